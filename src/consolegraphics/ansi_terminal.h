@@ -1,0 +1,18 @@
+// Colour attributes as ANSI SGR escape sequences, for terminals other than
+// the Windows console.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The sequence that gives text the colours of a console attribute. Each
+// nibble's bits (1 blue, 2 green, 4 red) become the ANSI colour index
+// (1 red, 2 green, 4 blue); bit 8 selects the bright range.
+std::string ansiSequenceFor(std::uint16_t attribute);
+
+// Resets a terminal to its own default colours.
+inline constexpr char ansiReset[] = "\x1b[0m";
+
+// Whether escape sequences should be written: a terminal on the output and
+// NO_COLOR unset or empty.
+bool ansiColoursWanted(bool outputIsTerminal, const char* noColor);

@@ -1,0 +1,55 @@
+#include "consolegraphics.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr int contrast = 16;
+constexpr std::uint16_t plainGrey = 7;
+
+// The light, medium and dark shade blocks: code page 437's 176, 177 and 178
+// on a Windows console, their Unicode equivalents on UTF-8 terminals.
+#ifdef _WIN32
+constexpr std::string_view shadeTip =
+    "*TIP* Use these characters for shading: 176= \xB0  177= \xB1  178= \xB2";
+#else
+constexpr std::string_view shadeTip =
+    "*TIP* Use these characters for shading: 176= \u2591  177= \u2592  178= \u2593";
+#endif
+
+void writeColourChart(Console& console) {
+  console.write("\n");
+  for (int attribute = 0; attribute <= 255; ++attribute) {
+    console.setAttribute(static_cast<std::uint16_t>(attribute));
+    console.write(std::to_string(attribute));
+    console.write(" ");
+  }
+  console.setAttribute(plainGrey);
+  console.write("\n");
+  console.write(shadeTip);
+  console.setAttribute(plainGrey);
+  console.write("\n\n");
+}
+
+std::uint16_t attributeOf(int foreground, int background) {
+  return static_cast<std::uint16_t>(foreground + 16 * background);
+}
+
+}  // namespace
+
+void txtColor(Console& console, int FontColor, int BackColor) {
+  if (FontColor > contrast || BackColor > contrast || FontColor < 0 || BackColor < 0) {
+    console.write(" Invalid Color ");
+    return;
+  }
+  if (FontColor == contrast && BackColor == contrast) {
+    writeColourChart(console);
+  } else if (FontColor == contrast) {
+    console.setAttribute(attributeOf(15 - BackColor, BackColor));
+  } else if (BackColor == contrast) {
+    console.setAttribute(attributeOf(FontColor, 15 - FontColor));
+  } else {
+    console.setAttribute(attributeOf(FontColor, BackColor));
+  }
+}

@@ -1,0 +1,47 @@
+// Standard output on POSIX systems: plain bytes to file descriptor 1, with
+// colours as escape sequences when a terminal is attached.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "ansi_terminal.h"
+#include "standard_output.h"
+
+namespace {
+
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // output gone: nothing useful left to do with it
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+class PosixStandardOutput final : public StandardOutputDevice {
+ public:
+  PosixStandardOutput()
+      : colours_(ansiColoursWanted(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"))) {}
+
+  void writeText(std::string_view bytes) override { writeAll(bytes); }
+
+  void setAttribute(std::uint16_t attribute) override {
+    if (colours_) writeAll(ansiSequenceFor(attribute));
+  }
+
+  bool showsColours() const override { return colours_; }
+
+  void restoreColours() override {
+    if (colours_) writeAll(ansiReset);
+  }
+
+ private:
+  bool colours_;
+};
+
+}  // namespace
+
+std::unique_ptr<StandardOutputDevice> makeStandardOutputDevice() {
+  return std::make_unique<PosixStandardOutput>();
+}

@@ -1,0 +1,33 @@
+// The conversion pass: every pixel of the picture, top row first and left to
+// right, becomes a group of the script's data line, while the console's
+// progress field counts up to 100%.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "bitmap.h"
+#include "buffered_writer.h"
+#include "console.h"
+
+// Five backspaces over the field before it, the figure right-aligned in
+// four columns, then "%".
+class ProgressField {
+ public:
+  static constexpr std::size_t size = 10;
+
+  explicit ProgressField(int percent);
+  std::string_view text() const { return {bytes_.data(), size}; }
+
+ private:
+  std::array<char, size> bytes_{};
+};
+
+// The figure shown while row `row` (0 = top) is converted: the share of rows
+// done, rounded down.
+int progressPercent(int row, int height);
+
+// Writes the groups of every pixel to `script` and one progress field per
+// pixel to `console`. The console is flushed whenever the figure changes, so
+// the count is seen as it happens.
+void runConversionPass(const Bitmap& picture, BufferedWriter& script, Console& console);

@@ -1,0 +1,120 @@
+#include "dialogue.h"
+
+#include <sstream>
+#include <string>
+
+#include "atomic_file.h"
+#include "banner.h"
+#include "bitmap.h"
+#include "buffered_writer.h"
+#include "consolegraphics.h"
+#include "conversion_pass.h"
+#include "file_names.h"
+#include "image_script.h"
+#include "input_names.h"
+
+namespace {
+
+constexpr std::string_view firstPrompt =
+    "________________________________________________________________________________\n"
+    "Gimmie a file to convert: (Ideally in this same dir)\n";
+
+// One typed answer: the whole line without its LF or CR LF ending. False when
+// the input has ended. Whatever the console holds is shown first, so that the
+// user sees the question.
+bool readAnswer(const DialogueIo& io, std::string& answer) {
+  io.console.flush();
+  if (!std::getline(io.answers, answer)) return false;
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  return true;
+}
+
+void pause(const DialogueIo& io, int milliseconds) {
+  io.console.flush();
+  io.pause(milliseconds);
+}
+
+void reportFailure(Console& console, std::string_view message) {
+  txtColor(console, 12, 0);
+  console.write(message);
+  txtColor(console, 7, 0);
+}
+
+// Writes the script for `picture` under `scriptName`. The file appears only
+// once it is complete; false when any part of writing it failed.
+bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::string& scriptName) {
+  Console& console = io.console;
+  AtomicFile file(pathFromTyped(scriptName));
+  bool created = file.create();
+  BufferedWriter script([&file](const char* data, std::size_t size) { return file.write(data, size); });
+
+  const bool drawalpha = pictureHasAlpha(picture);
+  script.write(scriptOpening(picture.width(), drawalpha));
+  runConversionPass(picture, script, console);
+
+  txtColor(console, 15, 0);
+  console.write("\b\b\b\bDone!         \n");
+  if (drawalpha) {
+    txtColor(console, 3, 0);
+    console.write("Alpha Channel Detected!\n");
+  }
+  txtColor(console, 14, 0);
+  console.write("Writing data to file:\t");
+  txtColor(console, 15, 0);
+
+  script.write(scriptClosing);
+  const bool written = created && script.flush() && file.commit();
+  return written;
+}
+
+}  // namespace
+
+void runDialogue(const DialogueIo& io) {
+  Console& console = io.console;
+  Bitmap SomeImg;
+  std::string filename;
+
+  writeBanner(console);
+  for (;;) {
+    txtColor(console, 15, 0);
+    console.write(firstPrompt);
+    txtColor(console, 7, 0);
+    if (!readAnswer(io, filename)) return;
+
+    filename = bitmapNameFor(filename);
+    const std::filesystem::path picturePath = pathFromTyped(filename);
+    if (!canOpenForReading(picturePath)) {
+      reportFailure(console, "Failed to open image!\n\n");
+      continue;
+    }
+
+    std::ostringstream diagnostics;
+    const bool loaded = SomeImg.readFromFile(picturePath, diagnostics);
+    console.write(diagnostics.view());
+    if (!loaded) {
+      reportFailure(console, "Failed to load image!\n\n");
+      continue;
+    }
+
+    txtColor(console, 15, 0);
+    console.write("\nWhat shall I name the converted image?\n");
+    txtColor(console, 7, 0);
+    if (!readAnswer(io, filename)) return;
+
+    txtColor(console, 14, 0);
+    console.write("\nConverting Image:\t");
+    txtColor(console, 15, 0);
+    pause(io, 500);
+
+    filename = scriptNameFor(filename);
+    const bool written = convertAndWrite(io, SomeImg, filename);
+
+    pause(io, 500);
+    if (written) {
+      console.write("Done!\n");
+    } else {
+      reportFailure(console, "Failed to write file!\n\n");
+    }
+    pause(io, 250);
+  }
+}

@@ -1,0 +1,18 @@
+// The converter's whole dialogue with the user: the banner and instructions
+// once, then one conversion after another until the input ends.
+#pragma once
+
+#include <functional>
+#include <istream>
+
+#include "console.h"
+
+struct DialogueIo {
+  std::istream& answers;
+  Console& console;
+  // Suspends the program for a number of milliseconds.
+  std::function<void(int milliseconds)> pause;
+};
+
+// Returns only when the answers run out.
+void runDialogue(const DialogueIo& io);

@@ -1,0 +1,37 @@
+// A file that appears under its name only once it is complete.
+//
+// The content goes to a temporary file in the target's folder; commit()
+// moves it over the target in one step. Until then an existing file of that
+// name is untouched, and a failure, a destructor that runs before commit()
+// or an interrupt removes the temporary file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::filesystem::path target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file. False when the folder does not exist or
+  // cannot be written.
+  bool create();
+  // Appends bytes; false once any write has failed.
+  bool write(const char* data, std::size_t size);
+  // Closes the temporary file and moves it over the target. False, with the
+  // temporary file removed, when any step of the file's life failed.
+  bool commit();
+
+  const std::filesystem::path& temporaryPath() const { return temporary_; }
+
+ private:
+  void discard();
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int descriptor_ = -1;
+  bool failed_ = false;
+};

@@ -1,0 +1,30 @@
+#include "file_names.h"
+
+#include <fstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+
+std::filesystem::path pathFromTyped(const std::string& typed) {
+  if (typed.empty()) return {};
+  const UINT codePage = GetConsoleCP() != 0 ? GetConsoleCP() : CP_ACP;
+  const int size = static_cast<int>(typed.size());
+  const int wideSize = MultiByteToWideChar(codePage, 0, typed.data(), size, nullptr, 0);
+  if (wideSize <= 0) return std::filesystem::path(typed);
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(codePage, 0, typed.data(), size, wide.data(), wideSize);
+  return std::filesystem::path(wide);
+}
+#else
+std::filesystem::path pathFromTyped(const std::string& typed) {
+  return std::filesystem::path(typed);
+}
+#endif
+
+bool canOpenForReading(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  std::ifstream probe(path, std::ios::binary);
+  return probe.is_open();
+}

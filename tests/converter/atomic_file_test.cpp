@@ -1,0 +1,85 @@
+#include "atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace {
+
+TEST(AtomicFile, TheTargetAppearsOnlyOnCommit) {
+  TempDir dir;
+  AtomicFile file(dir / "art.cfg");
+  ASSERT_TRUE(file.create());
+  ASSERT_TRUE(file.write("hello ", 6));
+  ASSERT_TRUE(file.write("world", 5));
+  EXPECT_FALSE(std::filesystem::exists(dir / "art.cfg"));
+  EXPECT_EQ(file.temporaryPath().parent_path(), dir.path());
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "hello world");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+}
+
+TEST(AtomicFile, AnExistingFileStaysWholeUntilReplaced) {
+  TempDir dir;
+  writeWholeFile(dir / "art.cfg", "old content");
+  AtomicFile file(dir / "art.cfg");
+  ASSERT_TRUE(file.create());
+  ASSERT_TRUE(file.write("new", 3));
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old content");
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "new");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+}
+
+TEST(AtomicFile, AbandonedBeforeCommitLeavesNoTrace) {
+  TempDir dir;
+  writeWholeFile(dir / "art.cfg", "old content");
+  {
+    AtomicFile file(dir / "art.cfg");
+    ASSERT_TRUE(file.create());
+    ASSERT_TRUE(file.write("half", 4));
+    EXPECT_EQ(dir.entries().size(), 2U);
+  }
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old content");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+}
+
+TEST(AtomicFile, CannotBeCreatedInAMissingFolder) {
+  TempDir dir;
+  AtomicFile file(dir / "missing" / "art.cfg");
+  EXPECT_FALSE(file.create());
+  EXPECT_FALSE(file.write("x", 1));
+  EXPECT_FALSE(file.commit());
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(AtomicFile, AFolderInTheTargetsPlaceFailsTheCommitAndIsKept) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "art.cfg");
+  AtomicFile file(dir / "art.cfg");
+  ASSERT_TRUE(file.create());
+  ASSERT_TRUE(file.write("x", 1));
+  EXPECT_FALSE(file.commit());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "art.cfg"));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+}
+
+TEST(AtomicFile, TwoAtOnceForTheSameTargetGetTheirOwnTemporaryFiles) {
+  TempDir dir;
+  AtomicFile first(dir / "art.cfg");
+  AtomicFile second(dir / "art.cfg");
+  ASSERT_TRUE(first.create());
+  ASSERT_TRUE(second.create());
+  EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+  ASSERT_TRUE(first.write("1", 1));
+  ASSERT_TRUE(second.write("2", 1));
+  ASSERT_TRUE(first.commit());
+  ASSERT_TRUE(second.commit());
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "2");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+}
+
+}  // namespace

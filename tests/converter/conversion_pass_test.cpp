@@ -1,0 +1,171 @@
+#include "conversion_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "console_recorder.h"
+#include "expected_dialogue.h"
+#include "image_script.h"
+#include "reference_script.h"
+
+namespace {
+
+Bitmap load(const std::vector<std::uint8_t>& bytes) {
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::ostringstream diagnostics;
+  Bitmap picture;
+  EXPECT_TRUE(picture.readFromStream(in, diagnostics));
+  EXPECT_EQ(diagnostics.str(), "");
+  return picture;
+}
+
+std::vector<std::vector<ReferencePixel>> rowsOf(const Bitmap& picture) {
+  std::vector<std::vector<ReferencePixel>> rows;
+  for (int y = 0; y < picture.height(); ++y) {
+    auto& row = rows.emplace_back();
+    for (int x = 0; x < picture.width(); ++x) {
+      const Pixel p = picture.pixel(x, y);
+      row.push_back({p.Red, p.Green, p.Blue, p.Alpha});
+    }
+  }
+  return rows;
+}
+
+// The whole script as the converter streams it, through a buffer of the
+// given size.
+std::string streamedScript(const Bitmap& picture, std::size_t bufferSize, Console& console) {
+  std::string file;
+  BufferedWriter script(
+      [&file](const char* data, std::size_t size) {
+        file.append(data, size);
+        return true;
+      },
+      bufferSize);
+  script.write(scriptOpening(picture.width(), pictureHasAlpha(picture), "\n"));
+  runConversionPass(picture, script, console);
+  script.write(scriptClosing);
+  script.flush();
+  return file;
+}
+
+struct PercentCase {
+  int row;
+  int height;
+  int percent;
+};
+
+class ProgressPercent : public testing::TestWithParam<PercentCase> {};
+
+TEST_P(ProgressPercent, IsTheShareOfRowsDoneRoundedDown) {
+  EXPECT_EQ(progressPercent(GetParam().row, GetParam().height), GetParam().percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProgressPercent,
+                         testing::Values(PercentCase{0, 3, 33}, PercentCase{1, 3, 66},
+                                         PercentCase{2, 3, 100}, PercentCase{0, 1, 100},
+                                         PercentCase{0, 300, 0}, PercentCase{149, 300, 50},
+                                         PercentCase{299, 300, 100}, PercentCase{0, 2, 50},
+                                         // no overflow on the tallest pictures
+                                         PercentCase{(1 << 28) - 1, 1 << 28, 100},
+                                         PercentCase{(1 << 27) - 1, 1 << 28, 50}));
+
+TEST(ProgressField, BacksOverThePreviousFieldAndRightAligns) {
+  EXPECT_EQ(ProgressField(0).text(), "\b\b\b\b\b   0%");
+  EXPECT_EQ(ProgressField(7).text(), "\b\b\b\b\b   7%");
+  EXPECT_EQ(ProgressField(33).text(), "\b\b\b\b\b  33%");
+  EXPECT_EQ(ProgressField(100).text(), "\b\b\b\b\b 100%");
+}
+
+TEST(ConversionPass, OneProgressFieldPerPixelAndAFlushPerNewFigure) {
+  const Bitmap picture = load(testbmp::encode(
+      std::vector<std::vector<testbmp::Rgba>>(3, std::vector<testbmp::Rgba>(5, {1, 2, 3, 0})), 24));
+  ConsoleRecorder device;
+  Console console(device, 1 << 16);
+  streamedScript(picture, 1 << 16, console);
+  // Each new figure is shown as soon as its first field is written; the
+  // rest of the last row waits in the buffer.
+  const std::string all = expectedProgress(5, 3);
+  EXPECT_EQ(device.writes(), 3);
+  EXPECT_EQ(device.text(), all.substr(0, all.size() - 4 * ProgressField::size));
+  console.flush();
+  EXPECT_EQ(device.text(), all);
+}
+
+TEST(ConversionPass, TopRowFirstLeftToRight) {
+  // 3 x 2: the top row is red, green, blue; the bottom row grey levels.
+  const Bitmap picture = load(testbmp::encode(
+      {{{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}, {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}},
+      24));
+  ConsoleRecorder device;
+  Console console(device);
+  EXPECT_EQ(streamedScript(picture, 1 << 16, console),
+            "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n"
+            "imgwidth = 3\n"
+            "imgdata = [  255 0 0 0 0 255 0 0 0 0 255 0 1 1 1 0 2 2 2 0 3 3 3 0 ]");
+}
+
+struct RandomCase {
+  std::uint16_t bitCount;
+  int width;
+  int height;
+  std::size_t bufferSize;
+};
+
+class StreamedScript : public testing::TestWithParam<RandomCase> {};
+
+// The streamed file equals the one built plainly in memory, whatever the
+// depth, the size and how the buffer's edges fall.
+TEST_P(StreamedScript, EqualsTheScriptBuiltInMemory) {
+  const RandomCase& c = GetParam();
+  std::mt19937 random(static_cast<unsigned>(c.bitCount * 1000 + c.width * 31 + c.height));
+  std::uniform_int_distribution<int> byte(0, 255);
+  const auto next = [&] { return static_cast<std::uint8_t>(byte(random)); };
+  std::vector<std::uint8_t> file;
+  if (c.bitCount <= 8) {
+    std::vector<std::array<std::uint8_t, 4>> palette(std::size_t{1} << c.bitCount);
+    for (auto& entry : palette) entry = {next(), next(), next(), next()};
+    std::vector<std::vector<std::uint8_t>> indices(static_cast<std::size_t>(c.height));
+    for (auto& row : indices) {
+      for (int x = 0; x < c.width; ++x) row.push_back(static_cast<std::uint8_t>(next() % palette.size()));
+    }
+    file = testbmp::encodeIndexed(indices, c.bitCount, palette);
+  } else {
+    std::vector<std::vector<testbmp::Rgba>> rows(static_cast<std::size_t>(c.height));
+    for (auto& row : rows) {
+      for (int x = 0; x < c.width; ++x) row.push_back({next(), next(), next(), next()});
+    }
+    file = testbmp::encode(rows, c.bitCount);
+  }
+  const Bitmap picture = load(file);
+  ASSERT_EQ(picture.width(), c.width);
+  ConsoleRecorder device;
+  Console console(device);
+  EXPECT_EQ(streamedScript(picture, c.bufferSize, console), referenceScript(rowsOf(picture)));
+  console.flush();
+  EXPECT_EQ(device.text(), expectedProgress(c.width, c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, StreamedScript,
+    testing::Values(RandomCase{1, 13, 7, 1 << 20}, RandomCase{4, 9, 5, 1 << 20},
+                    RandomCase{8, 31, 17, 1 << 20}, RandomCase{16, 5, 11, 1 << 20},
+                    RandomCase{24, 37, 19, 1 << 20}, RandomCase{32, 23, 29, 1 << 20},
+                    // buffers that end mid-row, and one barely larger than a group
+                    RandomCase{24, 37, 19, 100}, RandomCase{32, 23, 29, 17},
+                    RandomCase{8, 1, 1, 16}, RandomCase{24, 1, 64, 33}));
+
+TEST(PictureHasAlpha, AnyNonZeroAlphaSetsIt) {
+  const auto picture = [](std::uint8_t lastAlpha) {
+    return load(testbmp::encode({{{9, 9, 9, 0}, {9, 9, 9, 0}}, {{9, 9, 9, 0}, {9, 9, 9, lastAlpha}}}, 32));
+  };
+  EXPECT_FALSE(pictureHasAlpha(picture(0)));
+  EXPECT_TRUE(pictureHasAlpha(picture(1)));
+  EXPECT_TRUE(pictureHasAlpha(picture(255)));
+}
+
+}  // namespace

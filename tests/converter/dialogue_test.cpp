@@ -1,0 +1,175 @@
+#include "dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "console_recorder.h"
+#include "expected_dialogue.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::string credit =
+    "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n";
+
+// One run of the dialogue over typed answers, with the pauses recorded
+// instead of waited for.
+struct Run {
+  std::string transcript;
+  std::vector<int> pauses;
+};
+
+Run converse(const std::string& answers) {
+  ConsoleRecorder device;
+  Run run;
+  {
+    std::istringstream in(answers);
+    Console console(device);
+    runDialogue(DialogueIo{in, console, [&run](int ms) { run.pauses.push_back(ms); }});
+  }
+  run.transcript = device.transcript();
+  return run;
+}
+
+class Dialogue : public testing::Test {
+ protected:
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  void writeBitmap(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    testbmp::writeFile(dir / name, bytes);
+  }
+
+  TempDir dir;
+};
+
+// A 2 x 1 picture, red on the left and white on the right.
+const std::vector<std::uint8_t> redWhite =
+    testbmp::encode({{{255, 0, 0, 0}, {255, 255, 255, 0}}}, 24);
+
+TEST_F(Dialogue, ConvertsOnePictureAndEndsWithTheInput) {
+  writeBitmap("pic.bmp", redWhite);
+  const Run run = converse(at("pic") + "\n" + at("art") + "\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                "{14}\nConverting Image:\t{15}"
+                                "\b\b\b\b\b 100%\b\b\b\b\b 100%"
+                                "{15}\b\b\b\bDone!         \n"
+                                "{14}Writing data to file:\t{15}Done!\n" +
+                                expectedFirstPrompt);
+  EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"),
+            credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
+}
+
+TEST_F(Dialogue, AlphaIsAnnouncedAndSwitchedOn) {
+  writeBitmap("a.bmp", testbmp::encode({{{10, 20, 30, 0}}, {{40, 50, 60, 128}}}, 32));
+  const Run run = converse(at("a.bmp") + "\n" + at("out") + "\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                expectedConversion(1, 2, true) + expectedFirstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "out.cfg"),
+            credit + "imgwidth = 1\ndrawalpha = 1\nimgdata = [  10 20 30 0 40 50 60 128 ]");
+}
+
+TEST_F(Dialogue, AnswersEndingInCrLfLoseBothCharacters) {
+  writeBitmap("my pic.bmp", redWhite);
+  converse(at("my pic") + "\r\n" + at("my art") + "\r\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"my art.cfg", "my pic.bmp"}));
+}
+
+TEST_F(Dialogue, AMissingPictureIsReportedAndAskedForAgain) {
+  const Run run = converse(at("nothing") + "\n");
+  EXPECT_EQ(run.transcript,
+            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+  EXPECT_TRUE(run.pauses.empty());
+}
+
+TEST_F(Dialogue, AFolderIsNotAPicture) {
+  std::filesystem::create_directory(dir / "folder.bmp");
+  const Run run = converse(at("folder") + "\n");
+  EXPECT_EQ(run.transcript,
+            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+}
+
+TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
+  writeWholeFile(dir / "text.bmp", "just some text, no bitmap here");
+  const Run run = converse(at("text") + "\n" + at("out") + "\n");
+  // The reader's own line comes first, then the converter's.
+  const std::string prefix = expectedBanner + expectedFirstPrompt;
+  ASSERT_EQ(run.transcript.substr(0, prefix.size()), prefix);
+  const std::string rest = run.transcript.substr(prefix.size());
+  const std::size_t lineEnd = rest.find('\n');
+  ASSERT_NE(lineEnd, std::string::npos);
+  EXPECT_EQ(rest.find('{'), lineEnd + 1) << "one diagnostic line, no colour change in it";
+  // The second answer is taken as the next picture's name and is missing too.
+  EXPECT_EQ(rest.substr(lineEnd + 1), expectedLoadFailure + expectedFirstPrompt +
+                                          expectedOpenFailure + expectedFirstPrompt);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"text.bmp"}));
+}
+
+TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
+  std::vector<std::uint8_t> bytes = testbmp::encode({{{1, 2, 3, 0}}, {{4, 5, 6, 0}}}, 24);
+  bytes.resize(bytes.size() - 4);  // drops the last stored row, the top one
+  writeBitmap("cut.bmp", bytes);
+  const Run run = converse(at("cut") + "\n" + at("cut") + "\n");
+  const std::string prefix = expectedBanner + expectedFirstPrompt;
+  const std::string suffix = expectedSecondPrompt + expectedConversion(1, 2, false) + expectedFirstPrompt;
+  ASSERT_GT(run.transcript.size(), prefix.size() + suffix.size());
+  const std::string diagnostics = run.transcript.substr(
+      prefix.size(), run.transcript.size() - prefix.size() - suffix.size());
+  EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1);
+  EXPECT_EQ(diagnostics.back(), '\n');
+  EXPECT_EQ(run.transcript.substr(run.transcript.size() - suffix.size()), suffix);
+  EXPECT_EQ(readWholeFile(dir / "cut.cfg"),
+            credit + "imgwidth = 1\nimgdata = [  255 255 255 0 4 5 6 0 ]");
+}
+
+TEST_F(Dialogue, AScriptThatCannotBeCreatedIsReported) {
+  writeBitmap("pic.bmp", redWhite);
+  const Run run = converse(at("pic") + "\n" + at("no such folder/art") + "\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                expectedConversion(2, 1, false, false) + expectedFirstPrompt);
+  EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
+}
+
+TEST_F(Dialogue, AFolderInTheScriptsPlaceIsLeftAlone) {
+  writeBitmap("pic.bmp", redWhite);
+  std::filesystem::create_directory(dir / "art.cfg");
+  writeWholeFile(dir / "art.cfg" / "keep", "kept");
+  const Run run = converse(at("pic") + "\n" + at("art") + "\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                expectedConversion(2, 1, false, false) + expectedFirstPrompt);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
+  EXPECT_EQ(readWholeFile(dir / "art.cfg" / "keep"), "kept");
+}
+
+TEST_F(Dialogue, TheSameNameTwiceOverwritesTheFirstScript) {
+  writeBitmap("one.bmp", redWhite);
+  writeBitmap("two.bmp", testbmp::encode({{{9, 8, 7, 0}}}, 24));
+  converse(at("one") + "\n" + at("art") + "\n" + at("two") + "\n" + at("art") + "\n");
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), credit + "imgwidth = 1\nimgdata = [  9 8 7 0 ]");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "one.bmp", "two.bmp"}));
+}
+
+TEST_F(Dialogue, EndOfInputAtTheSecondQuestionWritesNothing) {
+  writeBitmap("pic.bmp", redWhite);
+  const Run run = converse(at("pic") + "\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt);
+  EXPECT_TRUE(run.pauses.empty());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
+}
+
+TEST_F(Dialogue, ALastAnswerWithoutLineEndStillCounts) {
+  writeBitmap("pic.bmp", redWhite);
+  converse(at("pic") + "\n" + at("art"));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
+}
+
+TEST(DialogueStart, NoInputAtAllShowsTheBannerAndFirstQuestionOnly) {
+  EXPECT_EQ(converse("").transcript, expectedBanner + expectedFirstPrompt);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "image_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string credit =
+    "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"";
+
+TEST(ScriptOpening, CreditWidthAndDataOpening) {
+  EXPECT_EQ(scriptOpening(1, false, "\n"), credit + "\nimgwidth = 1\nimgdata = [ ");
+  EXPECT_EQ(scriptOpening(4096, false, "\n"), credit + "\nimgwidth = 4096\nimgdata = [ ");
+}
+
+TEST(ScriptOpening, AlphaLineComesBetweenWidthAndData) {
+  EXPECT_EQ(scriptOpening(2, true, "\n"), credit + "\nimgwidth = 2\ndrawalpha = 1\nimgdata = [ ");
+}
+
+TEST(ScriptOpening, UsesTheGivenLineBreak) {
+  EXPECT_EQ(scriptOpening(7, true, "\r\n"),
+            credit + "\r\nimgwidth = 7\r\ndrawalpha = 1\r\nimgdata = [ ");
+}
+
+TEST(ChannelTexts, EveryValueIsASpaceAndPlainDecimal) {
+  for (int value = 0; value < 256; ++value) {
+    const ChannelText& text = channelTexts[static_cast<std::size_t>(value)];
+    EXPECT_EQ(std::string(text.bytes.data(), text.size), " " + std::to_string(value));
+  }
+}
+
+TEST(PixelGroup, IsRedGreenBlueAlphaEachAfterASpace) {
+  char buffer[maxGroupSize];
+  const auto group = [&](Pixel p) {
+    return std::string(buffer, appendPixelGroup(buffer, p));
+  };
+  EXPECT_EQ(group(Pixel{.Blue = 0, .Green = 0, .Red = 255, .Alpha = 0}), " 255 0 0 0");
+  EXPECT_EQ(group(Pixel{.Blue = 3, .Green = 70, .Red = 7, .Alpha = 128}), " 7 70 3 128");
+  EXPECT_EQ(group(Pixel{.Blue = 255, .Green = 255, .Red = 255, .Alpha = 255}),
+            " 255 255 255 255");
+  EXPECT_EQ(group(Pixel{.Blue = 0, .Green = 0, .Red = 0, .Alpha = 0}), " 0 0 0 0");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// A console device for tests: keeps what was written and every colour change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+
+class ConsoleRecorder : public ConsoleDevice {
+ public:
+  void writeText(std::string_view bytes) override {
+    text_ += bytes;
+    transcript_ += bytes;
+    ++writes_;
+  }
+  void setAttribute(std::uint16_t attribute) override {
+    attributes_.push_back(attribute);
+    transcript_ += "{" + std::to_string(attribute) + "}";
+  }
+
+  // The bytes as a redirected standard output would hold them.
+  const std::string& text() const { return text_; }
+  // The text with each colour change shown in place as "{attribute}".
+  const std::string& transcript() const { return transcript_; }
+  const std::vector<std::uint16_t>& attributes() const { return attributes_; }
+  int writes() const { return writes_; }
+
+ private:
+  std::string text_;
+  std::string transcript_;
+  std::vector<std::uint16_t> attributes_;
+  int writes_ = 0;
+};

@@ -1,0 +1,31 @@
+// The image script built the plain way, all in memory, as a yardstick for
+// the streaming writer: credit, width, the alpha line when any pixel has
+// Alpha, then every pixel's " R G B A", top row first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ReferencePixel {
+  int red, green, blue, alpha;
+};
+
+inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>>& rowsTopDown,
+                                   const std::string& lineBreak = "\n") {
+  bool alpha = false;
+  std::string data = "imgdata = [ ";
+  for (const auto& row : rowsTopDown) {
+    for (const ReferencePixel& p : row) {
+      alpha = alpha || p.alpha != 0;
+      data += " " + std::to_string(p.red) + " " + std::to_string(p.green) + " " +
+              std::to_string(p.blue) + " " + std::to_string(p.alpha);
+    }
+  }
+  data += " ]";
+  std::string script =
+      "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"" +
+      lineBreak + "imgwidth = " + std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) +
+      lineBreak;
+  if (alpha) script += "drawalpha = 1" + lineBreak;
+  return script + data;
+}
