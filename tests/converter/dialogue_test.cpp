@@ -18,14 +18,14 @@ const std::string credit =
 
 // One run of the dialogue over typed answers, with the pauses recorded
 // instead of waited for.
-struct Run {
+struct Session {
   std::string transcript;
   std::vector<int> pauses;
 };
 
-Run converse(const std::string& answers) {
+Session converse(const std::string& answers) {
   ConsoleRecorder device;
-  Run run;
+  Session run;
   {
     std::istringstream in(answers);
     Console console(device);
@@ -51,7 +51,7 @@ const std::vector<std::uint8_t> redWhite =
 
 TEST_F(Dialogue, ConvertsOnePictureAndEndsWithTheInput) {
   writeBitmap("pic.bmp", redWhite);
-  const Run run = converse(at("pic") + "\n" + at("art") + "\n");
+  const Session run = converse(at("pic") + "\n" + at("art") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 "{14}\nConverting Image:\t{15}"
                                 "\b\b\b\b\b 100%\b\b\b\b\b 100%"
@@ -66,7 +66,7 @@ TEST_F(Dialogue, ConvertsOnePictureAndEndsWithTheInput) {
 
 TEST_F(Dialogue, AlphaIsAnnouncedAndSwitchedOn) {
   writeBitmap("a.bmp", testbmp::encode({{{10, 20, 30, 0}}, {{40, 50, 60, 128}}}, 32));
-  const Run run = converse(at("a.bmp") + "\n" + at("out") + "\n");
+  const Session run = converse(at("a.bmp") + "\n" + at("out") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 expectedConversion(1, 2, true) + expectedFirstPrompt);
   EXPECT_EQ(readWholeFile(dir / "out.cfg"),
@@ -80,7 +80,7 @@ TEST_F(Dialogue, AnswersEndingInCrLfLoseBothCharacters) {
 }
 
 TEST_F(Dialogue, AMissingPictureIsReportedAndAskedForAgain) {
-  const Run run = converse(at("nothing") + "\n");
+  const Session run = converse(at("nothing") + "\n");
   EXPECT_EQ(run.transcript,
             expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
@@ -88,14 +88,14 @@ TEST_F(Dialogue, AMissingPictureIsReportedAndAskedForAgain) {
 
 TEST_F(Dialogue, AFolderIsNotAPicture) {
   std::filesystem::create_directory(dir / "folder.bmp");
-  const Run run = converse(at("folder") + "\n");
+  const Session run = converse(at("folder") + "\n");
   EXPECT_EQ(run.transcript,
             expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
 }
 
 TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   writeWholeFile(dir / "text.bmp", "just some text, no bitmap here");
-  const Run run = converse(at("text") + "\n" + at("out") + "\n");
+  const Session run = converse(at("text") + "\n" + at("out") + "\n");
   // The reader's own line comes first, then the converter's.
   const std::string prefix = expectedBanner + expectedFirstPrompt;
   ASSERT_EQ(run.transcript.substr(0, prefix.size()), prefix);
@@ -113,7 +113,7 @@ TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
   std::vector<std::uint8_t> bytes = testbmp::encode({{{1, 2, 3, 0}}, {{4, 5, 6, 0}}}, 24);
   bytes.resize(bytes.size() - 4);  // drops the last stored row, the top one
   writeBitmap("cut.bmp", bytes);
-  const Run run = converse(at("cut") + "\n" + at("cut") + "\n");
+  const Session run = converse(at("cut") + "\n" + at("cut") + "\n");
   const std::string prefix = expectedBanner + expectedFirstPrompt;
   const std::string suffix = expectedSecondPrompt + expectedConversion(1, 2, false) + expectedFirstPrompt;
   ASSERT_GT(run.transcript.size(), prefix.size() + suffix.size());
@@ -128,7 +128,7 @@ TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
 
 TEST_F(Dialogue, AScriptThatCannotBeCreatedIsReported) {
   writeBitmap("pic.bmp", redWhite);
-  const Run run = converse(at("pic") + "\n" + at("no such folder/art") + "\n");
+  const Session run = converse(at("pic") + "\n" + at("no such folder/art") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 expectedConversion(2, 1, false, false) + expectedFirstPrompt);
   EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
@@ -139,7 +139,7 @@ TEST_F(Dialogue, AFolderInTheScriptsPlaceIsLeftAlone) {
   writeBitmap("pic.bmp", redWhite);
   std::filesystem::create_directory(dir / "art.cfg");
   writeWholeFile(dir / "art.cfg" / "keep", "kept");
-  const Run run = converse(at("pic") + "\n" + at("art") + "\n");
+  const Session run = converse(at("pic") + "\n" + at("art") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 expectedConversion(2, 1, false, false) + expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
@@ -156,7 +156,7 @@ TEST_F(Dialogue, TheSameNameTwiceOverwritesTheFirstScript) {
 
 TEST_F(Dialogue, EndOfInputAtTheSecondQuestionWritesNothing) {
   writeBitmap("pic.bmp", redWhite);
-  const Run run = converse(at("pic") + "\n");
+  const Session run = converse(at("pic") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt);
   EXPECT_TRUE(run.pauses.empty());
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
