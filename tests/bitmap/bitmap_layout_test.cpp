@@ -1,0 +1,282 @@
+// Where the palette, the masks and the pixel data are found: bfOffBits, palette
+// sizes, longer info headers, and gaps skipped on different kinds of stream.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <istream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bitmap_test_support.h"
+
+namespace {
+
+using namespace bitmap_test;
+using testbmp::BmpSpec;
+
+// Fills bytes [from, to) of a built file, to show that the reader skips them.
+void scribble(std::vector<std::uint8_t>& file, std::size_t from, std::size_t to,
+              std::uint8_t value = 0xA5) {
+  ASSERT_LE(to, file.size());
+  for (std::size_t n = from; n < to; ++n) file[n] = value;
+}
+
+struct LayoutCase {
+  std::string name;
+  std::function<std::vector<std::uint8_t>()> file;
+  Picture expected;
+};
+
+class BitmapLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(BitmapLayout, FindsPaletteAndPixelData) {
+  const LayoutCase& c = GetParam();
+  Bitmap bmp;
+  const LoadResult result = loadBytes(bmp, c.file());
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.diagnostics, "");
+  EXPECT_EQ(pictureOf(bmp), c.expected);
+}
+
+const Entry kE0{10, 20, 30, 40};
+const Entry kE1{50, 60, 70, 80};
+const Entry kE2{90, 100, 110, 120};
+const Entry kE3{130, 140, 150, 160};
+const Pixel P0 = fromEntry(kE0);
+const Pixel P1 = fromEntry(kE1);
+const Pixel P2 = fromEntry(kE2);
+const Pixel P3 = fromEntry(kE3);
+
+// One 24-bit pixel (blue 1, green 2, red 3) and its row padding.
+const std::vector<std::uint8_t> kOne24{1, 2, 3, 0};
+const Picture kOne24Picture{{rgba(3, 2, 1, 0)}};
+
+std::vector<std::uint8_t> gapBeforeData24() {
+  BmpSpec spec;
+  spec.pixelData = kOne24;
+  spec.offBits = 54 + 10;
+  auto file = testbmp::build(spec);
+  scribble(file, 54, 64);
+  return file;
+}
+
+std::vector<std::uint8_t> offBits24(std::uint32_t offBits) {
+  BmpSpec spec;
+  spec.pixelData = kOne24;
+  spec.offBits = offBits;
+  return testbmp::build(spec);
+}
+
+// 2 x 1 at 8 bits showing indices 0 and 1.
+BmpSpec eightBit(std::vector<Entry> palette) {
+  BmpSpec spec;
+  spec.width = 2;
+  spec.bitCount = 8;
+  spec.palette = std::move(palette);
+  spec.pixelData = {0, 1, 0, 0};
+  return spec;
+}
+
+std::vector<std::uint8_t> paletteShorterThanTable() { return testbmp::build(eightBit({kE0, kE1})); }
+
+std::vector<std::uint8_t> paletteLongerThanTable() {
+  // At 1 bit the table has two entries; the other two are skipped, and the
+  // pixel data follows at bfOffBits (54 + 16).
+  BmpSpec spec;
+  spec.width = 3;
+  spec.bitCount = 1;
+  spec.palette = {kE0, kE1, kE2, kE3};
+  spec.pixelData = {0x40, 0, 0, 0};  // 0 1 0
+  return testbmp::build(spec);
+}
+
+std::vector<std::uint8_t> fullPaletteThenGap() {
+  BmpSpec spec;
+  spec.width = 3;
+  spec.bitCount = 1;
+  spec.palette = {kE0, kE1};
+  spec.offBits = 54 + 8 + 6;
+  spec.pixelData = {0xA0, 0, 0, 0};  // 1 0 1
+  auto file = testbmp::build(spec);
+  scribble(file, 62, 68, 0xFF);
+  return file;
+}
+
+std::vector<std::uint8_t> leftoverBytesAfterPalette() {
+  // bfOffBits leaves room for two entries and 3 bytes more. The palette is
+  // shorter than its 16-entry table, so the pixel data starts right after the
+  // second entry, at 62: the row the reader sees is 00 00 00 11.
+  BmpSpec spec;
+  spec.width = 8;
+  spec.bitCount = 4;
+  spec.palette = {kE0, kE1};
+  spec.offBits = 54 + 8 + 3;
+  spec.pixelData = {0x11, 0x11, 0x11, 0x11};
+  return testbmp::build(spec);
+}
+
+std::vector<std::uint8_t> noRoomForPalette() {
+  // bfOffBits inside the headers: no entries at all, pixel data right after 54.
+  BmpSpec spec = eightBit({});
+  spec.offBits = 20;
+  return testbmp::build(spec);
+}
+
+std::vector<std::uint8_t> maskFieldsIgnoredWithoutBitfields() {
+  // Uncompressed 16 bits keeps 5-5-5 even when 5-6-5 masks sit after the header.
+  BmpSpec spec;
+  spec.bitCount = 16;
+  spec.offBits = 66;
+  spec.pixelData = {0xE0, 0x07, 0, 0};  // 0x07E0
+  auto file = testbmp::build(spec);
+  testbmp::setU32(file, 54, 0xF800);
+  testbmp::setU32(file, 58, 0x07E0);
+  testbmp::setU32(file, 62, 0x001F);
+  return file;
+}
+
+std::vector<std::uint8_t> bitfieldsWithOffBitsAtMasks() {
+  // bfOffBits pointing at the masks: the pixel data still follows them, at 66.
+  BmpSpec spec;
+  spec.bitCount = 16;
+  spec.compression = 3;
+  spec.masks = {0xF800, 0x07E0, 0x001F};
+  spec.offBits = 54;
+  spec.pixelData = {0xE0, 0x07, 0, 0};
+  return testbmp::build(spec);
+}
+
+std::vector<std::uint8_t> bitfieldsWithGap() {
+  BmpSpec spec;
+  spec.bitCount = 16;
+  spec.compression = 3;
+  spec.masks = {0x001F, 0x03E0, 0x7C00};  // red and blue swapped
+  spec.offBits = 66 + 6;
+  spec.pixelData = {0x1F, 0x00, 0, 0};
+  auto file = testbmp::build(spec);
+  scribble(file, 66, 72);
+  return file;
+}
+
+// Longer info headers: the palette follows the whole header, the masks stay
+// at 54, and the header's extra bytes are skipped whatever they hold.
+std::vector<std::uint8_t> longHeaderPalette(std::uint32_t infoSize) {
+  BmpSpec spec = eightBit({kE0, kE1, kE2});
+  spec.infoSize = infoSize;
+  spec.pixelData = {2, 1, 0, 0};
+  auto file = testbmp::build(spec);
+  scribble(file, 54, 14 + infoSize);
+  return file;
+}
+
+std::vector<std::uint8_t> longHeaderBitfields(std::uint32_t infoSize) {
+  BmpSpec spec;
+  spec.bitCount = 16;
+  spec.compression = 3;
+  spec.infoSize = infoSize;
+  spec.masks = {0xF800, 0x07E0, 0x001F};
+  spec.pixelData = {0x1F, 0xF8, 0, 0};  // 0xF81F: red and blue full
+  auto file = testbmp::build(spec);
+  if (14 + infoSize > 66) scribble(file, 66, 14 + infoSize);
+  return file;
+}
+
+std::vector<std::uint8_t> longHeader24(std::uint32_t infoSize) {
+  BmpSpec spec;
+  spec.infoSize = infoSize;
+  spec.pixelData = kOne24;
+  spec.offBits = 0;  // points nowhere useful: the data follows the header
+  auto file = testbmp::build(spec);
+  scribble(file, 54, 14 + infoSize);
+  return file;
+}
+
+std::vector<std::uint8_t> shortInfoSize(std::uint32_t infoSize) {
+  // biSize below 40 still means a 40-byte header here, followed by the palette.
+  BmpSpec spec = eightBit({kE0, kE1});
+  spec.infoSize = infoSize;
+  return testbmp::build(spec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, BitmapLayout,
+    ::testing::Values(
+        LayoutCase{"GapBeforeData", gapBeforeData24, kOne24Picture},
+        LayoutCase{"OffBitsZero", [] { return offBits24(0); }, kOne24Picture},
+        LayoutCase{"OffBitsInsideFileHeader", [] { return offBits24(10); }, kOne24Picture},
+        LayoutCase{"OffBitsInsideInfoHeader", [] { return offBits24(53); }, kOne24Picture},
+        LayoutCase{"PaletteShorterThanTable", paletteShorterThanTable, {{P0, P1}}},
+        LayoutCase{"PaletteLongerThanTable", paletteLongerThanTable, {{P0, P1, P0}}},
+        LayoutCase{"FullPaletteThenGap", fullPaletteThenGap, {{P1, P0, P1}}},
+        LayoutCase{"LeftoverBytesAfterShortPalette", leftoverBytesAfterPalette,
+                   {{P0, P0, P0, P0, P0, P0, P1, P1}}},
+        LayoutCase{"NoRoomForPalette", noRoomForPalette, {{kWhite, kWhite}}},
+        LayoutCase{"MaskFieldsIgnoredWithoutBitfields", maskFieldsIgnoredWithoutBitfields,
+                   {{rgba(8, 248, 0, 0)}}},
+        LayoutCase{"BitfieldsWithOffBitsAtMasks", bitfieldsWithOffBitsAtMasks,
+                   {{rgba(0, 248, 0, 0)}}},
+        LayoutCase{"BitfieldsWithGap", bitfieldsWithGap, {{rgba(248, 0, 0, 0)}}},
+        LayoutCase{"V4HeaderPalette", [] { return longHeaderPalette(108); }, {{P2, P1}}},
+        LayoutCase{"V5HeaderPalette", [] { return longHeaderPalette(124); }, {{P2, P1}}},
+        LayoutCase{"OddHeaderPalette", [] { return longHeaderPalette(41); }, {{P2, P1}}},
+        LayoutCase{"V4HeaderBitfields", [] { return longHeaderBitfields(108); },
+                   {{rgba(248, 0, 248, 0)}}},
+        LayoutCase{"V5HeaderBitfields", [] { return longHeaderBitfields(124); },
+                   {{rgba(248, 0, 248, 0)}}},
+        // A header of 44 bytes ends inside the masks; the data follows them.
+        LayoutCase{"HeaderEndingInsideMasks", [] { return longHeaderBitfields(44); },
+                   {{rgba(248, 0, 248, 0)}}},
+        LayoutCase{"V4Header24Bit", [] { return longHeader24(108); }, kOne24Picture},
+        LayoutCase{"V5Header24Bit", [] { return longHeader24(124); }, kOne24Picture},
+        LayoutCase{"InfoSizeZero", [] { return shortInfoSize(0); }, {{P0, P1}}},
+        LayoutCase{"InfoSizeTwelve", [] { return shortInfoSize(12); }, {{P0, P1}}}),
+    [](const auto& tp) { return tp.param.name; });
+
+// A gap of this size is past any small-skip path.
+constexpr std::uint32_t kBigGap = 3'000'000;
+
+std::vector<std::uint8_t> bigGapFile() {
+  BmpSpec spec;
+  spec.width = 2;
+  spec.bitCount = 32;
+  spec.offBits = 54 + kBigGap;
+  spec.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto file = testbmp::build(spec);
+  scribble(file, 54, 54 + kBigGap, 0x77);
+  return file;
+}
+
+const Picture kBigGapPicture{{rgba(3, 2, 1, 4), rgba(7, 6, 5, 8)}};
+
+TEST(BitmapLargeGap, SkippedInMemoryStream) {
+  Bitmap bmp;
+  const LoadResult result = loadBytes(bmp, bigGapFile());
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.diagnostics, "");
+  EXPECT_EQ(pictureOf(bmp), kBigGapPicture);
+}
+
+TEST(BitmapLargeGap, SkippedInStreamThatCannotSeek) {
+  UnseekableBuffer buffer(bigGapFile());
+  std::istream in(&buffer);
+  std::ostringstream diagnostics;
+  Bitmap bmp;
+  ASSERT_TRUE(bmp.readFromStream(in, diagnostics));
+  EXPECT_EQ(diagnostics.str(), "");
+  EXPECT_EQ(pictureOf(bmp), kBigGapPicture);
+}
+
+TEST(BitmapLargeGap, SkippedInFile) {
+  ScratchFile file;
+  testbmp::writeFile(file.path(), bigGapFile());
+  std::ostringstream diagnostics;
+  Bitmap bmp;
+  ASSERT_TRUE(bmp.readFromFile(file.path(), diagnostics));
+  EXPECT_EQ(diagnostics.str(), "");
+  EXPECT_EQ(pictureOf(bmp), kBigGapPicture);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Files whose data ends early: the load counts as done, rows from the first
+// incomplete one upward stay white with Alpha 0, and one line explains it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bitmap_test_support.h"
+
+namespace {
+
+using namespace bitmap_test;
+using testbmp::BmpSpec;
+
+constexpr std::size_t kWidth = 5;
+constexpr std::size_t kHeight = 4;
+
+// A 5 x 4 picture at the given depth, as a file and as the picture it holds.
+struct Sample {
+  std::vector<std::uint8_t> file;
+  std::size_t pixelOffset = 0;
+  std::size_t rowBytes = 0;
+  Picture picture;
+};
+
+Sample sampleFile(std::uint16_t bitCount, std::uint32_t compression = 0,
+                  std::uint32_t infoSize = 40) {
+  Sample s;
+  BmpSpec spec;
+  spec.width = static_cast<std::int32_t>(kWidth);
+  spec.height = static_cast<std::int32_t>(kHeight);
+  spec.bitCount = bitCount;
+  spec.compression = compression;
+  spec.infoSize = infoSize;
+  s.picture.resize(kHeight);
+  if (bitCount <= 8) {
+    const auto indices = sampleIndices(kWidth, kHeight, bitCount);
+    spec.palette = samplePalette(std::size_t{1} << bitCount);
+    spec.pixelData = testbmp::storeIndexRows(indices, bitCount);
+    for (std::size_t y = 0; y < kHeight; ++y) {
+      for (std::size_t x = 0; x < kWidth; ++x) {
+        s.picture[y].push_back(fromEntry(spec.palette[indices[y][x]]));
+      }
+    }
+  } else {
+    const auto colours = samplePicture(kWidth, kHeight);
+    spec.pixelData = testbmp::storeRows(colours, bitCount);
+    spec.masks = {0x7C00, 0x03E0, 0x001F};
+    for (std::size_t y = 0; y < kHeight; ++y) {
+      for (std::size_t x = 0; x < kWidth; ++x) {
+        s.picture[y].push_back(expectedAt(colours[y][x], bitCount));
+      }
+    }
+  }
+  s.file = testbmp::build(spec);
+  s.rowBytes = testbmp::rowBytes(spec.width, bitCount);
+  s.pixelOffset = s.file.size() - spec.pixelData.size();
+  return s;
+}
+
+// The picture once only the bottom `rows` stored rows arrived.
+Picture keepBottomRows(const Picture& full, std::size_t rows) {
+  Picture out = full;
+  for (std::size_t y = 0; y + rows < kHeight; ++y) out[y].assign(kWidth, kWhite);
+  return out;
+}
+
+struct Cut {
+  std::uint16_t bitCount;
+  std::size_t completeRows;
+  bool partOfNextRow;  // a few bytes of the next row are present as well
+};
+
+class BitmapTruncatedRows : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(BitmapTruncatedRows, RowsFromFirstIncompleteOneUpAreWhite) {
+  const Cut& cut = GetParam();
+  const Sample s = sampleFile(cut.bitCount);
+  const std::size_t extra = cut.partOfNextRow ? s.rowBytes - 1 : 0;
+  std::vector<std::uint8_t> file = s.file;
+  file.resize(s.pixelOffset + cut.completeRows * s.rowBytes + extra);
+
+  Bitmap bmp;
+  const LoadResult result = loadBytes(bmp, file);
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(isOneLine(result.diagnostics));
+  ASSERT_EQ(bmp.width(), static_cast<int>(kWidth));
+  ASSERT_EQ(bmp.height(), static_cast<int>(kHeight));
+  EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, cut.completeRows));
+}
+
+std::vector<Cut> cuts() {
+  std::vector<Cut> out;
+  for (const std::uint16_t bits : std::vector<std::uint16_t>{1, 4, 8, 16, 24, 32}) {
+    for (std::size_t rows : {0u, 1u, 3u}) {
+      out.push_back({bits, rows, false});
+      out.push_back({bits, rows, true});
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BitmapTruncatedRows, ::testing::ValuesIn(cuts()),
+                         [](const auto& tp) {
+                           return std::to_string(tp.param.bitCount) + "bit_" +
+                                  std::to_string(tp.param.completeRows) + "rows" +
+                                  (tp.param.partOfNextRow ? "_andPartOfNext" : "");
+                         });
+
+// Every prefix of a file: below 54 bytes the load fails and resets; from there
+// on it succeeds with the rows that are complete, and says so unless the file
+// is whole.
+struct PrefixCase {
+  std::string name;
+  std::uint16_t bitCount;
+  std::uint32_t compression;
+  std::uint32_t infoSize;
+};
+
+class BitmapEveryPrefix : public ::testing::TestWithParam<PrefixCase> {};
+
+TEST_P(BitmapEveryPrefix, LoadsWhatIsPresent) {
+  const PrefixCase& c = GetParam();
+  const Sample s = sampleFile(c.bitCount, c.compression, c.infoSize);
+  for (std::size_t length = 0; length <= s.file.size(); ++length) {
+    SCOPED_TRACE("first " + std::to_string(length) + " bytes");
+    const std::vector<std::uint8_t> prefix(s.file.begin(),
+                                           s.file.begin() + static_cast<std::ptrdiff_t>(length));
+    Bitmap bmp;
+    const LoadResult result = loadBytes(bmp, prefix);
+    if (length < 54) {
+      EXPECT_FALSE(result.ok);
+      EXPECT_TRUE(isOneLine(result.diagnostics));
+      EXPECT_EQ(pictureOf(bmp), blankPicture(1, 1));
+      continue;
+    }
+    EXPECT_TRUE(result.ok);
+    const std::size_t rows =
+        length < s.pixelOffset ? 0 : (length - s.pixelOffset) / s.rowBytes;
+    if (length == s.file.size()) {
+      EXPECT_EQ(result.diagnostics, "");
+    } else {
+      EXPECT_TRUE(isOneLine(result.diagnostics));
+    }
+    EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, rows));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BitmapEveryPrefix,
+                         ::testing::Values(PrefixCase{"OneBit", 1, 0, 40},
+                                           PrefixCase{"EightBitV4Header", 8, 0, 108},
+                                           PrefixCase{"SixteenBitBitfields", 16, 3, 40},
+                                           PrefixCase{"SixteenBitBitfieldsV5", 16, 3, 124},
+                                           PrefixCase{"TwentyFourBit", 24, 0, 40},
+                                           PrefixCase{"ThirtyTwoBit", 32, 0, 40}),
+                         [](const auto& tp) { return tp.param.name; });
+
+// Headers that place the pixel data beyond the end of the file.
+struct FarCase {
+  std::string name;
+  std::uint32_t offBits;
+  std::uint32_t infoSize;
+};
+
+class BitmapDataBeyondEnd : public ::testing::TestWithParam<FarCase> {};
+
+std::vector<std::uint8_t> farFile(const FarCase& c) {
+  auto file = sampleFile(24).file;
+  testbmp::setU32(file, 10, c.offBits);
+  testbmp::setU32(file, 14, c.infoSize);
+  return file;
+}
+
+TEST_P(BitmapDataBeyondEnd, InMemoryStreamGivesWhitePicture) {
+  Bitmap bmp;
+  const LoadResult result = loadBytes(bmp, farFile(GetParam()));
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(isOneLine(result.diagnostics));
+  EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
+}
+
+TEST_P(BitmapDataBeyondEnd, FileGivesWhitePicture) {
+  ScratchFile file;
+  testbmp::writeFile(file.path(), farFile(GetParam()));
+  std::ostringstream diagnostics;
+  Bitmap bmp;
+  EXPECT_TRUE(bmp.readFromFile(file.path(), diagnostics));
+  EXPECT_TRUE(isOneLine(diagnostics.str()));
+  EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
+}
+
+TEST_P(BitmapDataBeyondEnd, UnseekableStreamGivesWhitePicture) {
+  UnseekableBuffer buffer(farFile(GetParam()));
+  std::istream in(&buffer);
+  std::ostringstream diagnostics;
+  Bitmap bmp;
+  EXPECT_TRUE(bmp.readFromStream(in, diagnostics));
+  EXPECT_TRUE(isOneLine(diagnostics.str()));
+  EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, BitmapDataBeyondEnd,
+                         ::testing::Values(FarCase{"LargestOffBits", 0xFFFFFFFFu, 40},
+                                           FarCase{"OffBitsJustPastEnd", 200, 40},
+                                           FarCase{"LargestInfoSize", 54, 0xFFFFFFFFu},
+                                           FarCase{"LargeInfoSize", 54, 1u << 20}),
+                         [](const auto& tp) { return tp.param.name; });
+
+TEST(BitmapTruncatedStream, StreamWithExceptionsEnabledIsHandledTheSame) {
+  const Sample s = sampleFile(24);
+  std::vector<std::uint8_t> file = s.file;
+  file.resize(s.pixelOffset + 2 * s.rowBytes + 1);
+  std::istringstream in(std::string(file.begin(), file.end()));
+  in.exceptions(std::ios::failbit | std::ios::badbit | std::ios::eofbit);
+  std::ostringstream diagnostics;
+  Bitmap bmp;
+  bool ok = false;
+  EXPECT_NO_THROW(ok = bmp.readFromStream(in, diagnostics));
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(isOneLine(diagnostics.str()));
+  EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, 2));
+}
+
+TEST(BitmapTruncatedStream, SilentWhenWarningsAreOff) {
+  const Sample s = sampleFile(16);
+  std::vector<std::uint8_t> file = s.file;
+  file.resize(s.pixelOffset + s.rowBytes + 3);
+  const WarningsOff quiet;
+  Bitmap bmp;
+  const LoadResult result = loadBytes(bmp, file);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.diagnostics, "");
+  EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, 1));
+}
+
+}  // namespace
