@@ -118,11 +118,15 @@ bool Bitmap::readFromStream(std::istream& in, std::ostream& diagnostics) {
     return false;
   };
   try {
-    // Let go of the old picture before asking for the new one; every pixel
-    // starts white with Alpha 0, which is what rows missing from a short file
-    // are left as.
-    pixels_ = std::vector<Pixel>();
-    pixels_.resize(width * height);
+    // Every pixel starts white with Alpha 0, which is what rows missing from a
+    // short file are left as. The old picture's memory is kept when it is
+    // about the right size (a file loaded again), and otherwise let go of
+    // before the new picture is asked for.
+    const std::size_t count = width * height;
+    if (pixels_.capacity() < count || pixels_.capacity() / 2 > count) {
+      pixels_ = std::vector<Pixel>();
+    }
+    pixels_.assign(count, Pixel{});
 
     ColourMasks masks = defaultMasks();
     Palette palette = paletteFrom(nullptr, 0);

@@ -35,14 +35,20 @@ std::uint8_t expand(unsigned value, const ChannelMask& channel) {
   return static_cast<std::uint8_t>(((value & channel.mask) >> channel.shift) << 3);
 }
 
-void decode16(const std::uint8_t* in, Pixel* out, std::size_t width, const ColourMasks& masks) {
+void decode16(const std::uint8_t* in, Pixel* out, std::size_t width,
+              const SixteenBitTables& tables) {
   for (std::size_t x = 0; x < width; ++x, in += 2) {
-    const unsigned value = readU16(in);
-    out[x].Blue = expand(value, masks.blue);
-    out[x].Green = expand(value, masks.green);
-    out[x].Red = expand(value, masks.red);
+    const Pixel& low = tables.low[in[0]];
+    const Pixel& high = tables.high[in[1]];
+    out[x].Blue = low.Blue | high.Blue;
+    out[x].Green = low.Green | high.Green;
+    out[x].Red = low.Red | high.Red;
     out[x].Alpha = 0;
   }
+}
+
+Pixel colourOf(unsigned value, const ColourMasks& masks) {
+  return Pixel{expand(value, masks.blue), expand(value, masks.green), expand(value, masks.red), 0};
 }
 
 void decode24(const std::uint8_t* in, Pixel* out, std::size_t width) {
@@ -90,6 +96,20 @@ Palette paletteFrom(const std::uint8_t* entries, std::size_t count) {
   return palette;
 }
 
+SixteenBitTables sixteenBitTables(const ColourMasks& masks) {
+  SixteenBitTables tables;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    tables.low[byte] = colourOf(byte, masks);
+    tables.high[byte] = colourOf(byte << 8, masks);
+  }
+  return tables;
+}
+
+RowDecoder::RowDecoder(std::uint16_t bitCount, const Palette& palette, const ColourMasks& masks)
+    : bitCount_(bitCount), palette_(palette) {
+  if (bitCount == 16) sixteen_ = sixteenBitTables(masks);
+}
+
 void RowDecoder::decode(const std::uint8_t* stored, Pixel* out, std::size_t width) const {
   switch (bitCount_) {
     case 1:
@@ -102,7 +122,7 @@ void RowDecoder::decode(const std::uint8_t* stored, Pixel* out, std::size_t widt
       decode8(stored, out, width, palette_);
       break;
     case 16:
-      decode16(stored, out, width, masks_);
+      decode16(stored, out, width, sixteen_);
       break;
     case 24:
       decode24(stored, out, width);

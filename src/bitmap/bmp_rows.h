@@ -39,18 +39,27 @@ using Palette = std::array<Pixel, 256>;
 // the fourth byte becomes the entry's Alpha.
 Palette paletteFrom(const std::uint8_t* entries, std::size_t count);
 
+// 16-bit pixels decoded by table: the colour a pixel's low byte contributes
+// and the colour its high byte contributes. The two touch disjoint bits of
+// every channel, so OR-ing them gives the pixel's colour.
+struct SixteenBitTables {
+  std::array<Pixel, 256> low;
+  std::array<Pixel, 256> high;
+};
+
+SixteenBitTables sixteenBitTables(const ColourMasks& masks);
+
 // Turns one stored row into `width` pixels, left to right.
 class RowDecoder {
  public:
-  RowDecoder(std::uint16_t bitCount, const Palette& palette, const ColourMasks& masks)
-      : bitCount_(bitCount), palette_(palette), masks_(masks) {}
+  RowDecoder(std::uint16_t bitCount, const Palette& palette, const ColourMasks& masks);
 
   void decode(const std::uint8_t* stored, Pixel* out, std::size_t width) const;
 
  private:
   std::uint16_t bitCount_;
   const Palette& palette_;
-  ColourMasks masks_;
+  SixteenBitTables sixteen_{};
 };
 
 }  // namespace bmp_detail

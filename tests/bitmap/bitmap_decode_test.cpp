@@ -41,6 +41,8 @@ struct HandCase {
   std::vector<Entry> palette;
   std::vector<std::uint8_t> stored;  // bottom row first
   Picture expected;                  // top row first
+
+  friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapHandDecode : public ::testing::TestWithParam<HandCase> {};
@@ -122,6 +124,8 @@ struct MaskCase {
   std::array<std::uint32_t, 3> masks;  // red, green, blue fields
   std::uint16_t value;
   int red, green, blue;
+
+  friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapSixteenBit : public ::testing::TestWithParam<MaskCase> {};
@@ -177,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct Shape {
   std::uint16_t bitCount;
   std::int32_t width, height;
+
+  friend void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.bitCount << " bits, " << s.width << " x " << s.height;
+  }
 };
 
 std::string shapeName(const ::testing::TestParamInfo<Shape>& tp) {
@@ -187,7 +195,7 @@ std::string shapeName(const ::testing::TestParamInfo<Shape>& tp) {
 std::vector<Shape> shapes(std::vector<std::uint16_t> depths) {
   std::vector<Shape> out;
   for (std::uint16_t bits : depths) {
-    for (std::int32_t width : {1, 2, 3, 5, 7, 8, 9, 15, 17, 31, 33}) {
+    for (std::int32_t width : {1, 2, 3, 5, 7, 8, 9, 15, 17, 31, 32, 33, 64}) {
       out.push_back({bits, width, width % 3 + 2});
     }
   }

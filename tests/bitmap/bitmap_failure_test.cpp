@@ -75,6 +75,8 @@ struct FailCase {
   std::function<std::vector<std::uint8_t>()> file;
   After after;
   std::string mentions;  // a word the diagnostic line must contain
+
+  friend void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapFailedLoad : public ::testing::TestWithParam<FailCase> {};
@@ -164,6 +166,8 @@ struct HugeCase {
   std::string name;
   std::int32_t width, height;
   std::uint16_t bitCount;
+
+  friend void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapTooLarge : public ::testing::TestWithParam<HugeCase> {};

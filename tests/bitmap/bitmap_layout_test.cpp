@@ -28,6 +28,8 @@ struct LayoutCase {
   std::string name;
   std::function<std::vector<std::uint8_t>()> file;
   Picture expected;
+
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapLayout : public ::testing::TestWithParam<LayoutCase> {};
@@ -90,6 +92,15 @@ std::vector<std::uint8_t> paletteLongerThanTable() {
   spec.bitCount = 1;
   spec.palette = {kE0, kE1, kE2, kE3};
   spec.pixelData = {0x40, 0, 0, 0};  // 0 1 0
+  return testbmp::build(spec);
+}
+
+std::vector<std::uint8_t> paletteLongerThanEightBitTable() {
+  // 300 entries at 8 bits: only the first 256 are the table.
+  BmpSpec spec = eightBit(std::vector<Entry>(300, kE3));
+  spec.palette[0] = kE0;
+  spec.palette[255] = kE1;
+  spec.pixelData = {0, 255, 0, 0};
   return testbmp::build(spec);
 }
 
@@ -210,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"OffBitsInsideInfoHeader", [] { return offBits24(53); }, kOne24Picture},
         LayoutCase{"PaletteShorterThanTable", paletteShorterThanTable, {{P0, P1}}},
         LayoutCase{"PaletteLongerThanTable", paletteLongerThanTable, {{P0, P1, P0}}},
+        LayoutCase{"PaletteLongerThanEightBitTable", paletteLongerThanEightBitTable, {{P0, P1}}},
         LayoutCase{"FullPaletteThenGap", fullPaletteThenGap, {{P1, P0, P1}}},
         LayoutCase{"LeftoverBytesAfterShortPalette", leftoverBytesAfterPalette,
                    {{P0, P0, P0, P0, P0, P0, P1, P1}}},

@@ -70,7 +70,12 @@ Picture keepBottomRows(const Picture& full, std::size_t rows) {
 struct Cut {
   std::uint16_t bitCount;
   std::size_t completeRows;
-  bool partOfNextRow;  // a few bytes of the next row are present as well
+  bool partOfNextRow;  // all but one byte of the next row is present as well
+
+  friend void PrintTo(const Cut& c, std::ostream* os) {
+    *os << c.bitCount << " bits, " << c.completeRows << " complete rows"
+        << (c.partOfNextRow ? " and part of the next" : "");
+  }
 };
 
 class BitmapTruncatedRows : public ::testing::TestWithParam<Cut> {};
@@ -117,6 +122,8 @@ struct PrefixCase {
   std::uint16_t bitCount;
   std::uint32_t compression;
   std::uint32_t infoSize;
+
+  friend void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapEveryPrefix : public ::testing::TestWithParam<PrefixCase> {};
@@ -162,6 +169,8 @@ struct FarCase {
   std::string name;
   std::uint32_t offBits;
   std::uint32_t infoSize;
+
+  friend void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapDataBeyondEnd : public ::testing::TestWithParam<FarCase> {};
@@ -221,6 +230,24 @@ TEST(BitmapTruncatedStream, StreamWithExceptionsEnabledIsHandledTheSame) {
   EXPECT_TRUE(ok);
   EXPECT_TRUE(isOneLine(diagnostics.str()));
   EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, 2));
+}
+
+TEST(BitmapTruncatedStream, ReloadDoesNotKeepRowsOfTheEarlierPicture) {
+  // The same picture complete and then cut short: the missing rows must come
+  // out white, not as they were after the first load.
+  for (const std::uint16_t bits : std::vector<std::uint16_t>{8, 24}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits");
+    const Sample s = sampleFile(bits);
+    Bitmap bmp;
+    ASSERT_TRUE(loadBytes(bmp, s.file).ok);
+    ASSERT_EQ(pictureOf(bmp), s.picture);
+    std::vector<std::uint8_t> file = s.file;
+    file.resize(s.pixelOffset + s.rowBytes);
+    const LoadResult result = loadBytes(bmp, file);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(isOneLine(result.diagnostics));
+    EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, 1));
+  }
 }
 
 TEST(BitmapTruncatedStream, SilentWhenWarningsAreOff) {
