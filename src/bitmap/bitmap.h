@@ -33,11 +33,19 @@ class Bitmap {
   // A 1 x 1 picture whose one pixel is white with Alpha 0.
   Bitmap();
 
+  // Loading replaces the picture. Returns true when the headers describe a
+  // picture this reader decodes; if the pixel data ends early, the rows it
+  // does not reach are white with Alpha 0 (and one line says so). Returns
+  // false otherwise: a file not starting with "BM" leaves the picture as it
+  // was, every other failure resets it to the 1 x 1 start-up picture. Headers
+  // announcing more than maxPixels pixels fail before anything is allocated.
+
   // Loads a file, writing diagnostics to standard output.
   bool readFromFile(const std::filesystem::path& name);
   // Loads a file, writing diagnostics (whole lines) to `diagnostics`.
   bool readFromFile(const std::filesystem::path& name, std::ostream& diagnostics);
-  // Loads the bytes of a bitmap file from any stream, read forward only.
+  // Loads the bytes of a bitmap file from any stream, read forward only; gaps
+  // before the pixel data are seeked over where the stream allows.
   bool readFromStream(std::istream& in, std::ostream& diagnostics);
 
   int width() const { return width_; }

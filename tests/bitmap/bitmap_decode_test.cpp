@@ -21,12 +21,12 @@ TEST(BitmapStartup, DefaultIsOneWhitePixelWithAlphaZero) {
 
 TEST(BitmapStartup, PixelsOutsideThePictureAreWhiteWithAlphaZero) {
   Bitmap bmp;
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.bitCount = 32;
-  spec.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
-  ASSERT_TRUE(loadBytes(bmp, testbmp::build(spec)).ok);
+  BmpSpec plan;
+  plan.width = 2;
+  plan.height = 1;
+  plan.bitCount = 32;
+  plan.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(loadBytes(bmp, testbmp::build(plan)).ok);
   ASSERT_EQ(bmp.pixel(1, 0), rgba(7, 6, 5, 8));
   for (const auto& [i, j] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, -1}, {0, 1}}) {
     EXPECT_EQ(bmp.pixel(i, j), kWhite) << "at " << i << ", " << j;
@@ -49,14 +49,14 @@ class BitmapHandDecode : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(BitmapHandDecode, DecodesStoredBytes) {
   const HandCase& c = GetParam();
-  BmpSpec spec;
-  spec.width = c.width;
-  spec.height = c.height;
-  spec.bitCount = c.bitCount;
-  spec.palette = c.palette;
-  spec.pixelData = c.stored;
+  BmpSpec plan;
+  plan.width = c.width;
+  plan.height = c.height;
+  plan.bitCount = c.bitCount;
+  plan.palette = c.palette;
+  plan.pixelData = c.stored;
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, testbmp::build(spec));
+  const LoadResult result = loadBytes(bmp, testbmp::build(plan));
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.diagnostics, "");
   EXPECT_EQ(pictureOf(bmp), c.expected);
@@ -132,14 +132,14 @@ class BitmapSixteenBit : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(BitmapSixteenBit, AppliesMasks) {
   const MaskCase& c = GetParam();
-  BmpSpec spec;
-  spec.bitCount = 16;
-  spec.compression = c.compression;
-  spec.masks = c.masks;
-  spec.pixelData = {static_cast<std::uint8_t>(c.value & 0xFF),
+  BmpSpec plan;
+  plan.bitCount = 16;
+  plan.compression = c.compression;
+  plan.masks = c.masks;
+  plan.pixelData = {static_cast<std::uint8_t>(c.value & 0xFF),
                     static_cast<std::uint8_t>(c.value >> 8), 0, 0};
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, testbmp::build(spec));
+  const LoadResult result = loadBytes(bmp, testbmp::build(plan));
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.diagnostics, "");
   EXPECT_EQ(bmp.pixel(0, 0), rgba(c.red, c.green, c.blue, 0));

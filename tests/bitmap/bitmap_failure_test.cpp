@@ -40,13 +40,13 @@ void loadEarlier(Bitmap& bmp) {
 // A well-formed 24-bit 1 x 1 file with some header fields changed.
 std::vector<std::uint8_t> withHeader(std::int32_t width, std::int32_t height,
                                      std::uint16_t bitCount, std::uint32_t compression) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitCount = bitCount;
-  spec.compression = compression;
-  spec.pixelData = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
-  return testbmp::build(spec);
+  BmpSpec plan;
+  plan.width = width;
+  plan.height = height;
+  plan.bitCount = bitCount;
+  plan.compression = compression;
+  plan.pixelData = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+  return testbmp::build(plan);
 }
 
 std::vector<std::uint8_t> validFile() { return withHeader(1, 1, 24, 0); }

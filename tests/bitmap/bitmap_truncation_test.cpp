@@ -28,35 +28,35 @@ struct Sample {
 Sample sampleFile(std::uint16_t bitCount, std::uint32_t compression = 0,
                   std::uint32_t infoSize = 40) {
   Sample s;
-  BmpSpec spec;
-  spec.width = static_cast<std::int32_t>(kWidth);
-  spec.height = static_cast<std::int32_t>(kHeight);
-  spec.bitCount = bitCount;
-  spec.compression = compression;
-  spec.infoSize = infoSize;
+  BmpSpec plan;
+  plan.width = static_cast<std::int32_t>(kWidth);
+  plan.height = static_cast<std::int32_t>(kHeight);
+  plan.bitCount = bitCount;
+  plan.compression = compression;
+  plan.infoSize = infoSize;
   s.picture.resize(kHeight);
   if (bitCount <= 8) {
     const auto indices = sampleIndices(kWidth, kHeight, bitCount);
-    spec.palette = samplePalette(std::size_t{1} << bitCount);
-    spec.pixelData = testbmp::storeIndexRows(indices, bitCount);
+    plan.palette = samplePalette(std::size_t{1} << bitCount);
+    plan.pixelData = testbmp::storeIndexRows(indices, bitCount);
     for (std::size_t y = 0; y < kHeight; ++y) {
       for (std::size_t x = 0; x < kWidth; ++x) {
-        s.picture[y].push_back(fromEntry(spec.palette[indices[y][x]]));
+        s.picture[y].push_back(fromEntry(plan.palette[indices[y][x]]));
       }
     }
   } else {
     const auto colours = samplePicture(kWidth, kHeight);
-    spec.pixelData = testbmp::storeRows(colours, bitCount);
-    spec.masks = {0x7C00, 0x03E0, 0x001F};
+    plan.pixelData = testbmp::storeRows(colours, bitCount);
+    plan.masks = {0x7C00, 0x03E0, 0x001F};
     for (std::size_t y = 0; y < kHeight; ++y) {
       for (std::size_t x = 0; x < kWidth; ++x) {
         s.picture[y].push_back(expectedAt(colours[y][x], bitCount));
       }
     }
   }
-  s.file = testbmp::build(spec);
-  s.rowBytes = testbmp::rowBytes(spec.width, bitCount);
-  s.pixelOffset = s.file.size() - spec.pixelData.size();
+  s.file = testbmp::build(plan);
+  s.rowBytes = testbmp::rowBytes(plan.width, bitCount);
+  s.pixelOffset = s.file.size() - plan.pixelData.size();
   return s;
 }
 
