@@ -111,7 +111,7 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
 
 TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
   std::vector<std::uint8_t> bytes = testbmp::encode({{{1, 2, 3, 0}}, {{4, 5, 6, 0}}}, 24);
-  bytes.resize(bytes.size() - 4);  // drops the last stored row, the top one
+  bytes.erase(bytes.end() - 4, bytes.end());  // drops the last stored row, the top one
   writeBitmap("cut.bmp", bytes);
   const Session run = converse(at("cut") + "\n" + at("cut") + "\n");
   const std::string prefix = expectedBanner + expectedFirstPrompt;
