@@ -49,7 +49,8 @@ for bits in 24 32; do "$python" "$root/bench/make_noise_bmp.py" "n$bits.bmp" "$s
 
 declare -A mean sd
 measure() {  # name command [runs]
-  hyperfine --style none -w 1 -r "${3:-$runs}" --export-json "$1.json" "$2" >&2
+  # sync first: every run starts without the last run's dirty pages still being written.
+  hyperfine --style none --prepare sync -w 1 -r "${3:-$runs}" --export-json "$1.json" "$2" >&2
   read -r "mean[$1]" "sd[$1]" < <(seconds "$1.json")
 }
 
