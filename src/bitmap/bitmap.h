@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
-#include <vector>
+#include <span>
+
+#include "pixel_buffer.h"
 
 // Channel order matches the colour table entries of a bitmap file.
 struct Pixel {
@@ -54,8 +56,16 @@ class Bitmap {
   // Column i (0 = leftmost), row j (0 = top). Outside the picture: white, Alpha 0.
   Pixel pixel(int i, int j) const {
     if (i < 0 || j < 0 || i >= width_ || j >= height_) return Pixel{};
-    return pixels_[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
+    return pixels_.data()[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
                    static_cast<std::size_t>(i)];
+  }
+
+  // The pixels of row j (0 = top), left to right; empty outside the picture.
+  // For callers that walk whole rows without a check per pixel.
+  std::span<const Pixel> row(int j) const {
+    if (j < 0 || j >= height_) return {};
+    return {pixels_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_),
+            static_cast<std::size_t>(width_)};
   }
 
  private:
@@ -63,5 +73,5 @@ class Bitmap {
 
   int width_ = 1;
   int height_ = 1;
-  std::vector<Pixel> pixels_;
+  bmp_detail::PixelBuffer pixels_;
 };

@@ -39,16 +39,6 @@ using Palette = std::array<Pixel, 256>;
 // the fourth byte becomes the entry's Alpha.
 Palette paletteFrom(const std::uint8_t* entries, std::size_t count);
 
-// 16-bit pixels decoded by table: the colour a pixel's low byte contributes
-// and the colour its high byte contributes. The two touch disjoint bits of
-// every channel, so OR-ing them gives the pixel's colour.
-struct SixteenBitTables {
-  std::array<Pixel, 256> low;
-  std::array<Pixel, 256> high;
-};
-
-SixteenBitTables sixteenBitTables(const ColourMasks& masks);
-
 // Turns one stored row into `width` pixels, left to right.
 class RowDecoder {
  public:
@@ -56,10 +46,17 @@ class RowDecoder {
 
   void decode(const std::uint8_t* stored, Pixel* out, std::size_t width) const;
 
+  // At 16 bits: a pixel's bytes (blue, green, red, alpha from the low byte
+  // up) are low[first stored byte] | high[second stored byte].
+  struct SixteenBitTables {
+    std::array<std::uint32_t, 256> low{};
+    std::array<std::uint32_t, 256> high{};
+  };
+
  private:
   std::uint16_t bitCount_;
   const Palette& palette_;
-  SixteenBitTables sixteen_{};
+  SixteenBitTables sixteen_;
 };
 
 }  // namespace bmp_detail

@@ -31,6 +31,9 @@ TEST(BitmapStartup, PixelsOutsideThePictureAreWhiteWithAlphaZero) {
   for (const auto& [i, j] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, -1}, {0, 1}}) {
     EXPECT_EQ(bmp.pixel(i, j), kWhite) << "at " << i << ", " << j;
   }
+  EXPECT_EQ(bmp.row(0).size(), 2u);
+  EXPECT_TRUE(bmp.row(-1).empty());
+  EXPECT_TRUE(bmp.row(1).empty());
 }
 
 // Hand-written rows: what the stored bytes must turn into, top row first.
@@ -221,6 +224,7 @@ TEST_P(BitmapPaletteRoundTrip, EveryPixelTakesItsEntry) {
     for (std::size_t x = 0; x < w; ++x) expected[y].push_back(fromEntry(palette[indices[y][x]]));
   }
   EXPECT_EQ(pictureOf(bmp), expected);
+  EXPECT_EQ(rowsOf(bmp), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BitmapPaletteRoundTrip, ::testing::ValuesIn(shapes({1, 4, 8})),
@@ -244,6 +248,11 @@ TEST_P(BitmapDirectRoundTrip, EveryPixelKeepsItsColour) {
     for (std::size_t x = 0; x < w; ++x) expected[y].push_back(expectedAt(colours[y][x], s.bitCount));
   }
   EXPECT_EQ(pictureOf(bmp), expected);
+  EXPECT_EQ(rowsOf(bmp), expected);
+  // A copy holds the same picture in memory of its own.
+  const Bitmap copy = bmp;
+  ASSERT_TRUE(loadBytes(bmp, testbmp::encode({{{1, 2, 3, 4}}}, 32)).ok);
+  EXPECT_EQ(rowsOf(copy), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BitmapDirectRoundTrip, ::testing::ValuesIn(shapes({16, 24, 32})),
