@@ -1,8 +1,8 @@
 // On Windows a console control handler (Ctrl+C, Ctrl+Break, a closed console
 // window, logoff or shutdown) runs on a thread the system starts for it. It
 // removes the pending temporary file, puts the console's ordinary colours
-// back and then lets the system's default handler end the process, as an
-// unhandled Ctrl+C would.
+// back and ends the process with STATUS_CONTROL_C_EXIT, the status of a
+// console program stopped by Ctrl+C, so the parent can tell what happened.
 //
 // The temporary file is opened with FILE_SHARE_DELETE, so the handler can
 // delete it while the converter still holds it open: the name disappears at
@@ -56,7 +56,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     havePendingPath = false;
   }
   if (restoreConsole) SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), plainGrey);
-  return FALSE;  // on to the default handler, which ends the process
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace

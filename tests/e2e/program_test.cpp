@@ -14,6 +14,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <functional>
 #include <thread>
 #else
 #include <sys/wait.h>
@@ -44,11 +45,16 @@ std::wstring widened(const std::string& utf8) {
   return wide;
 }
 
+// Called with the console text so far after each piece read; the program
+// waits at its next write until the call returns.
+using WhileRunning = std::function<void(const std::string& console, DWORD processId)>;
+
 // Runs the program in `dir` with `answers` written into a pipe on its
 // standard input and everything it prints read from a pipe on its standard
 // output (and standard error, which must stay empty).
 Outcome runProgram(const TempDir& dir, const std::string& answers,
-                   ConsoleOfItsOwn ownConsole = ConsoleOfItsOwn::yes) {
+                   ConsoleOfItsOwn ownConsole = ConsoleOfItsOwn::yes,
+                   const WhileRunning& whileRunning = {}) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE answersRead = nullptr;
   HANDLE answersWrite = nullptr;
@@ -101,6 +107,7 @@ Outcome runProgram(const TempDir& dir, const std::string& answers,
   DWORD got = 0;
   while (ReadFile(consoleRead, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) {
     console.append(chunk, got);
+    if (whileRunning) whileRunning(console, process.dwProcessId);
   }
   feeder.join();
   CloseHandle(consoleRead);
@@ -238,6 +245,38 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ProgramTypedName, testing::ValuesIn(typedNam
                          [](const testing::TestParamInfo<TypedNameCase>& param) {
                            return std::string(param.param.name);
                          });
+
+#ifdef _WIN32
+// Ctrl+C while a script is being written: the temporary file goes, no script
+// appears, and the process ends as an interrupted console program does. The
+// test joins the program's hidden console to send the event, and reads no
+// further output until then, so the program is held in the middle of its
+// conversion pass.
+TEST(ProgramInterrupt, CtrlCDuringAConversionLeavesNoFileBehind) {
+  TempDir dir;
+  const std::vector<std::vector<testbmp::Rgba>> rows(
+      64, std::vector<testbmp::Rgba>(512, testbmp::Rgba{1, 2, 3, 0}));
+  testbmp::writeFile(dir / "big.bmp", testbmp::encode(rows, 24));
+  bool interrupted = false;
+  const Outcome outcome = runProgram(
+      dir, "big\r\nart\r\n", ConsoleOfItsOwn::yes,
+      [&](const std::string& console, DWORD processId) {
+        if (interrupted || console.find("\b\b\b\b\b") == std::string::npos) return;
+        interrupted = true;
+        EXPECT_EQ(dir.entries().size(), 2U) << "the temporary script exists during the pass";
+        FreeConsole();
+        ASSERT_NE(AttachConsole(processId), 0) << "error " << GetLastError();
+        SetConsoleCtrlHandler(nullptr, TRUE);  // the test itself ignores the event
+        EXPECT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0) << "error " << GetLastError();
+        FreeConsole();
+        AttachConsole(ATTACH_PARENT_PROCESS);
+      });
+  EXPECT_TRUE(interrupted);
+  EXPECT_EQ(static_cast<DWORD>(outcome.status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+  EXPECT_EQ(outcome.console.find("Done!"), std::string::npos);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"big.bmp"});
+}
+#endif
 
 // Each depth the reader knows, from a file built byte by byte, through the
 // whole program. The pictures are 3 x 2, so rows are padded at every depth.
