@@ -124,9 +124,8 @@ Outcome runProgram(const TempDir& dir, const std::string& answers,
 // standard output in a file.
 Outcome runProgram(const TempDir& dir, const std::string& answers) {
   writeWholeFile(dir / "answers.txt", answers);
-  const std::string command = std::string("cd \"") + dir.path().string() + "\" && " +
-                              PIXELVANE_LAUNCHER + " \"" + PIXELVANE_PROGRAM +
-                              "\" < answers.txt > console.txt";
+  const std::string command = std::string("cd \"") + dir.path().string() + "\" && \"" +
+                              PIXELVANE_PROGRAM + "\" < answers.txt > console.txt";
   const int raw = std::system(command.c_str());
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   Outcome outcome{status, readWholeFile(dir / "console.txt")};
