@@ -28,6 +28,27 @@ void report(std::ostream& diagnostics, const std::string& text) {
   if (bitmapWarnings) diagnostics << "BMP error: " << text << '\n' << std::flush;
 }
 
+// Reads one stored row wider than a chunk in pieces of whole pixels that
+// start on byte boundaries, so the buffer stays at a chunk whatever the
+// width. False when the row, padding included, is not present in full.
+bool readWideRow(ForwardReader& source, const BmpHeader& header,
+                 const bmp_detail::RowDecoder& decoder, std::uint8_t* buffer, Pixel* out) {
+  const auto width = static_cast<std::size_t>(header.width);
+  const std::size_t bits = header.bitCount;
+  const auto rowBytes = static_cast<std::size_t>(bmp_detail::storedRowBytes(header));
+  const std::size_t piecePixels = kChunkBytes * 8 / bits / 8 * 8;
+  std::size_t consumed = 0;
+  for (std::size_t x = 0; x < width; x += piecePixels) {
+    const std::size_t pixels = std::min(piecePixels, width - x);
+    const std::size_t bytes = (pixels * bits + 7) / 8;
+    if (source.read(buffer, bytes) < bytes) return false;
+    decoder.decode(buffer, out + x, pixels);
+    consumed += bytes;
+  }
+  const std::size_t padding = rowBytes - consumed;
+  return source.read(buffer, padding) == padding;
+}
+
 // Reads the stored rows, bottom row first, into `picture` (top row first).
 // Stops at the first row that is not present in full and returns how many rows
 // were decoded; the rows above it are left as they were.
@@ -37,9 +58,17 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
   const auto height = static_cast<std::size_t>(header.height);
   const auto rowBytes = static_cast<std::size_t>(bmp_detail::storedRowBytes(header));
   const std::size_t rowsPerChunk = std::clamp<std::size_t>(kChunkBytes / rowBytes, 1, height);
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(rowsPerChunk * rowBytes);
+  const std::size_t bufferBytes = std::min(rowsPerChunk * rowBytes, kChunkBytes);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
 
   std::size_t done = 0;
+  if (rowBytes > kChunkBytes) {
+    while (done < height &&
+           readWideRow(source, header, decoder, buffer.get(), picture + (height - 1 - done) * width)) {
+      ++done;
+    }
+    return done;
+  }
   while (done < height) {
     const std::size_t rows = std::min(rowsPerChunk, height - done);
     const std::size_t wanted = rows * rowBytes;
