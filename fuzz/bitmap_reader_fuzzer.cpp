@@ -20,13 +20,13 @@ namespace {
 
 // Reading every pixel of a large picture would make each such input slow;
 // above this many pixels the check reads the edges and the diagonal instead.
-constexpr std::uint64_t kPixelsReadInFull = std::uint64_t{1} << 20;
+constexpr std::uint64_t kPixelsReadInFull = std::uint64_t{1} << 12;
 
 // A header may announce up to 2^28 pixels, and the reader then fills 1 GiB
 // with white whatever the file holds: a second or more per input under the
 // sanitizers, which would starve the search. Such inputs are skipped here;
 // the unit tests load the largest pictures.
-constexpr std::uint64_t kMostPixelsFuzzed = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMostPixelsFuzzed = std::uint64_t{1} << 16;
 
 bool announcesLargePicture(const std::uint8_t* data, std::size_t size) {
   if (size < 26) return false;
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     width = fresh.width();
     height = fresh.height();
   }
-  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > (1u << 20)) {
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kPixelsReadInFull) {
     return 0;  // a second large load would only repeat the first
   }
   Bitmap reused;

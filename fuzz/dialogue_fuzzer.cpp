@@ -49,6 +49,20 @@ fs::path& workFolder() {
   return folder;
 }
 
+// The dialogue opens names relative to the current folder, so each run
+// moves into the work folder and back: libFuzzer itself keeps resolving its
+// corpus and artifact paths against the folder it was started in.
+class InWorkFolder {
+ public:
+  InWorkFolder() : previous_(fs::current_path()) { fs::current_path(workFolder()); }
+  ~InWorkFolder() { fs::current_path(previous_); }
+  InWorkFolder(const InWorkFolder&) = delete;
+  InWorkFolder& operator=(const InWorkFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
 void removeWorkFolder() {
   std::error_code ignored;
   if (!workFolder().empty()) fs::remove_all(workFolder(), ignored);
@@ -96,7 +110,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (::mkdtemp(pattern.data()) == nullptr) broken("cannot create a work folder");
   workFolder() = pattern;
   std::atexit(removeWorkFolder);
-  fs::current_path(workFolder());
   return 0;
 }
 
@@ -118,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream answers(answersFrom(typed));
   DiscardingDevice device;
   {
+    const InWorkFolder inside;
     Console console(device);
     runDialogue(DialogueIo{answers, console, [](int) {}});
   }
