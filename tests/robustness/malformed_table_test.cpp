@@ -106,6 +106,8 @@ struct Case {
   Lie lie;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.depth.name << " " << c.lie.name; }
+
 std::vector<Case> allCases() {
   std::vector<Case> cases;
   for (const Depth& d : kDepths) {
@@ -164,6 +166,7 @@ TEST(MalformedCuts, EveryLengthOfEveryLyingFile) {
     for (std::size_t length = 0; length <= whole.size(); ++length) {
       SCOPED_TRACE(c.depth.name + " " + c.lie.name + ", first " + std::to_string(length) + " bytes");
       const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+      saveForMeasuring(c.depth.name + "-" + c.lie.name + "-cut" + std::to_string(length), cut);
       Bitmap bmp;
       const LoadResult result = loadBytes(bmp, cut);
       const bool refused = length < 54 || c.lie.outcome == Outcome::Fails;
@@ -193,6 +196,8 @@ struct Wide {
   std::int32_t width, height;
   std::uint16_t bits;
 };
+
+void PrintTo(const Wide& w, std::ostream* os) { *os << w.name; }
 
 class RowArithmetic : public ::testing::TestWithParam<Wide> {};
 

@@ -42,6 +42,8 @@ struct Claim {
   std::uint16_t bits;
 };
 
+void PrintTo(const Claim& c, std::ostream* os) { *os << c.name; }
+
 class BoundedMemory : public ::testing::TestWithParam<Claim> {};
 
 TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {

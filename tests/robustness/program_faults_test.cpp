@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -217,6 +218,8 @@ struct InputKind {
   std::string name;
   std::function<int(const TempDir&)> open;  // the descriptor to give, or -1 for none
 };
+
+void PrintTo(const InputKind& k, std::ostream* os) { *os << k.name; }
 
 class StandardInput : public ::testing::TestWithParam<InputKind> {};
 
