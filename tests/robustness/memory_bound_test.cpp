@@ -13,15 +13,16 @@
 #include "bmp_builder.h"
 #include "child_process.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PIXELVANE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PIXELVANE_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
+
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__clang__)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 constexpr rlim_t kAddressSpace = rlim_t{256} << 20;
 
@@ -47,10 +48,10 @@ void PrintTo(const Claim& c, std::ostream* os) { *os << c.name; }
 class BoundedMemory : public ::testing::TestWithParam<Claim> {};
 
 TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
-#ifdef PIXELVANE_UNDER_ASAN
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow "
-                  "memory, so an address-space limit cannot be applied; the plain build runs this";
-#else
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow "
+                    "memory, so an address-space limit cannot be applied; the plain build runs this";
+  }
   const Claim& c = GetParam();
   const std::vector<std::uint8_t> file = claiming(c.width, c.height, c.bits);
   ASSERT_EQ(file.size(), 60u);
@@ -67,7 +68,6 @@ TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
   });
   EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
   EXPECT_NE(result.output.find("larger than the limit"), std::string::npos) << result.output;
-#endif
 }
 
 constexpr std::int32_t kIntMax = 0x7FFFFFFF;

@@ -150,3 +150,33 @@ TEST(WriteFaults, FolderNotWritable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed name holding a NUL byte (possible from a pipe or a file, not from
+// the keyboard) cannot name a file: the system would see only the part before
+// the NUL. The picture is reported as not found, and the script as not
+// written, instead of reading or writing a file of that shorter name.
+TEST(TypedNames, NulByteInThePictureNameIsNotFound) {
+  TempDir dir;
+  writePicture(dir / "pic");
+  std::istringstream answers(std::string((dir / "pic").string() + '\0' + "x\nart\n"));
+  ConsoleRecorder device;
+  {
+    Console console(device);
+    runDialogue(DialogueIo{answers, console, [](int) {}});
+  }
+  EXPECT_NE(device.text().find("Failed to open image!"), std::string::npos) << device.text();
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic"}));
+}
+
+TEST(TypedNames, NulByteInTheScriptNameIsNotWritten) {
+  TempDir dir;
+  writePicture(dir / "pic.bmp");
+  const std::string console =
+      convert(dir / "pic", fs::path((dir / "art").string() + std::string(1, '\0') + "x"));
+  EXPECT_NE(console.find(kFailure), std::string::npos) << console;
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
+}
+
+}  // namespace
