@@ -57,13 +57,14 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
 
 }  // namespace
 
-Bitmap::Bitmap() : pixels_(1) {}
+Bitmap::Bitmap() { reset(); }
 
 void Bitmap::reset() {
   width_ = 1;
   height_ = 1;
-  // A fresh vector rather than resize(1), so a large old picture's memory goes.
-  pixels_ = std::vector<Pixel>(1);
+  // A fresh buffer, so a large old picture's memory goes.
+  if (!pixels_.allocate(1)) throw std::bad_alloc();
+  pixels_.data()[0] = Pixel{};
 }
 
 bool Bitmap::readFromFile(const std::filesystem::path& name) {
@@ -118,11 +119,9 @@ bool Bitmap::readFromStream(std::istream& in, std::ostream& diagnostics) {
     return false;
   };
   try {
-    // Let go of the old picture before asking for the new one; every pixel
-    // starts white with Alpha 0, which is what rows missing from a short file
-    // are left as.
-    pixels_ = std::vector<Pixel>();
-    pixels_.resize(width * height);
+    // Lets go of the old picture before asking for the new one. Rows that
+    // are not decoded are made white below.
+    if (!pixels_.allocate(width * height)) return outOfMemory();
 
     ColourMasks masks = defaultMasks();
     Palette palette = paletteFrom(nullptr, 0);
@@ -154,6 +153,9 @@ bool Bitmap::readFromStream(std::istream& in, std::ostream& diagnostics) {
 
   width_ = header.width;
   height_ = header.height;
+  // Rows are decoded bottom up, so those missing from a short file are the
+  // top ones; they read as white with Alpha 0.
+  std::fill_n(pixels_.data(), (height - rowsRead) * width, Pixel{});
   if (rowsRead < height) {
     if (reachedPixels) {
       report(diagnostics, "pixel data ends after " + std::to_string(rowsRead) + " of " +

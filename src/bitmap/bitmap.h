@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
-#include <vector>
+#include <span>
+
+#include "pixel_buffer.h"
 
 // Channel order matches the colour table entries of a bitmap file.
 struct Pixel {
@@ -33,11 +35,19 @@ class Bitmap {
   // A 1 x 1 picture whose one pixel is white with Alpha 0.
   Bitmap();
 
+  // Loading replaces the picture. Returns true when the headers describe a
+  // picture this reader decodes; if the pixel data ends early, the rows it
+  // does not reach are white with Alpha 0 (and one line says so). Returns
+  // false otherwise: a file not starting with "BM" leaves the picture as it
+  // was, every other failure resets it to the 1 x 1 start-up picture. Headers
+  // announcing more than maxPixels pixels fail before anything is allocated.
+
   // Loads a file, writing diagnostics to standard output.
   bool readFromFile(const std::filesystem::path& name);
   // Loads a file, writing diagnostics (whole lines) to `diagnostics`.
   bool readFromFile(const std::filesystem::path& name, std::ostream& diagnostics);
-  // Loads the bytes of a bitmap file from any stream, read forward only.
+  // Loads the bytes of a bitmap file from any stream, read forward only; gaps
+  // before the pixel data are seeked over where the stream allows.
   bool readFromStream(std::istream& in, std::ostream& diagnostics);
 
   int width() const { return width_; }
@@ -46,8 +56,16 @@ class Bitmap {
   // Column i (0 = leftmost), row j (0 = top). Outside the picture: white, Alpha 0.
   Pixel pixel(int i, int j) const {
     if (i < 0 || j < 0 || i >= width_ || j >= height_) return Pixel{};
-    return pixels_[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
+    return pixels_.data()[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
                    static_cast<std::size_t>(i)];
+  }
+
+  // The pixels of row j (0 = top), left to right; empty outside the picture.
+  // For callers that walk whole rows without a check per pixel.
+  std::span<const Pixel> row(int j) const {
+    if (j < 0 || j >= height_) return {};
+    return {pixels_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_),
+            static_cast<std::size_t>(width_)};
   }
 
  private:
@@ -55,5 +73,5 @@ class Bitmap {
 
   int width_ = 1;
   int height_ = 1;
-  std::vector<Pixel> pixels_;
+  bmp_detail::PixelBuffer pixels_;
 };

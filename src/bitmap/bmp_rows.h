@@ -42,15 +42,21 @@ Palette paletteFrom(const std::uint8_t* entries, std::size_t count);
 // Turns one stored row into `width` pixels, left to right.
 class RowDecoder {
  public:
-  RowDecoder(std::uint16_t bitCount, const Palette& palette, const ColourMasks& masks)
-      : bitCount_(bitCount), palette_(palette), masks_(masks) {}
+  RowDecoder(std::uint16_t bitCount, const Palette& palette, const ColourMasks& masks);
 
   void decode(const std::uint8_t* stored, Pixel* out, std::size_t width) const;
+
+  // At 16 bits: a pixel's bytes (blue, green, red, alpha from the low byte
+  // up) are low[first stored byte] | high[second stored byte].
+  struct SixteenBitTables {
+    std::array<std::uint32_t, 256> low{};
+    std::array<std::uint32_t, 256> high{};
+  };
 
  private:
   std::uint16_t bitCount_;
   const Palette& palette_;
-  ColourMasks masks_;
+  SixteenBitTables sixteen_;
 };
 
 }  // namespace bmp_detail

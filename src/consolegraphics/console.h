@@ -38,6 +38,9 @@ class Console {
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
+  // The same as `count` calls of write(text), with one copy per buffer fill
+  // instead of one per call.
+  void writeRepeated(std::string_view text, std::size_t count);
   void setAttribute(std::uint16_t attribute);
   // Hands all buffered text to the device.
   void flush();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "image_script.h"
 
@@ -27,24 +28,27 @@ void runConversionPass(const Bitmap& picture, BufferedWriter& script, Console& c
   const int width = picture.width();
   const int height = picture.height();
   // Pixels per stretch: as many groups as surely fit into the script buffer.
-  const int stretch = static_cast<int>(
-      std::min<std::size_t>(script.capacity() / maxGroupSize, static_cast<std::size_t>(width)));
+  const std::size_t stretch =
+      std::min<std::size_t>(script.capacity() / maxGroupSize, static_cast<std::size_t>(width));
   int shown = -1;
   for (int y = 0; y < height; ++y) {
     const int percent = progressPercent(y, height);
     const ProgressField field(percent);
-    const std::string_view progress = field.text();
-    for (int x = 0; x < width;) {
-      const int end = std::min(width, x + stretch);
-      char* out = script.reserve(static_cast<std::size_t>(end - x) * maxGroupSize);
-      for (; x < end; ++x) {
-        out = appendPixelGroup(out, picture.pixel(x, y));
-        console.write(progress);
-        if (percent != shown) {
-          shown = percent;
-          console.flush();
-        }
-      }
+    const std::span<const Pixel> row = picture.row(y);
+
+    // One progress field per pixel. The first of a row with a new figure is
+    // shown at once; the rest of the row's fields repeat it.
+    console.write(field.text());
+    if (percent != shown) {
+      shown = percent;
+      console.flush();
+    }
+    console.writeRepeated(field.text(), row.size() - 1);
+
+    for (std::size_t x = 0; x < row.size();) {
+      const std::size_t end = std::min(row.size(), x + stretch);
+      char* out = script.reserve((end - x) * maxGroupSize);
+      for (; x < end; ++x) out = appendPixelGroup(out, row[x]);
       script.advance(out);
     }
   }

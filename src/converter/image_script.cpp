@@ -17,9 +17,11 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak)
 
 bool pictureHasAlpha(const Bitmap& picture) {
   for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      if (picture.pixel(x, y).Alpha != 0) return true;
-    }
+    // A whole row at a time, without an early exit inside it, so that the
+    // compiler can scan it in wide steps.
+    unsigned any = 0;
+    for (const Pixel& pixel : picture.row(y)) any |= pixel.Alpha;
+    if (any != 0) return true;
   }
   return false;
 }

@@ -32,6 +32,10 @@ class AtomicFile {
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the temporary file's HANDLE while it is open
+#else
   int descriptor_ = -1;
+#endif
   bool failed_ = false;
 };

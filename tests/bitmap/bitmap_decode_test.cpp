@@ -21,16 +21,19 @@ TEST(BitmapStartup, DefaultIsOneWhitePixelWithAlphaZero) {
 
 TEST(BitmapStartup, PixelsOutsideThePictureAreWhiteWithAlphaZero) {
   Bitmap bmp;
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.bitCount = 32;
-  spec.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
-  ASSERT_TRUE(loadBytes(bmp, testbmp::build(spec)).ok);
+  BmpSpec plan;
+  plan.width = 2;
+  plan.height = 1;
+  plan.bitCount = 32;
+  plan.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(loadBytes(bmp, testbmp::build(plan)).ok);
   ASSERT_EQ(bmp.pixel(1, 0), rgba(7, 6, 5, 8));
   for (const auto& [i, j] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, -1}, {0, 1}}) {
     EXPECT_EQ(bmp.pixel(i, j), kWhite) << "at " << i << ", " << j;
   }
+  EXPECT_EQ(bmp.row(0).size(), 2u);
+  EXPECT_TRUE(bmp.row(-1).empty());
+  EXPECT_TRUE(bmp.row(1).empty());
 }
 
 // Hand-written rows: what the stored bytes must turn into, top row first.
@@ -41,20 +44,22 @@ struct HandCase {
   std::vector<Entry> palette;
   std::vector<std::uint8_t> stored;  // bottom row first
   Picture expected;                  // top row first
+
+  friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapHandDecode : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(BitmapHandDecode, DecodesStoredBytes) {
   const HandCase& c = GetParam();
-  BmpSpec spec;
-  spec.width = c.width;
-  spec.height = c.height;
-  spec.bitCount = c.bitCount;
-  spec.palette = c.palette;
-  spec.pixelData = c.stored;
+  BmpSpec plan;
+  plan.width = c.width;
+  plan.height = c.height;
+  plan.bitCount = c.bitCount;
+  plan.palette = c.palette;
+  plan.pixelData = c.stored;
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, testbmp::build(spec));
+  const LoadResult result = loadBytes(bmp, testbmp::build(plan));
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.diagnostics, "");
   EXPECT_EQ(pictureOf(bmp), c.expected);
@@ -122,20 +127,22 @@ struct MaskCase {
   std::array<std::uint32_t, 3> masks;  // red, green, blue fields
   std::uint16_t value;
   int red, green, blue;
+
+  friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapSixteenBit : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(BitmapSixteenBit, AppliesMasks) {
   const MaskCase& c = GetParam();
-  BmpSpec spec;
-  spec.bitCount = 16;
-  spec.compression = c.compression;
-  spec.masks = c.masks;
-  spec.pixelData = {static_cast<std::uint8_t>(c.value & 0xFF),
+  BmpSpec plan;
+  plan.bitCount = 16;
+  plan.compression = c.compression;
+  plan.masks = c.masks;
+  plan.pixelData = {static_cast<std::uint8_t>(c.value & 0xFF),
                     static_cast<std::uint8_t>(c.value >> 8), 0, 0};
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, testbmp::build(spec));
+  const LoadResult result = loadBytes(bmp, testbmp::build(plan));
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.diagnostics, "");
   EXPECT_EQ(bmp.pixel(0, 0), rgba(c.red, c.green, c.blue, 0));
@@ -177,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct Shape {
   std::uint16_t bitCount;
   std::int32_t width, height;
+
+  friend void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.bitCount << " bits, " << s.width << " x " << s.height;
+  }
 };
 
 std::string shapeName(const ::testing::TestParamInfo<Shape>& tp) {
@@ -187,7 +198,7 @@ std::string shapeName(const ::testing::TestParamInfo<Shape>& tp) {
 std::vector<Shape> shapes(std::vector<std::uint16_t> depths) {
   std::vector<Shape> out;
   for (std::uint16_t bits : depths) {
-    for (std::int32_t width : {1, 2, 3, 5, 7, 8, 9, 15, 17, 31, 33}) {
+    for (std::int32_t width : {1, 2, 3, 5, 7, 8, 9, 15, 17, 31, 32, 33, 64}) {
       out.push_back({bits, width, width % 3 + 2});
     }
   }
@@ -213,6 +224,7 @@ TEST_P(BitmapPaletteRoundTrip, EveryPixelTakesItsEntry) {
     for (std::size_t x = 0; x < w; ++x) expected[y].push_back(fromEntry(palette[indices[y][x]]));
   }
   EXPECT_EQ(pictureOf(bmp), expected);
+  EXPECT_EQ(rowsOf(bmp), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BitmapPaletteRoundTrip, ::testing::ValuesIn(shapes({1, 4, 8})),
@@ -236,6 +248,11 @@ TEST_P(BitmapDirectRoundTrip, EveryPixelKeepsItsColour) {
     for (std::size_t x = 0; x < w; ++x) expected[y].push_back(expectedAt(colours[y][x], s.bitCount));
   }
   EXPECT_EQ(pictureOf(bmp), expected);
+  EXPECT_EQ(rowsOf(bmp), expected);
+  // A copy holds the same picture in memory of its own.
+  const Bitmap copy = bmp;
+  ASSERT_TRUE(loadBytes(bmp, testbmp::encode({{{1, 2, 3, 4}}}, 32)).ok);
+  EXPECT_EQ(rowsOf(copy), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BitmapDirectRoundTrip, ::testing::ValuesIn(shapes({16, 24, 32})),

@@ -40,13 +40,13 @@ void loadEarlier(Bitmap& bmp) {
 // A well-formed 24-bit 1 x 1 file with some header fields changed.
 std::vector<std::uint8_t> withHeader(std::int32_t width, std::int32_t height,
                                      std::uint16_t bitCount, std::uint32_t compression) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitCount = bitCount;
-  spec.compression = compression;
-  spec.pixelData = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
-  return testbmp::build(spec);
+  BmpSpec plan;
+  plan.width = width;
+  plan.height = height;
+  plan.bitCount = bitCount;
+  plan.compression = compression;
+  plan.pixelData = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+  return testbmp::build(plan);
 }
 
 std::vector<std::uint8_t> validFile() { return withHeader(1, 1, 24, 0); }
@@ -75,6 +75,8 @@ struct FailCase {
   std::function<std::vector<std::uint8_t>()> file;
   After after;
   std::string mentions;  // a word the diagnostic line must contain
+
+  friend void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapFailedLoad : public ::testing::TestWithParam<FailCase> {};
@@ -164,6 +166,8 @@ struct HugeCase {
   std::string name;
   std::int32_t width, height;
   std::uint16_t bitCount;
+
+  friend void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapTooLarge : public ::testing::TestWithParam<HugeCase> {};

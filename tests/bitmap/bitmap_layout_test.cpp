@@ -28,6 +28,8 @@ struct LayoutCase {
   std::string name;
   std::function<std::vector<std::uint8_t>()> file;
   Picture expected;
+
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapLayout : public ::testing::TestWithParam<LayoutCase> {};
@@ -55,29 +57,29 @@ const std::vector<std::uint8_t> kOne24{1, 2, 3, 0};
 const Picture kOne24Picture{{rgba(3, 2, 1, 0)}};
 
 std::vector<std::uint8_t> gapBeforeData24() {
-  BmpSpec spec;
-  spec.pixelData = kOne24;
-  spec.offBits = 54 + 10;
-  auto file = testbmp::build(spec);
+  BmpSpec plan;
+  plan.pixelData = kOne24;
+  plan.offBits = 54 + 10;
+  auto file = testbmp::build(plan);
   scribble(file, 54, 64);
   return file;
 }
 
 std::vector<std::uint8_t> offBits24(std::uint32_t offBits) {
-  BmpSpec spec;
-  spec.pixelData = kOne24;
-  spec.offBits = offBits;
-  return testbmp::build(spec);
+  BmpSpec plan;
+  plan.pixelData = kOne24;
+  plan.offBits = offBits;
+  return testbmp::build(plan);
 }
 
 // 2 x 1 at 8 bits showing indices 0 and 1.
 BmpSpec eightBit(std::vector<Entry> palette) {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.bitCount = 8;
-  spec.palette = std::move(palette);
-  spec.pixelData = {0, 1, 0, 0};
-  return spec;
+  BmpSpec plan;
+  plan.width = 2;
+  plan.bitCount = 8;
+  plan.palette = std::move(palette);
+  plan.pixelData = {0, 1, 0, 0};
+  return plan;
 }
 
 std::vector<std::uint8_t> paletteShorterThanTable() { return testbmp::build(eightBit({kE0, kE1})); }
@@ -85,22 +87,31 @@ std::vector<std::uint8_t> paletteShorterThanTable() { return testbmp::build(eigh
 std::vector<std::uint8_t> paletteLongerThanTable() {
   // At 1 bit the table has two entries; the other two are skipped, and the
   // pixel data follows at bfOffBits (54 + 16).
-  BmpSpec spec;
-  spec.width = 3;
-  spec.bitCount = 1;
-  spec.palette = {kE0, kE1, kE2, kE3};
-  spec.pixelData = {0x40, 0, 0, 0};  // 0 1 0
-  return testbmp::build(spec);
+  BmpSpec plan;
+  plan.width = 3;
+  plan.bitCount = 1;
+  plan.palette = {kE0, kE1, kE2, kE3};
+  plan.pixelData = {0x40, 0, 0, 0};  // 0 1 0
+  return testbmp::build(plan);
+}
+
+std::vector<std::uint8_t> paletteLongerThanEightBitTable() {
+  // 300 entries at 8 bits: only the first 256 are the table.
+  BmpSpec plan = eightBit(std::vector<Entry>(300, kE3));
+  plan.palette[0] = kE0;
+  plan.palette[255] = kE1;
+  plan.pixelData = {0, 255, 0, 0};
+  return testbmp::build(plan);
 }
 
 std::vector<std::uint8_t> fullPaletteThenGap() {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.bitCount = 1;
-  spec.palette = {kE0, kE1};
-  spec.offBits = 54 + 8 + 6;
-  spec.pixelData = {0xA0, 0, 0, 0};  // 1 0 1
-  auto file = testbmp::build(spec);
+  BmpSpec plan;
+  plan.width = 3;
+  plan.bitCount = 1;
+  plan.palette = {kE0, kE1};
+  plan.offBits = 54 + 8 + 6;
+  plan.pixelData = {0xA0, 0, 0, 0};  // 1 0 1
+  auto file = testbmp::build(plan);
   scribble(file, 62, 68, 0xFF);
   return file;
 }
@@ -109,29 +120,29 @@ std::vector<std::uint8_t> leftoverBytesAfterPalette() {
   // bfOffBits leaves room for two entries and 3 bytes more. The palette is
   // shorter than its 16-entry table, so the pixel data starts right after the
   // second entry, at 62: the row the reader sees is 00 00 00 11.
-  BmpSpec spec;
-  spec.width = 8;
-  spec.bitCount = 4;
-  spec.palette = {kE0, kE1};
-  spec.offBits = 54 + 8 + 3;
-  spec.pixelData = {0x11, 0x11, 0x11, 0x11};
-  return testbmp::build(spec);
+  BmpSpec plan;
+  plan.width = 8;
+  plan.bitCount = 4;
+  plan.palette = {kE0, kE1};
+  plan.offBits = 54 + 8 + 3;
+  plan.pixelData = {0x11, 0x11, 0x11, 0x11};
+  return testbmp::build(plan);
 }
 
 std::vector<std::uint8_t> noRoomForPalette() {
   // bfOffBits inside the headers: no entries at all, pixel data right after 54.
-  BmpSpec spec = eightBit({});
-  spec.offBits = 20;
-  return testbmp::build(spec);
+  BmpSpec plan = eightBit({});
+  plan.offBits = 20;
+  return testbmp::build(plan);
 }
 
 std::vector<std::uint8_t> maskFieldsIgnoredWithoutBitfields() {
   // Uncompressed 16 bits keeps 5-5-5 even when 5-6-5 masks sit after the header.
-  BmpSpec spec;
-  spec.bitCount = 16;
-  spec.offBits = 66;
-  spec.pixelData = {0xE0, 0x07, 0, 0};  // 0x07E0
-  auto file = testbmp::build(spec);
+  BmpSpec plan;
+  plan.bitCount = 16;
+  plan.offBits = 66;
+  plan.pixelData = {0xE0, 0x07, 0, 0};  // 0x07E0
+  auto file = testbmp::build(plan);
   testbmp::setU32(file, 54, 0xF800);
   testbmp::setU32(file, 58, 0x07E0);
   testbmp::setU32(file, 62, 0x001F);
@@ -140,23 +151,23 @@ std::vector<std::uint8_t> maskFieldsIgnoredWithoutBitfields() {
 
 std::vector<std::uint8_t> bitfieldsWithOffBitsAtMasks() {
   // bfOffBits pointing at the masks: the pixel data still follows them, at 66.
-  BmpSpec spec;
-  spec.bitCount = 16;
-  spec.compression = 3;
-  spec.masks = {0xF800, 0x07E0, 0x001F};
-  spec.offBits = 54;
-  spec.pixelData = {0xE0, 0x07, 0, 0};
-  return testbmp::build(spec);
+  BmpSpec plan;
+  plan.bitCount = 16;
+  plan.compression = 3;
+  plan.masks = {0xF800, 0x07E0, 0x001F};
+  plan.offBits = 54;
+  plan.pixelData = {0xE0, 0x07, 0, 0};
+  return testbmp::build(plan);
 }
 
 std::vector<std::uint8_t> bitfieldsWithGap() {
-  BmpSpec spec;
-  spec.bitCount = 16;
-  spec.compression = 3;
-  spec.masks = {0x001F, 0x03E0, 0x7C00};  // red and blue swapped
-  spec.offBits = 66 + 6;
-  spec.pixelData = {0x1F, 0x00, 0, 0};
-  auto file = testbmp::build(spec);
+  BmpSpec plan;
+  plan.bitCount = 16;
+  plan.compression = 3;
+  plan.masks = {0x001F, 0x03E0, 0x7C00};  // red and blue swapped
+  plan.offBits = 66 + 6;
+  plan.pixelData = {0x1F, 0x00, 0, 0};
+  auto file = testbmp::build(plan);
   scribble(file, 66, 72);
   return file;
 }
@@ -164,41 +175,41 @@ std::vector<std::uint8_t> bitfieldsWithGap() {
 // Longer info headers: the palette follows the whole header, the masks stay
 // at 54, and the header's extra bytes are skipped whatever they hold.
 std::vector<std::uint8_t> longHeaderPalette(std::uint32_t infoSize) {
-  BmpSpec spec = eightBit({kE0, kE1, kE2});
-  spec.infoSize = infoSize;
-  spec.pixelData = {2, 1, 0, 0};
-  auto file = testbmp::build(spec);
+  BmpSpec plan = eightBit({kE0, kE1, kE2});
+  plan.infoSize = infoSize;
+  plan.pixelData = {2, 1, 0, 0};
+  auto file = testbmp::build(plan);
   scribble(file, 54, 14 + infoSize);
   return file;
 }
 
 std::vector<std::uint8_t> longHeaderBitfields(std::uint32_t infoSize) {
-  BmpSpec spec;
-  spec.bitCount = 16;
-  spec.compression = 3;
-  spec.infoSize = infoSize;
-  spec.masks = {0xF800, 0x07E0, 0x001F};
-  spec.pixelData = {0x1F, 0xF8, 0, 0};  // 0xF81F: red and blue full
-  auto file = testbmp::build(spec);
+  BmpSpec plan;
+  plan.bitCount = 16;
+  plan.compression = 3;
+  plan.infoSize = infoSize;
+  plan.masks = {0xF800, 0x07E0, 0x001F};
+  plan.pixelData = {0x1F, 0xF8, 0, 0};  // 0xF81F: red and blue full
+  auto file = testbmp::build(plan);
   if (14 + infoSize > 66) scribble(file, 66, 14 + infoSize);
   return file;
 }
 
 std::vector<std::uint8_t> longHeader24(std::uint32_t infoSize) {
-  BmpSpec spec;
-  spec.infoSize = infoSize;
-  spec.pixelData = kOne24;
-  spec.offBits = 0;  // points nowhere useful: the data follows the header
-  auto file = testbmp::build(spec);
+  BmpSpec plan;
+  plan.infoSize = infoSize;
+  plan.pixelData = kOne24;
+  plan.offBits = 0;  // points nowhere useful: the data follows the header
+  auto file = testbmp::build(plan);
   scribble(file, 54, 14 + infoSize);
   return file;
 }
 
 std::vector<std::uint8_t> shortInfoSize(std::uint32_t infoSize) {
   // biSize below 40 still means a 40-byte header here, followed by the palette.
-  BmpSpec spec = eightBit({kE0, kE1});
-  spec.infoSize = infoSize;
-  return testbmp::build(spec);
+  BmpSpec plan = eightBit({kE0, kE1});
+  plan.infoSize = infoSize;
+  return testbmp::build(plan);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"OffBitsInsideInfoHeader", [] { return offBits24(53); }, kOne24Picture},
         LayoutCase{"PaletteShorterThanTable", paletteShorterThanTable, {{P0, P1}}},
         LayoutCase{"PaletteLongerThanTable", paletteLongerThanTable, {{P0, P1, P0}}},
+        LayoutCase{"PaletteLongerThanEightBitTable", paletteLongerThanEightBitTable, {{P0, P1}}},
         LayoutCase{"FullPaletteThenGap", fullPaletteThenGap, {{P1, P0, P1}}},
         LayoutCase{"LeftoverBytesAfterShortPalette", leftoverBytesAfterPalette,
                    {{P0, P0, P0, P0, P0, P0, P1, P1}}},
@@ -239,12 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr std::uint32_t kBigGap = 3'000'000;
 
 std::vector<std::uint8_t> bigGapFile() {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.bitCount = 32;
-  spec.offBits = 54 + kBigGap;
-  spec.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
-  auto file = testbmp::build(spec);
+  BmpSpec plan;
+  plan.width = 2;
+  plan.bitCount = 32;
+  plan.offBits = 54 + kBigGap;
+  plan.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto file = testbmp::build(plan);
   scribble(file, 54, 54 + kBigGap, 0x77);
   return file;
 }

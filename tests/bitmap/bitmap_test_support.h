@@ -97,6 +97,16 @@ inline Picture pictureOf(const Bitmap& bmp) {
   return picture;
 }
 
+// The same picture read a row at a time through row().
+inline Picture rowsOf(const Bitmap& bmp) {
+  Picture picture;
+  for (int j = 0; j < bmp.height(); ++j) {
+    const auto row = bmp.row(j);
+    picture.emplace_back(row.begin(), row.end());
+  }
+  return picture;
+}
+
 inline Picture blankPicture(std::size_t width, std::size_t height) {
   return Picture(height, std::vector<Pixel>(width, kWhite));
 }

@@ -28,35 +28,35 @@ struct Sample {
 Sample sampleFile(std::uint16_t bitCount, std::uint32_t compression = 0,
                   std::uint32_t infoSize = 40) {
   Sample s;
-  BmpSpec spec;
-  spec.width = static_cast<std::int32_t>(kWidth);
-  spec.height = static_cast<std::int32_t>(kHeight);
-  spec.bitCount = bitCount;
-  spec.compression = compression;
-  spec.infoSize = infoSize;
+  BmpSpec plan;
+  plan.width = static_cast<std::int32_t>(kWidth);
+  plan.height = static_cast<std::int32_t>(kHeight);
+  plan.bitCount = bitCount;
+  plan.compression = compression;
+  plan.infoSize = infoSize;
   s.picture.resize(kHeight);
   if (bitCount <= 8) {
     const auto indices = sampleIndices(kWidth, kHeight, bitCount);
-    spec.palette = samplePalette(std::size_t{1} << bitCount);
-    spec.pixelData = testbmp::storeIndexRows(indices, bitCount);
+    plan.palette = samplePalette(std::size_t{1} << bitCount);
+    plan.pixelData = testbmp::storeIndexRows(indices, bitCount);
     for (std::size_t y = 0; y < kHeight; ++y) {
       for (std::size_t x = 0; x < kWidth; ++x) {
-        s.picture[y].push_back(fromEntry(spec.palette[indices[y][x]]));
+        s.picture[y].push_back(fromEntry(plan.palette[indices[y][x]]));
       }
     }
   } else {
     const auto colours = samplePicture(kWidth, kHeight);
-    spec.pixelData = testbmp::storeRows(colours, bitCount);
-    spec.masks = {0x7C00, 0x03E0, 0x001F};
+    plan.pixelData = testbmp::storeRows(colours, bitCount);
+    plan.masks = {0x7C00, 0x03E0, 0x001F};
     for (std::size_t y = 0; y < kHeight; ++y) {
       for (std::size_t x = 0; x < kWidth; ++x) {
         s.picture[y].push_back(expectedAt(colours[y][x], bitCount));
       }
     }
   }
-  s.file = testbmp::build(spec);
-  s.rowBytes = testbmp::rowBytes(spec.width, bitCount);
-  s.pixelOffset = s.file.size() - spec.pixelData.size();
+  s.file = testbmp::build(plan);
+  s.rowBytes = testbmp::rowBytes(plan.width, bitCount);
+  s.pixelOffset = s.file.size() - plan.pixelData.size();
   return s;
 }
 
@@ -70,7 +70,12 @@ Picture keepBottomRows(const Picture& full, std::size_t rows) {
 struct Cut {
   std::uint16_t bitCount;
   std::size_t completeRows;
-  bool partOfNextRow;  // a few bytes of the next row are present as well
+  bool partOfNextRow;  // all but one byte of the next row is present as well
+
+  friend void PrintTo(const Cut& c, std::ostream* os) {
+    *os << c.bitCount << " bits, " << c.completeRows << " complete rows"
+        << (c.partOfNextRow ? " and part of the next" : "");
+  }
 };
 
 class BitmapTruncatedRows : public ::testing::TestWithParam<Cut> {};
@@ -117,6 +122,8 @@ struct PrefixCase {
   std::uint16_t bitCount;
   std::uint32_t compression;
   std::uint32_t infoSize;
+
+  friend void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapEveryPrefix : public ::testing::TestWithParam<PrefixCase> {};
@@ -165,6 +172,8 @@ struct FarCase {
   std::string name;
   std::uint32_t offBits;
   std::uint32_t infoSize;
+
+  friend void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitmapDataBeyondEnd : public ::testing::TestWithParam<FarCase> {};
@@ -224,6 +233,24 @@ TEST(BitmapTruncatedStream, StreamWithExceptionsEnabledIsHandledTheSame) {
   EXPECT_TRUE(ok);
   EXPECT_TRUE(isOneLine(diagnostics.str()));
   EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, 2));
+}
+
+TEST(BitmapTruncatedStream, ReloadDoesNotKeepRowsOfTheEarlierPicture) {
+  // The same picture complete and then cut short: the missing rows must come
+  // out white, not as they were after the first load.
+  for (const std::uint16_t bits : std::vector<std::uint16_t>{8, 24}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits");
+    const Sample s = sampleFile(bits);
+    Bitmap bmp;
+    ASSERT_TRUE(loadBytes(bmp, s.file).ok);
+    ASSERT_EQ(pictureOf(bmp), s.picture);
+    std::vector<std::uint8_t> file = s.file;
+    file.resize(s.pixelOffset + s.rowBytes);
+    const LoadResult result = loadBytes(bmp, file);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(isOneLine(result.diagnostics));
+    EXPECT_EQ(pictureOf(bmp), keepBottomRows(s.picture, 1));
+  }
 }
 
 TEST(BitmapTruncatedStream, SilentWhenWarningsAreOff) {

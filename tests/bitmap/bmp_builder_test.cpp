@@ -28,20 +28,20 @@ TEST(BmpBuilder, WritesHeadersPaletteAndRows) {
 }
 
 TEST(BmpBuilder, PlacesMasksInsideLongHeaderAndHonoursOffBits) {
-  testbmp::BmpSpec spec;
-  spec.bitCount = 16;
-  spec.compression = 3;
-  spec.infoSize = 108;
-  spec.masks = {0xF800, 0x07E0, 0x001F};
-  spec.offBits = 130;
-  spec.pixelData = {0xAA, 0xBB, 0, 0};
-  const Bytes file = testbmp::build(spec);
+  testbmp::BmpSpec plan;
+  plan.bitCount = 16;
+  plan.compression = 3;
+  plan.infoSize = 108;
+  plan.masks = {0xF800, 0x07E0, 0x001F};
+  plan.offBits = 130;
+  plan.pixelData = {0xAA, 0xBB, 0, 0};
+  const Bytes file = testbmp::build(plan);
   ASSERT_EQ(file.size(), 134u);
   EXPECT_EQ((Bytes{file.begin() + 10, file.begin() + 18}), (Bytes{130, 0, 0, 0, 108, 0, 0, 0}));
   EXPECT_EQ((Bytes{file.begin() + 54, file.begin() + 66}),
             (Bytes{0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}));
   EXPECT_EQ((Bytes{file.begin() + 66, file.begin() + 130}), Bytes(64, 0));
-  EXPECT_EQ((Bytes{file.begin() + 130, file.end()}), spec.pixelData);
+  EXPECT_EQ((Bytes{file.begin() + 130, file.end()}), plan.pixelData);
 }
 
 TEST(BmpBuilder, StoresDirectColourRowsBottomUpWithPadding) {

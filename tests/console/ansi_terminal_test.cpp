@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct SequenceCase {
   std::uint16_t attribute;
   const char* sequence;
+  friend std::ostream& operator<<(std::ostream& out, const SequenceCase& c) {
+    return out << "attribute " << c.attribute;
+  }
 };
 
 class AnsiSequence : public testing::TestWithParam<SequenceCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "console_recorder.h"
@@ -12,6 +14,9 @@ struct ColourCase {
   int font;
   int back;
   std::uint16_t attribute;
+  friend std::ostream& operator<<(std::ostream& out, const ColourCase& c) {
+    return out << "txtColor(" << c.font << ", " << c.back << ") -> " << c.attribute;
+  }
 };
 
 class TxtColorSets : public testing::TestWithParam<ColourCase> {};

@@ -57,6 +57,9 @@ struct PercentCase {
   int row;
   int height;
   int percent;
+  friend std::ostream& operator<<(std::ostream& out, const PercentCase& c) {
+    return out << "row " << c.row << " of " << c.height << " -> " << c.percent << "%";
+  }
 };
 
 class ProgressPercent : public testing::TestWithParam<PercentCase> {};
@@ -114,6 +117,10 @@ struct RandomCase {
   int width;
   int height;
   std::size_t bufferSize;
+  friend std::ostream& operator<<(std::ostream& out, const RandomCase& c) {
+    return out << c.bitCount << " bits, " << c.width << " x " << c.height << ", buffer "
+               << c.bufferSize;
+  }
 };
 
 class StreamedScript : public testing::TestWithParam<RandomCase> {};

@@ -9,6 +9,7 @@
 #include "bmp_builder.h"
 #include "console_recorder.h"
 #include "expected_dialogue.h"
+#include "reference_script.h"
 #include "temp_dir.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(Dialogue, ConvertsOnePictureAndEndsWithTheInput) {
                                 expectedFirstPrompt);
   EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
   EXPECT_EQ(readWholeFile(dir / "art.cfg"),
-            credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]");
+            withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
 }
 
@@ -70,7 +71,8 @@ TEST_F(Dialogue, AlphaIsAnnouncedAndSwitchedOn) {
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 expectedConversion(1, 2, true) + expectedFirstPrompt);
   EXPECT_EQ(readWholeFile(dir / "out.cfg"),
-            credit + "imgwidth = 1\ndrawalpha = 1\nimgdata = [  10 20 30 0 40 50 60 128 ]");
+            withHostLineBreaks(credit +
+                               "imgwidth = 1\ndrawalpha = 1\nimgdata = [  10 20 30 0 40 50 60 128 ]"));
 }
 
 TEST_F(Dialogue, AnswersEndingInCrLfLoseBothCharacters) {
@@ -111,7 +113,7 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
 
 TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
   std::vector<std::uint8_t> bytes = testbmp::encode({{{1, 2, 3, 0}}, {{4, 5, 6, 0}}}, 24);
-  bytes.resize(bytes.size() - 4);  // drops the last stored row, the top one
+  bytes.erase(bytes.end() - 4, bytes.end());  // drops the last stored row, the top one
   writeBitmap("cut.bmp", bytes);
   const Session run = converse(at("cut") + "\n" + at("cut") + "\n");
   const std::string prefix = expectedBanner + expectedFirstPrompt;
@@ -123,7 +125,7 @@ TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
   EXPECT_EQ(diagnostics.back(), '\n');
   EXPECT_EQ(run.transcript.substr(run.transcript.size() - suffix.size()), suffix);
   EXPECT_EQ(readWholeFile(dir / "cut.cfg"),
-            credit + "imgwidth = 1\nimgdata = [  255 255 255 0 4 5 6 0 ]");
+            withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  255 255 255 0 4 5 6 0 ]"));
 }
 
 TEST_F(Dialogue, AScriptThatCannotBeCreatedIsReported) {
@@ -150,7 +152,8 @@ TEST_F(Dialogue, TheSameNameTwiceOverwritesTheFirstScript) {
   writeBitmap("one.bmp", redWhite);
   writeBitmap("two.bmp", testbmp::encode({{{9, 8, 7, 0}}}, 24));
   converse(at("one") + "\n" + at("art") + "\n" + at("two") + "\n" + at("art") + "\n");
-  EXPECT_EQ(readWholeFile(dir / "art.cfg"), credit + "imgwidth = 1\nimgdata = [  9 8 7 0 ]");
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"),
+            withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  9 8 7 0 ]"));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "one.bmp", "two.bmp"}));
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,10 +26,14 @@ TEST(ScriptOpening, UsesTheGivenLineBreak) {
             credit + "\r\nimgwidth = 7\r\ndrawalpha = 1\r\nimgdata = [ ");
 }
 
-TEST(ChannelTexts, EveryValueIsASpaceAndPlainDecimal) {
+TEST(ChannelCodes, EveryValueIsASpaceAndPlainDecimalPaddedWithZeros) {
   for (int value = 0; value < 256; ++value) {
-    const ChannelText& text = channelTexts[static_cast<std::size_t>(value)];
-    EXPECT_EQ(std::string(text.bytes.data(), text.size), " " + std::to_string(value));
+    const ChannelCode code = channelCodes[static_cast<std::size_t>(value)];
+    std::array<char, 4> room{};
+    const std::string_view text = channelText(code, room);
+    EXPECT_EQ(text, " " + std::to_string(value));
+    // Joining two codes relies on the bytes past the text being zero.
+    EXPECT_EQ(code & channelTextMask & ~((std::uint64_t{1} << (8 * text.size())) - 1), 0u) << value;
   }
 }
 

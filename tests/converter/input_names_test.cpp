@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct NameCase {
   const char* typed;
   const char* used;
+  friend std::ostream& operator<<(std::ostream& out, const NameCase& c) {
+    return out << '"' << c.typed << "\" -> \"" << c.used << '"';
+  }
 };
 
 class BitmapName : public testing::TestWithParam<NameCase> {};

@@ -1,15 +1,22 @@
 // The program as a user runs it: a process with answers on standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bmp_builder.h"
 #include "expected_dialogue.h"
+#include "reference_script.h"
 #include "temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <functional>
+#include <thread>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -23,24 +30,110 @@ struct Outcome {
   std::string console;
 };
 
+#ifdef _WIN32
+// How the program is started: with a console of its own that shows no
+// window, like a user's console whose input and output are redirected, or
+// sharing the test's own console (none when the tests run under Wine from a
+// pipe).
+enum class ConsoleOfItsOwn { yes, no };
+
+std::wstring widened(const std::string& utf8) {
+  const int size = static_cast<int>(utf8.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wideSize);
+  return wide;
+}
+
+// Called with the console text so far after each piece read; the program
+// waits at its next write until the call returns.
+using WhileRunning = std::function<void(const std::string& console, DWORD processId)>;
+
+// Runs the program in `dir` with `answers` written into a pipe on its
+// standard input and everything it prints read from a pipe on its standard
+// output (and standard error, which must stay empty).
+Outcome runProgram(const TempDir& dir, const std::string& answers,
+                   ConsoleOfItsOwn ownConsole = ConsoleOfItsOwn::yes,
+                   const WhileRunning& whileRunning = {}) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE answersRead = nullptr;
+  HANDLE answersWrite = nullptr;
+  HANDLE consoleRead = nullptr;
+  HANDLE consoleWrite = nullptr;
+  if (CreatePipe(&answersRead, &answersWrite, &inheritable, 0) == 0 ||
+      CreatePipe(&consoleRead, &consoleWrite, &inheritable, 0) == 0) {
+    ADD_FAILURE() << "cannot create pipes";
+    return {-1, ""};
+  }
+  SetHandleInformation(answersWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(consoleRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = answersRead;
+  startup.hStdOutput = consoleWrite;
+  startup.hStdError = consoleWrite;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + widened(PIXELVANE_PROGRAM) + L"\"";
+  const DWORD flags = ownConsole == ConsoleOfItsOwn::yes ? CREATE_NO_WINDOW : DETACHED_PROCESS;
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
+                                      nullptr, dir.path().c_str(), &startup, &process);
+  CloseHandle(answersRead);
+  CloseHandle(consoleWrite);
+  if (started == 0) {
+    CloseHandle(answersWrite);
+    CloseHandle(consoleRead);
+    ADD_FAILURE() << "cannot start " << PIXELVANE_PROGRAM << ": error " << GetLastError();
+    return {-1, ""};
+  }
+
+  // The answers go in from a thread of their own, so that neither pipe can
+  // fill up while the other one waits.
+  std::thread feeder([&answers, answersWrite] {
+    std::size_t sent = 0;
+    while (sent < answers.size()) {
+      DWORD written = 0;
+      if (WriteFile(answersWrite, answers.data() + sent, static_cast<DWORD>(answers.size() - sent),
+                    &written, nullptr) == 0) {
+        break;
+      }
+      sent += written;
+    }
+    CloseHandle(answersWrite);
+  });
+  std::string console;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(consoleRead, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) {
+    console.append(chunk, got);
+    if (whileRunning) whileRunning(console, process.dwProcessId);
+  }
+  feeder.join();
+  CloseHandle(consoleRead);
+
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return {static_cast<int>(exitCode), console};
+}
+#else
 // Runs the program in `dir` with `answers` as its standard input and its
 // standard output in a file.
 Outcome runProgram(const TempDir& dir, const std::string& answers) {
   writeWholeFile(dir / "answers.txt", answers);
-  const std::string command = std::string("cd \"") + dir.path().string() + "\" && " +
-                              PIXELVANE_LAUNCHER + " \"" + PIXELVANE_PROGRAM +
-                              "\" < answers.txt > console.txt";
+  const std::string command = std::string("cd \"") + dir.path().string() + "\" && \"" +
+                              PIXELVANE_PROGRAM + "\" < answers.txt > console.txt";
   const int raw = std::system(command.c_str());
-#ifdef _WIN32
-  const int status = raw;
-#else
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
   Outcome outcome{status, readWholeFile(dir / "console.txt")};
   std::filesystem::remove(dir / "answers.txt");
   std::filesystem::remove(dir / "console.txt");
   return outcome;
 }
+#endif
 
 const std::string banner = withoutColours(expectedBanner);
 const std::string firstPrompt = withoutColours(expectedFirstPrompt);
@@ -65,9 +158,9 @@ TEST(Program, ASessionOfConversionsAndMistakes) {
                 "Alpha Channel Detected!\nWriting data to file:\tDone!\n" +
                 firstPrompt);
   EXPECT_EQ(readWholeFile(dir / "art.cfg"),
-            credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]");
+            withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"));
   EXPECT_EQ(readWholeFile(dir / "glass art.cfg"),
-            credit + "imgwidth = 1\ndrawalpha = 1\nimgdata = [  1 2 3 4 5 6 7 0 8 9 10 0 ]");
+            withHostLineBreaks(credit + "imgwidth = 1\ndrawalpha = 1\nimgdata = [  1 2 3 4 5 6 7 0 8 9 10 0 ]"));
   EXPECT_EQ(dir.entries(),
             (std::vector<std::string>{"art.cfg", "glass art.cfg", "glass.bmp", "pic.bmp"}));
 }
@@ -78,6 +171,111 @@ TEST(Program, EndsAtOnceWhenThereIsNoInput) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.console, banner + firstPrompt);
 }
+
+// A name with a letter outside ASCII ('bild-\u00fc'), typed in the encoding
+// the program's input arrives in, opens and writes the files of that name.
+struct TypedNameCase {
+  const char* name;
+  std::string picture;  // the bytes typed for the picture's name
+#ifdef _WIN32
+  ConsoleOfItsOwn console;
+#endif
+};
+
+#ifdef _WIN32
+std::string inCodePage(UINT codePage, const std::wstring& text) {
+  const int size = static_cast<int>(text.size());
+  const int narrowSize =
+      WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(narrowSize), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), size, narrow.data(), narrowSize, nullptr, nullptr);
+  return narrow;
+}
+
+// A console, hidden or not, hands the program typed text in its input code
+// page, which starts as the OEM code page (437 or 850: 0x81 for the letter).
+// A program with no console at all (under Wine with its input from a pipe)
+// takes the ANSI code page (1252: 0xFC).
+std::vector<TypedNameCase> typedNameCases() {
+  return {{"ConsoleInputCodePage", inCodePage(GetOEMCP(), L"bild-\u00fc"), ConsoleOfItsOwn::yes},
+          {"NoConsoleAnsiCodePage", inCodePage(GetACP(), L"bild-\u00fc"), ConsoleOfItsOwn::no}};
+}
+const std::string answerEnd = "\r\n";  // what a Windows console sends for Enter
+#else
+// Elsewhere names are bytes; terminals send UTF-8.
+std::vector<TypedNameCase> typedNameCases() { return {{"Utf8", "bild-\xC3\xBC"}}; }
+const std::string answerEnd = "\n";
+#endif
+
+// Names of everything in the folder, sorted, in UTF-8 on every system.
+std::vector<std::string> utf8EntriesOf(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ProgramTypedName : public testing::TestWithParam<TypedNameCase> {};
+
+TEST_P(ProgramTypedName, OpensAndWritesTheFilesOfThatName) {
+  TempDir dir;
+  testbmp::writeFile(dir.path() / std::filesystem::path(u8"bild-\u00fc.bmp"),
+                     testbmp::encode({{{7, 8, 9, 0}}}, 24));
+  const std::string answers =
+      GetParam().picture + answerEnd + GetParam().picture + " art" + answerEnd;
+#ifdef _WIN32
+  const Outcome outcome = runProgram(dir, answers, GetParam().console);
+#else
+  const Outcome outcome = runProgram(dir, answers);
+#endif
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.console, banner + firstPrompt + secondPrompt +
+                                 withoutColours(expectedConversion(1, 1, false)) + firstPrompt);
+  EXPECT_EQ(utf8EntriesOf(dir),
+            (std::vector<std::string>{"bild-\xC3\xBC art.cfg", "bild-\xC3\xBC.bmp"}));
+  EXPECT_EQ(readWholeFile(dir.path() / std::filesystem::path(u8"bild-\u00fc art.cfg")),
+            withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  7 8 9 0 ]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ProgramTypedName, testing::ValuesIn(typedNameCases()),
+                         [](const testing::TestParamInfo<TypedNameCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+#ifdef _WIN32
+// Ctrl+C while a script is being written: the temporary file goes, no script
+// appears, and the process ends as an interrupted console program does. The
+// test joins the program's hidden console to send the event, and reads no
+// further output until then, so the program is held in the middle of its
+// conversion pass.
+TEST(ProgramInterrupt, CtrlCDuringAConversionLeavesNoFileBehind) {
+  TempDir dir;
+  const std::vector<std::vector<testbmp::Rgba>> rows(
+      64, std::vector<testbmp::Rgba>(512, testbmp::Rgba{1, 2, 3, 0}));
+  testbmp::writeFile(dir / "big.bmp", testbmp::encode(rows, 24));
+  bool interrupted = false;
+  const Outcome outcome = runProgram(
+      dir, "big\r\nart\r\n", ConsoleOfItsOwn::yes,
+      [&](const std::string& console, DWORD processId) {
+        if (interrupted || console.find("\b\b\b\b\b") == std::string::npos) return;
+        interrupted = true;
+        EXPECT_EQ(dir.entries().size(), 2U) << "the temporary script exists during the pass";
+        FreeConsole();
+        ASSERT_NE(AttachConsole(processId), 0) << "error " << GetLastError();
+        SetConsoleCtrlHandler(nullptr, TRUE);  // the test itself ignores the event
+        EXPECT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0) << "error " << GetLastError();
+        FreeConsole();
+        AttachConsole(ATTACH_PARENT_PROCESS);
+      });
+  EXPECT_TRUE(interrupted);
+  EXPECT_EQ(static_cast<DWORD>(outcome.status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+  EXPECT_EQ(outcome.console.find("Done!"), std::string::npos);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"big.bmp"});
+}
+#endif
 
 // Each depth the reader knows, from a file built byte by byte, through the
 // whole program. The pictures are 3 x 2, so rows are padded at every depth.
@@ -135,9 +333,9 @@ TEST_P(ProgramDepth, WritesTheExactScript) {
   const Outcome outcome = runProgram(dir, "in\nout\n");
   EXPECT_EQ(outcome.status, 0);
   const bool alpha = GetParam().alpha;
-  EXPECT_EQ(readWholeFile(dir / "out.cfg"), credit + "imgwidth = 3\n" +
-                                                (alpha ? "drawalpha = 1\n" : "") +
-                                                "imgdata = [ " + GetParam().data + " ]");
+  EXPECT_EQ(readWholeFile(dir / "out.cfg"),
+            withHostLineBreaks(credit + "imgwidth = 3\n" + (alpha ? "drawalpha = 1\n" : "") +
+                               "imgdata = [ " + GetParam().data + " ]"));
   EXPECT_EQ(outcome.console, banner + firstPrompt + secondPrompt +
                                  withoutColours(expectedConversion(3, 2, alpha)) + firstPrompt);
 }

@@ -126,12 +126,24 @@ TEST_P(Interrupt, OnATerminalTheColourResetComesLast) {
   std::string output;
   const bool started = waitForTemporaryFile(dir.path(), master, output);
   ::kill(pid, signalNumber);
+  // The terminal is read until the program has gone: its last words go to
+  // the terminal, and a terminal nobody reads would hold them up.
+  std::string rest;
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  // The rest of what the program wrote; a pty reports EIO once the other
-  // side has closed.
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      rest.append(buffer, static_cast<std::size_t>(n));
+      if (rest.size() > (1u << 16)) rest.erase(0, rest.size() - (1u << 15));
+      continue;
+    }
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  // What is still buffered; a pty reports EIO once the other side has closed.
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) & ~O_NONBLOCK);
-  const std::string rest = drain(master);
+  rest += drain(master);
   ::close(master);
   const std::string all = output + rest;
 

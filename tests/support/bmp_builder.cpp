@@ -39,7 +39,7 @@ std::uint8_t byte(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFFu)
 
 }  // namespace
 
-std::vector<std::uint8_t> build(const BmpSpec& spec) {
+std::vector<std::uint8_t> build(const BmpSpec& plan) {
   std::vector<std::uint8_t> out;
   // File header; bfSize is patched once the length is known.
   out.push_back('B');
@@ -49,29 +49,29 @@ std::vector<std::uint8_t> build(const BmpSpec& spec) {
   put32(out, 0);  // bfOffBits, patched below
 
   // Info header, 40 bytes at least.
-  put32(out, spec.infoSize);
-  put32(out, static_cast<std::uint32_t>(spec.width));
-  put32(out, static_cast<std::uint32_t>(spec.height));
+  put32(out, plan.infoSize);
+  put32(out, static_cast<std::uint32_t>(plan.width));
+  put32(out, static_cast<std::uint32_t>(plan.height));
   put16(out, 1);
-  put16(out, spec.bitCount);
-  put32(out, spec.compression);
-  put32(out, static_cast<std::uint32_t>(spec.pixelData.size()));
+  put16(out, plan.bitCount);
+  put32(out, plan.compression);
+  put32(out, static_cast<std::uint32_t>(plan.pixelData.size()));
   put32(out, 2835);
   put32(out, 2835);
-  put32(out, static_cast<std::uint32_t>(spec.palette.size()));
+  put32(out, static_cast<std::uint32_t>(plan.palette.size()));
   put32(out, 0);
-  const std::size_t headerEnd = 14 + std::max<std::size_t>(spec.infoSize, 40);
+  const std::size_t headerEnd = 14 + std::max<std::size_t>(plan.infoSize, 40);
   out.resize(headerEnd, 0);
 
-  if (spec.compression == 3) {
+  if (plan.compression == 3) {
     out.resize(std::max<std::size_t>(out.size(), 54 + 12), 0);
-    for (std::size_t n = 0; n < 3; ++n) setU32(out, 54 + 4 * n, spec.masks[n]);
+    for (std::size_t n = 0; n < 3; ++n) setU32(out, 54 + 4 * n, plan.masks[n]);
   }
-  for (const auto& entry : spec.palette) out.insert(out.end(), entry.begin(), entry.end());
+  for (const auto& entry : plan.palette) out.insert(out.end(), entry.begin(), entry.end());
 
-  const std::uint32_t offBits = spec.offBits.value_or(static_cast<std::uint32_t>(out.size()));
+  const std::uint32_t offBits = plan.offBits.value_or(static_cast<std::uint32_t>(out.size()));
   if (offBits > out.size()) out.resize(offBits, 0);
-  out.insert(out.end(), spec.pixelData.begin(), spec.pixelData.end());
+  out.insert(out.end(), plan.pixelData.begin(), plan.pixelData.end());
 
   setU32(out, 2, static_cast<std::uint32_t>(out.size()));
   setU32(out, 10, offBits);
@@ -133,24 +133,24 @@ std::vector<std::uint8_t> storeIndexRows(const std::vector<std::vector<std::uint
 
 std::vector<std::uint8_t> encode(const std::vector<std::vector<Rgba>>& rows,
                                  std::uint16_t bitCount) {
-  BmpSpec spec;
-  spec.width = toInt32(widthOf(rows));
-  spec.height = toInt32(rows.size());
-  spec.bitCount = bitCount;
-  spec.pixelData = storeRows(rows, bitCount);
-  return build(spec);
+  BmpSpec plan;
+  plan.width = toInt32(widthOf(rows));
+  plan.height = toInt32(rows.size());
+  plan.bitCount = bitCount;
+  plan.pixelData = storeRows(rows, bitCount);
+  return build(plan);
 }
 
 std::vector<std::uint8_t> encodeIndexed(const std::vector<std::vector<std::uint8_t>>& indices,
                                         std::uint16_t bitCount,
                                         const std::vector<std::array<std::uint8_t, 4>>& palette) {
-  BmpSpec spec;
-  spec.width = toInt32(widthOf(indices));
-  spec.height = toInt32(indices.size());
-  spec.bitCount = bitCount;
-  spec.palette = palette;
-  spec.pixelData = storeIndexRows(indices, bitCount);
-  return build(spec);
+  BmpSpec plan;
+  plan.width = toInt32(widthOf(indices));
+  plan.height = toInt32(indices.size());
+  plan.bitCount = bitCount;
+  plan.palette = palette;
+  plan.pixelData = storeIndexRows(indices, bitCount);
+  return build(plan);
 }
 
 void setU16(std::vector<std::uint8_t>& file, std::size_t offset, std::uint16_t value) {

@@ -46,7 +46,7 @@ struct BmpSpec {
 };
 
 // The whole file.
-std::vector<std::uint8_t> build(const BmpSpec& spec);
+std::vector<std::uint8_t> build(const BmpSpec& plan);
 
 // Bytes of one stored row of `width` pixels at `bitCount` bits, padding included.
 std::size_t rowBytes(std::int32_t width, std::uint16_t bitCount);

@@ -3,6 +3,7 @@
 // blue, 14 yellow, 15 white, 9 light blue, 12 light red, 3 cyan).
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 inline const std::string expectedBanner =
@@ -35,7 +36,8 @@ inline std::string expectedProgress(int width, int height) {
   std::string text;
   for (int y = 0; y < height; ++y) {
     const std::string figure = std::to_string((static_cast<long long>(y) + 1) * 100 / height);
-    const std::string field = "\b\b\b\b\b" + std::string(4 - figure.size(), ' ') + figure + "%";
+    std::string field = "\b\b\b\b\b" + figure + "%";
+    field.insert(5, 4 - std::min<std::size_t>(figure.size(), 4), ' ');
     for (int x = 0; x < width; ++x) text += field;
   }
   return text;

@@ -29,3 +29,24 @@ inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>
   if (alpha) script += "drawalpha = 1" + lineBreak;
   return script + data;
 }
+
+// Line breaks as a text-mode file gets them on the system under test.
+#ifdef _WIN32
+inline const std::string hostScriptLineBreak = "\r\n";
+#else
+inline const std::string hostScriptLineBreak = "\n";
+#endif
+
+// A script written out with LF line breaks, as the program writes it on the
+// system under test: every LF becomes that system's line break.
+inline std::string withHostLineBreaks(const std::string& script) {
+  std::string text;
+  for (const char c : script) {
+    if (c == '\n') {
+      text += hostScriptLineBreak;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Times Pixelvane against other ways of writing the same image script, side
+# by side in one go, and measures its peak memory. Prints Markdown tables.
+#
+#   bench/compare.sh            (RUNS=5 and SIZE=4096 may be set)
+#
+# Pictures are random noise made by bench/make_noise_bmp.py: 24-bit, and
+# 32-bit with alpha. Contenders, each writing its output to a file in the
+# same folder:
+#   pixelvane   bench driver: the program's own dialogue, console and files,
+#               answers through a pipe, stdout to /dev/null, with the pauses
+#               (500 + 500 + 250 ms per conversion) taken out. The shipped
+#               program is also timed once per picture with its pauses, and
+#               shown with 1.25 s subtracted, as a check.
+#   netpbm      bmptopnm | pnmtoplainpnm > file (a plain-text picture)
+#   pillow      bench/pillow_script.py (the same script, byte for byte)
+#   cp          cp of the script Pixelvane wrote: the cost of writing that
+#               many bytes at all
+# The machine is shared and disk writes are noisy: read ratios within one
+# run of this script, not across runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${RUNS:-5}
+size=${SIZE:-4096}
+
+scripts/install-deps.sh hyperfine netpbm python3-pil time
+python=/usr/bin/python3  # Debian's python3-pil belongs to this one
+
+echo "== Build (Release)" >&2
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPIXELVANE_TESTS=OFF >/dev/null
+cmake --build build-bench -j"${JOBS:-6}" --target pixelvane pixelvane_bench_driver >/dev/null
+program=$root/build-bench/pixelvane
+driver=$root/build-bench/pixelvane_bench_driver
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pixelvane-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Answers for one conversion: the picture's name, the script's name.
+answers() { printf '%s\n%s\n' "$1" "$2" >"$3"; }
+
+seconds() {  # mean and standard deviation of the one command in a hyperfine export
+  "$python" -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.3f %.3f" % (r["mean"], r.get("stddev") or 0))' "$1"
+}
+
+echo "== Pictures" >&2
+for bits in 24 32; do "$python" "$root/bench/make_noise_bmp.py" "n$bits.bmp" "$size" "$size" "$bits"; done
+
+declare -A mean sd
+measure() {  # name command [runs]
+  # sync first: every run starts without the last run's dirty pages still being written.
+  hyperfine --style none --prepare sync -w 1 -r "${3:-$runs}" --export-json "$1.json" "$2" >&2
+  read -r "mean[$1]" "sd[$1]" < <(seconds "$1.json")
+}
+
+for bits in 24 32; do
+  echo "== ${size}x${size}, $bits bits" >&2
+  answers "n$bits" "pv$bits" "a$bits"
+  "$driver" <"a$bits" >/dev/null
+  "$python" "$root/bench/pillow_script.py" "n$bits.bmp" "pil$bits.cfg"
+  cmp "pv$bits.cfg" "pil$bits.cfg" || { echo "Pillow's script differs from Pixelvane's" >&2; exit 1; }
+  answers "n$bits" "shipped$bits" "s$bits"
+  "$program" <"s$bits" >"console-shipped$bits.txt"
+  "$driver" <"s$bits" >"console-driver$bits.txt"
+  cmp "pv$bits.cfg" "shipped$bits.cfg" || { echo "the shipped program wrote another script" >&2; exit 1; }
+  cmp "console-shipped$bits.txt" "console-driver$bits.txt" || { echo "console output differs" >&2; exit 1; }
+
+  measure "pixelvane$bits" "'$driver' <a$bits >/dev/null"
+  measure "shipped$bits" "'$program' <s$bits >/dev/null" 2
+  measure "netpbm$bits" "bmptopnm n$bits.bmp 2>/dev/null | pnmtoplainpnm >netpbm$bits.pnm"
+  measure "pillow$bits" "'$python' '$root/bench/pillow_script.py' n$bits.bmp pil$bits.cfg" 2
+  measure "cp$bits" "cp pv$bits.cfg copy$bits.cfg"
+done
+
+ratio() { "$python" -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+minus() { "$python" -c 'import sys; print("%.3f" % (float(sys.argv[1]) - float(sys.argv[2])))' "$1" "$2"; }
+
+echo
+echo "Times in seconds (mean ± σ of hyperfine runs); ratios to cp and to Pixelvane."
+echo
+echo "| Picture | Contender | Time (s) | × cp | × Pixelvane |"
+echo "|---|---|---|---|---|"
+for bits in 24 32; do
+  script_mb=$(( $(stat -c %s "pv$bits.cfg") / 1000000 ))
+  pv=${mean[pixelvane$bits]}
+  cpt=${mean[cp$bits]}
+  shipped=$(minus "${mean[shipped$bits]}" 1.25)
+  for row in "pixelvane$bits:Pixelvane (no pauses)" "shipped$bits:Pixelvane shipped − 1.25 s" \
+             "netpbm$bits:Netpbm bmptopnm \\| pnmtoplainpnm" "pillow$bits:Pillow script" \
+             "cp$bits:cp of the ${script_mb} MB script"; do
+    key=${row%%:*}
+    t=${mean[$key]}
+    [ "$key" = "shipped$bits" ] && t=$shipped
+    echo "| ${size}² ${bits}-bit | ${row#*:} | $t ± ${sd[$key]} | $(ratio "$t" "$cpt") | $(ratio "$t" "$pv") |"
+  done
+done
+
+echo
+echo "== Growth with the number of pixels (24-bit)" >&2
+echo
+echo "Growth with the number of pixels (24-bit noise), and peak memory (/usr/bin/time -v):"
+echo
+echo "| Picture | Pixels | Time (s) | ns per pixel | Peak RSS (MiB) | RSS − 4 B/pixel (MiB) |"
+echo "|---|---|---|---|---|---|"
+for side in 1024 4096 8192; do
+  [ -f "g$side.bmp" ] || "$python" "$root/bench/make_noise_bmp.py" "g$side.bmp" "$side" "$side" 24
+  answers "g$side" "g$side" "ag$side"
+  "$driver" <"ag$side" >/dev/null
+  measure "grow$side" "'$driver' <ag$side >/dev/null" 3
+  /usr/bin/time -v "$driver" <"ag$side" >/dev/null 2>"time$side.txt"
+  rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "time$side.txt")
+  pixels=$((side * side))
+  "$python" -c 'import sys
+side, pixels, t, sd, kb = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3]), sys.argv[4], int(sys.argv[5])
+print("| %d² | %d | %.3f ± %s | %.1f | %.1f | %.1f |" % (side, pixels, t, sd, t / pixels * 1e9, kb / 1024, (kb * 1024 - 4 * pixels) / 2**20))' \
+    "$side" "$pixels" "${mean[grow$side]}" "${sd[grow$side]}" "$rss_kb"
+  rm -f "g$side.bmp" "g$side.cfg"
+done
+
+echo
+echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), $(uname -sr)."

@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Writes the same image script as Pixelvane, the plain way, with Pillow.
+
+Usage: pillow_script.py INPUT.bmp OUTPUT.cfg
+A yardstick for the comparison script: one straightforward loop over the
+pixels, building the data line in memory and writing it in one piece.
+"""
+import struct
+import sys
+
+from PIL import Image
+
+CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n"
+
+
+def open_picture(name):
+    """The picture as RGBA. Pillow reads an uncompressed 32-bit file as RGB,
+    dropping the fourth byte that Pixelvane passes through as alpha, so those
+    files are unpacked here; everything else has alpha 0, as in Pixelvane."""
+    with open(name, 'rb') as f:
+        head = f.read(54)
+    offset, = struct.unpack_from('<I', head, 10)
+    width, height, _, bits, compression = struct.unpack_from('<iiHHI', head, 18)
+    if bits == 32 and compression == 0 and height > 0:
+        with open(name, 'rb') as f:
+            f.seek(offset)
+            data = f.read(width * 4 * height)
+        return Image.frombuffer('RGBA', (width, height), data, 'raw', 'BGRA', width * 4, -1)
+    picture = Image.open(name).convert('RGB')
+    picture.putalpha(0)
+    return picture
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    picture = open_picture(sys.argv[1])
+    width = picture.width
+    pixels = picture.getdata()
+    drawalpha = any(a != 0 for (_, _, _, a) in pixels)
+    with open(sys.argv[2], 'w', newline='\n') as out:
+        out.write(CREDIT)
+        out.write('imgwidth = %d\n' % width)
+        if drawalpha:
+            out.write('drawalpha = 1\n')
+        out.write('imgdata = [ ')
+        out.write(''.join(' %d %d %d %d' % p for p in pixels))
+        out.write(' ]')
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,31 @@
+# Cross-compiles a 64-bit Windows pixelvane.exe on Debian with MinGW-w64
+# (package g++-mingw-w64-x86-64-posix, the POSIX threads flavour) and runs
+# what was built under Wine:
+#
+#   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+#
+# The programs are linked statically, so pixelvane.exe needs no MinGW DLLs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(PIXELVANE_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${PIXELVANE_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PIXELVANE_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${PIXELVANE_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${PIXELVANE_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Test programs run under Wine, in a prefix of the build's own so that no
+# user's Wine setup is touched, with Wine's own diagnostics silenced.
+find_program(PIXELVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+set(PIXELVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix the tests run in")
+if(PIXELVANE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env "WINEPREFIX=${PIXELVANE_WINEPREFIX}" WINEDEBUG=-all "${PIXELVANE_WINE}")
+endif()

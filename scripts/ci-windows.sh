@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Cross-builds pixelvane.exe and its tests for 64-bit Windows with MinGW-w64,
+# warnings as errors, and runs the whole test suite under Wine in a fresh
+# prefix of the build's own. Installs the cross compiler and Wine when
+# missing. Fails when the build or any test fails.
+#
+#   scripts/ci-windows.sh [build-dir]     (default: build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build-windows}"
+jobs="${JOBS:-$(nproc)}"
+
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
+
+cmake -S . -B "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DPIXELVANE_WERROR=ON \
+  -DPIXELVANE_WINEPREFIX="$(pwd)/$build/wineprefix"
+cmake --build "$build" -j"$jobs"
+
+# Wine console programs need no display. Its own diagnostics stay quiet, and
+# one server serves every test of the run, stopped on the way out.
+export WINEPREFIX="$(pwd)/$build/wineprefix" WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+wineserver --kill 2>/dev/null || true  # a server left over from an earlier run
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver --persistent
+trap 'wineserver --kill' EXIT
+wineboot --init >/dev/null 2>&1
+
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
