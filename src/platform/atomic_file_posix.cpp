@@ -8,6 +8,7 @@
 #include <string>
 
 #include "atomic_file.h"
+#include "file_names.h"
 #include "interrupt_cleanup.h"
 
 namespace {
@@ -27,6 +28,10 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
 AtomicFile::~AtomicFile() { discard(); }
 
 bool AtomicFile::create() {
+  if (!namesAFile(target_)) {
+    failed_ = true;
+    return false;
+  }
   // Interrupts wait until the new file is remembered for removal, so that
   // none can leave it behind.
   sigset_t all;

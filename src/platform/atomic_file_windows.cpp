@@ -3,6 +3,7 @@
 #include <string>
 
 #include "atomic_file.h"
+#include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "interrupt_cleanup_windows.h"
 
@@ -25,6 +26,10 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
 AtomicFile::~AtomicFile() { discard(); }
 
 bool AtomicFile::create() {
+  if (!namesAFile(target_)) {
+    failed_ = true;
+    return false;
+  }
   // The console control handler waits until the new file is remembered for
   // removal, so that no interrupt can leave it behind. FILE_SHARE_DELETE
   // lets the handler delete it while it is still open here.

@@ -22,7 +22,14 @@ std::filesystem::path pathFromTyped(const std::string& typed) {
 }
 #endif
 
+bool namesAFile(const std::filesystem::path& path) {
+  return !path.empty() && path.native().find(std::filesystem::path::value_type{0}) ==
+                              std::filesystem::path::string_type::npos;
+}
+
 bool canOpenForReading(const std::filesystem::path& path) {
+  // The system would open only the part before a NUL: another file.
+  if (!namesAFile(path)) return false;
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return false;
   std::ifstream probe(path, std::ios::binary);

@@ -157,6 +157,9 @@ TEST_P(BitmapEveryPrefix, LoadsWhatIsPresent) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BitmapEveryPrefix,
                          ::testing::Values(PrefixCase{"OneBit", 1, 0, 40},
+                                           PrefixCase{"FourBit", 4, 0, 40},
+                                           PrefixCase{"EightBit", 8, 0, 40},
+                                           PrefixCase{"SixteenBit", 16, 0, 40},
                                            PrefixCase{"EightBitV4Header", 8, 0, 108},
                                            PrefixCase{"SixteenBitBitfields", 16, 3, 40},
                                            PrefixCase{"SixteenBitBitfieldsV5", 16, 3, 124},

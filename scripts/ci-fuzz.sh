@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang 14, ASan + UBSan), generates their seed
+# corpora and runs each for a bounded time. Fails on any finding: a crash, a
+# sanitizer report, a leak, a timeout or running out of memory.
+#
+#   scripts/ci-fuzz.sh              # 60 seconds per target
+#   FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/ci-fuzz.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${FUZZ_SECONDS:-60}"
+jobs="${FUZZ_JOBS:-1}"
+scripts/install-deps.sh clang-14 libclang-rt-14-dev
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+root="$PWD/build-fuzz"
+bin="$root/fuzz"
+rm -rf "$root/seeds" "$root/findings" "$root/tmp"
+mkdir -p "$root/findings" "$root/tmp" "$root/corpus/bitmap_reader" "$root/corpus/dialogue"
+"$bin/make_seeds" "$root/seeds/bitmap_reader" "$root/seeds/dialogue"
+
+parallel=()
+((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
+
+status=0
+for target in bitmap_reader dialogue; do
+  echo "== Fuzzing $target for ${seconds} s"
+  log="$root/findings/$target.log"
+  # The dialogue target works in a folder of its own under TMPDIR; pointing
+  # TMPDIR here keeps whatever a killed run leaves inside the build tree.
+  if ! (cd "$root/findings" && TMPDIR="$root/tmp" "$bin/${target}_fuzzer" \
+          -max_total_time="$seconds" "${parallel[@]}" \
+          -max_len=4096 -rss_limit_mb=2560 -timeout=10 -print_final_stats=1 \
+          -artifact_prefix="$root/findings/$target-" \
+          "$root/corpus/$target" "$root/seeds/$target" >"$log" 2>&1); then
+    echo "!! $target fuzzer stopped with a finding:"
+    status=1
+  fi
+  cat "$log" "$root/findings"/fuzz-*.log 2>/dev/null | grep -E "^(stat::number_of_executed_units|Done )" || true
+  if compgen -G "$root/findings/$target-*" >/dev/null; then
+    echo "!! findings for $target:"; ls -l "$root/findings/$target-"*
+    tail -n 60 "$log"
+    status=1
+  fi
+  rm -f "$root/findings"/fuzz-*.log
+done
+rm -rf "$root/tmp"
+exit "$status"

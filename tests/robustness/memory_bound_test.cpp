@@ -1,0 +1,82 @@
+// Headers that announce more pixels than the reader accepts are refused from
+// the header alone, so a tiny file cannot make the program ask for memory.
+// Shown under a hard address-space limit in a child process.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "bmp_builder.h"
+#include "child_process.h"
+
+namespace {
+
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__clang__)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+constexpr rlim_t kAddressSpace = rlim_t{256} << 20;
+
+// A 60-byte file: the two headers and six bytes of pixel data.
+std::vector<std::uint8_t> claiming(std::int32_t width, std::int32_t height, std::uint16_t bits) {
+  testbmp::BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bitCount = bits;
+  spec.pixelData = {1, 2, 3, 4, 5, 6};
+  spec.offBits = 54;
+  return testbmp::build(spec);
+}
+
+struct Claim {
+  std::string name;
+  std::int32_t width, height;
+  std::uint16_t bits;
+};
+
+void PrintTo(const Claim& c, std::ostream* os) { *os << c.name; }
+
+class BoundedMemory : public ::testing::TestWithParam<Claim> {};
+
+TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow "
+                    "memory, so an address-space limit cannot be applied; the plain build runs this";
+  }
+  const Claim& c = GetParam();
+  const std::vector<std::uint8_t> file = claiming(c.width, c.height, c.bits);
+  ASSERT_EQ(file.size(), 60u);
+  const ChildResult result = runInChild([&file](int out) {
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    std::istringstream in(std::string(file.begin(), file.end()));
+    std::ostringstream diagnostics;
+    Bitmap bmp;
+    const bool loaded = bmp.readFromStream(in, diagnostics);
+    writeAll(out, diagnostics.str());
+    if (loaded) return 1;
+    return bmp.width() == 1 && bmp.height() == 1 ? 0 : 2;
+  });
+  EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
+  EXPECT_NE(result.output.find("larger than the limit"), std::string::npos) << result.output;
+}
+
+constexpr std::int32_t kIntMax = 0x7FFFFFFF;
+
+INSTANTIATE_TEST_SUITE_P(Claims, BoundedMemory,
+                         ::testing::Values(Claim{"LargestSquare32Bit", kIntMax, kIntMax, 32},
+                                           Claim{"LargestSquare1Bit", kIntMax, kIntMax, 1},
+                                           Claim{"OnePixelOverTheLimit", (1 << 28) + 1, 1, 24},
+                                           Claim{"OnePixelOverTheLimitTall", 1, (1 << 28) + 1, 8}),
+                         [](const auto& tp) { return tp.param.name; });
+
+}  // namespace
