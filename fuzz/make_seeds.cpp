@@ -24,18 +24,18 @@ struct Depth {
 
 constexpr Depth kDepths[] = {{1, 0}, {4, 0}, {8, 0}, {16, 0}, {16, 3}, {24, 0}, {32, 0}};
 
-testbmp::BmpSpec sampleSpec(const Depth& d, std::int32_t width, std::int32_t height) {
-  testbmp::BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitCount = d.bits;
-  spec.compression = d.compression;
+testbmp::BmpLayout sampleLayout(const Depth& d, std::int32_t width, std::int32_t height) {
+  testbmp::BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bitCount = d.bits;
+  layout.compression = d.compression;
   const auto w = static_cast<std::size_t>(width);
   const auto h = static_cast<std::size_t>(height);
   if (d.bits <= 8) {
     const std::size_t entries = std::size_t{1} << d.bits;
     for (std::size_t n = 0; n < entries; ++n) {
-      spec.palette.push_back({static_cast<std::uint8_t>(n * 3), static_cast<std::uint8_t>(n * 5),
+      layout.palette.push_back({static_cast<std::uint8_t>(n * 3), static_cast<std::uint8_t>(n * 5),
                               static_cast<std::uint8_t>(n * 7), static_cast<std::uint8_t>(n % 3)});
     }
     std::vector<std::vector<std::uint8_t>> indices(h);
@@ -44,7 +44,7 @@ testbmp::BmpSpec sampleSpec(const Depth& d, std::int32_t width, std::int32_t hei
         indices[y].push_back(static_cast<std::uint8_t>((x * 5 + y * 3) % entries));
       }
     }
-    spec.pixelData = testbmp::storeIndexRows(indices, d.bits);
+    layout.pixelData = testbmp::storeIndexRows(indices, d.bits);
   } else {
     std::vector<std::vector<testbmp::Rgba>> rows(h);
     for (std::size_t y = 0; y < h; ++y) {
@@ -53,11 +53,11 @@ testbmp::BmpSpec sampleSpec(const Depth& d, std::int32_t width, std::int32_t hei
                            static_cast<std::uint8_t>(x * y * 9), static_cast<std::uint8_t>(x % 2)});
       }
     }
-    spec.masks = d.compression == 3 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
+    layout.masks = d.compression == 3 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
                                     : std::array<std::uint32_t, 3>{};
-    spec.pixelData = testbmp::storeRows(rows, d.bits == 16 ? std::uint16_t{16} : d.bits);
+    layout.pixelData = testbmp::storeRows(rows, d.bits == 16 ? std::uint16_t{16} : d.bits);
   }
-  return spec;
+  return layout;
 }
 
 std::vector<std::pair<std::string, Bytes>> pictures() {
@@ -66,25 +66,25 @@ std::vector<std::pair<std::string, Bytes>> pictures() {
     const std::string tag = std::to_string(d.bits) + (d.compression == 3 ? "bf" : "");
     for (const auto& [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{5, 4}}) {
       out.emplace_back(tag + "-" + std::to_string(w) + "x" + std::to_string(h),
-                       testbmp::build(sampleSpec(d, w, h)));
+                       testbmp::build(sampleLayout(d, w, h)));
     }
-    const Bytes whole = testbmp::build(sampleSpec(d, 5, 4));
+    const Bytes whole = testbmp::build(sampleLayout(d, 5, 4));
     out.emplace_back(tag + "-cut-headers", Bytes(whole.begin(), whole.begin() + 30));
     out.emplace_back(tag + "-cut-rows", Bytes(whole.begin(), whole.end() - 5));
 
-    testbmp::BmpSpec gap = sampleSpec(d, 3, 2);
+    testbmp::BmpLayout gap = sampleLayout(d, 3, 2);
     gap.offBits = 300;
     out.emplace_back(tag + "-gap", testbmp::build(gap));
-    testbmp::BmpSpec early = sampleSpec(d, 3, 2);
+    testbmp::BmpLayout early = sampleLayout(d, 3, 2);
     early.offBits = 20;
     out.emplace_back(tag + "-offbits-early", testbmp::build(early));
-    testbmp::BmpSpec longInfo = sampleSpec(d, 3, 2);
+    testbmp::BmpLayout longInfo = sampleLayout(d, 3, 2);
     longInfo.infoSize = 124;
     out.emplace_back(tag + "-info124", testbmp::build(longInfo));
-    Bytes zeroInfo = testbmp::build(sampleSpec(d, 3, 2));
+    Bytes zeroInfo = testbmp::build(sampleLayout(d, 3, 2));
     testbmp::setU32(zeroInfo, 14, 0);
     out.emplace_back(tag + "-info0", zeroInfo);
-    Bytes topDown = testbmp::build(sampleSpec(d, 3, 2));
+    Bytes topDown = testbmp::build(sampleLayout(d, 3, 2));
     testbmp::setU32(topDown, 22, static_cast<std::uint32_t>(-2));
     out.emplace_back(tag + "-topdown", topDown);
     Bytes huge = Bytes(whole.begin(), whole.begin() + 60);
@@ -92,12 +92,12 @@ std::vector<std::pair<std::string, Bytes>> pictures() {
     testbmp::setU32(huge, 22, 0x7FFFFFFF);
     out.emplace_back(tag + "-huge", huge);
     if (d.bits <= 8) {
-      testbmp::BmpSpec shortTable = sampleSpec(d, 3, 2);
+      testbmp::BmpLayout shortTable = sampleLayout(d, 3, 2);
       shortTable.palette.resize(shortTable.palette.size() / 2 + 1);
       out.emplace_back(tag + "-short-palette", testbmp::build(shortTable));
     }
   }
-  Bytes rle = testbmp::build(sampleSpec({8, 0}, 3, 2));
+  Bytes rle = testbmp::build(sampleLayout({8, 0}, 3, 2));
   testbmp::setU32(rle, 30, 1);
   out.emplace_back("8-rle", rle);
   out.emplace_back("not-a-bitmap", Bytes{'M', 'B', 0, 0});

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace bitmap_test;
-using testbmp::BmpSpec;
+using testbmp::BmpLayout;
 
 TEST(BitmapStartup, DefaultIsOneWhitePixelWithAlphaZero) {
   const Bitmap bmp;
@@ -21,7 +21,7 @@ TEST(BitmapStartup, DefaultIsOneWhitePixelWithAlphaZero) {
 
 TEST(BitmapStartup, PixelsOutsideThePictureAreWhiteWithAlphaZero) {
   Bitmap bmp;
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = 2;
   plan.height = 1;
   plan.bitCount = 32;
@@ -52,7 +52,7 @@ class BitmapHandDecode : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(BitmapHandDecode, DecodesStoredBytes) {
   const HandCase& c = GetParam();
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = c.width;
   plan.height = c.height;
   plan.bitCount = c.bitCount;
@@ -135,7 +135,7 @@ class BitmapSixteenBit : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(BitmapSixteenBit, AppliesMasks) {
   const MaskCase& c = GetParam();
-  BmpSpec plan;
+  BmpLayout plan;
   plan.bitCount = 16;
   plan.compression = c.compression;
   plan.masks = c.masks;

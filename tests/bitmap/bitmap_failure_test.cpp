@@ -16,7 +16,7 @@
 namespace {
 
 using namespace bitmap_test;
-using testbmp::BmpSpec;
+using testbmp::BmpLayout;
 
 // A 2 x 2 picture loaded before each failing load, so that "unchanged" and
 // "reset" can be told apart.
@@ -40,7 +40,7 @@ void loadEarlier(Bitmap& bmp) {
 // A well-formed 24-bit 1 x 1 file with some header fields changed.
 std::vector<std::uint8_t> withHeader(std::int32_t width, std::int32_t height,
                                      std::uint16_t bitCount, std::uint32_t compression) {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = width;
   plan.height = height;
   plan.bitCount = bitCount;

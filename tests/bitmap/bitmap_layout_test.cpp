@@ -15,7 +15,7 @@
 namespace {
 
 using namespace bitmap_test;
-using testbmp::BmpSpec;
+using testbmp::BmpLayout;
 
 // Fills bytes [from, to) of a built file, to show that the reader skips them.
 void scribble(std::vector<std::uint8_t>& file, std::size_t from, std::size_t to,
@@ -57,7 +57,7 @@ const std::vector<std::uint8_t> kOne24{1, 2, 3, 0};
 const Picture kOne24Picture{{rgba(3, 2, 1, 0)}};
 
 std::vector<std::uint8_t> gapBeforeData24() {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.pixelData = kOne24;
   plan.offBits = 54 + 10;
   auto file = testbmp::build(plan);
@@ -66,15 +66,15 @@ std::vector<std::uint8_t> gapBeforeData24() {
 }
 
 std::vector<std::uint8_t> offBits24(std::uint32_t offBits) {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.pixelData = kOne24;
   plan.offBits = offBits;
   return testbmp::build(plan);
 }
 
 // 2 x 1 at 8 bits showing indices 0 and 1.
-BmpSpec eightBit(std::vector<Entry> palette) {
-  BmpSpec plan;
+BmpLayout eightBit(std::vector<Entry> palette) {
+  BmpLayout plan;
   plan.width = 2;
   plan.bitCount = 8;
   plan.palette = std::move(palette);
@@ -87,7 +87,7 @@ std::vector<std::uint8_t> paletteShorterThanTable() { return testbmp::build(eigh
 std::vector<std::uint8_t> paletteLongerThanTable() {
   // At 1 bit the table has two entries; the other two are skipped, and the
   // pixel data follows at bfOffBits (54 + 16).
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = 3;
   plan.bitCount = 1;
   plan.palette = {kE0, kE1, kE2, kE3};
@@ -97,7 +97,7 @@ std::vector<std::uint8_t> paletteLongerThanTable() {
 
 std::vector<std::uint8_t> paletteLongerThanEightBitTable() {
   // 300 entries at 8 bits: only the first 256 are the table.
-  BmpSpec plan = eightBit(std::vector<Entry>(300, kE3));
+  BmpLayout plan = eightBit(std::vector<Entry>(300, kE3));
   plan.palette[0] = kE0;
   plan.palette[255] = kE1;
   plan.pixelData = {0, 255, 0, 0};
@@ -105,7 +105,7 @@ std::vector<std::uint8_t> paletteLongerThanEightBitTable() {
 }
 
 std::vector<std::uint8_t> fullPaletteThenGap() {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = 3;
   plan.bitCount = 1;
   plan.palette = {kE0, kE1};
@@ -120,7 +120,7 @@ std::vector<std::uint8_t> leftoverBytesAfterPalette() {
   // bfOffBits leaves room for two entries and 3 bytes more. The palette is
   // shorter than its 16-entry table, so the pixel data starts right after the
   // second entry, at 62: the row the reader sees is 00 00 00 11.
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = 8;
   plan.bitCount = 4;
   plan.palette = {kE0, kE1};
@@ -131,14 +131,14 @@ std::vector<std::uint8_t> leftoverBytesAfterPalette() {
 
 std::vector<std::uint8_t> noRoomForPalette() {
   // bfOffBits inside the headers: no entries at all, pixel data right after 54.
-  BmpSpec plan = eightBit({});
+  BmpLayout plan = eightBit({});
   plan.offBits = 20;
   return testbmp::build(plan);
 }
 
 std::vector<std::uint8_t> maskFieldsIgnoredWithoutBitfields() {
   // Uncompressed 16 bits keeps 5-5-5 even when 5-6-5 masks sit after the header.
-  BmpSpec plan;
+  BmpLayout plan;
   plan.bitCount = 16;
   plan.offBits = 66;
   plan.pixelData = {0xE0, 0x07, 0, 0};  // 0x07E0
@@ -151,7 +151,7 @@ std::vector<std::uint8_t> maskFieldsIgnoredWithoutBitfields() {
 
 std::vector<std::uint8_t> bitfieldsWithOffBitsAtMasks() {
   // bfOffBits pointing at the masks: the pixel data still follows them, at 66.
-  BmpSpec plan;
+  BmpLayout plan;
   plan.bitCount = 16;
   plan.compression = 3;
   plan.masks = {0xF800, 0x07E0, 0x001F};
@@ -161,7 +161,7 @@ std::vector<std::uint8_t> bitfieldsWithOffBitsAtMasks() {
 }
 
 std::vector<std::uint8_t> bitfieldsWithGap() {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.bitCount = 16;
   plan.compression = 3;
   plan.masks = {0x001F, 0x03E0, 0x7C00};  // red and blue swapped
@@ -175,7 +175,7 @@ std::vector<std::uint8_t> bitfieldsWithGap() {
 // Longer info headers: the palette follows the whole header, the masks stay
 // at 54, and the header's extra bytes are skipped whatever they hold.
 std::vector<std::uint8_t> longHeaderPalette(std::uint32_t infoSize) {
-  BmpSpec plan = eightBit({kE0, kE1, kE2});
+  BmpLayout plan = eightBit({kE0, kE1, kE2});
   plan.infoSize = infoSize;
   plan.pixelData = {2, 1, 0, 0};
   auto file = testbmp::build(plan);
@@ -184,7 +184,7 @@ std::vector<std::uint8_t> longHeaderPalette(std::uint32_t infoSize) {
 }
 
 std::vector<std::uint8_t> longHeaderBitfields(std::uint32_t infoSize) {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.bitCount = 16;
   plan.compression = 3;
   plan.infoSize = infoSize;
@@ -196,7 +196,7 @@ std::vector<std::uint8_t> longHeaderBitfields(std::uint32_t infoSize) {
 }
 
 std::vector<std::uint8_t> longHeader24(std::uint32_t infoSize) {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.infoSize = infoSize;
   plan.pixelData = kOne24;
   plan.offBits = 0;  // points nowhere useful: the data follows the header
@@ -207,7 +207,7 @@ std::vector<std::uint8_t> longHeader24(std::uint32_t infoSize) {
 
 std::vector<std::uint8_t> shortInfoSize(std::uint32_t infoSize) {
   // biSize below 40 still means a 40-byte header here, followed by the palette.
-  BmpSpec plan = eightBit({kE0, kE1});
+  BmpLayout plan = eightBit({kE0, kE1});
   plan.infoSize = infoSize;
   return testbmp::build(plan);
 }
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr std::uint32_t kBigGap = 3'000'000;
 
 std::vector<std::uint8_t> bigGapFile() {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = 2;
   plan.bitCount = 32;
   plan.offBits = 54 + kBigGap;

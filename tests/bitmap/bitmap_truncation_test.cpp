@@ -12,7 +12,7 @@
 namespace {
 
 using namespace bitmap_test;
-using testbmp::BmpSpec;
+using testbmp::BmpLayout;
 
 constexpr std::size_t kWidth = 5;
 constexpr std::size_t kHeight = 4;
@@ -28,7 +28,7 @@ struct Sample {
 Sample sampleFile(std::uint16_t bitCount, std::uint32_t compression = 0,
                   std::uint32_t infoSize = 40) {
   Sample s;
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = static_cast<std::int32_t>(kWidth);
   plan.height = static_cast<std::int32_t>(kHeight);
   plan.bitCount = bitCount;

@@ -28,7 +28,7 @@ TEST(BmpBuilder, WritesHeadersPaletteAndRows) {
 }
 
 TEST(BmpBuilder, PlacesMasksInsideLongHeaderAndHonoursOffBits) {
-  testbmp::BmpSpec plan;
+  testbmp::BmpLayout plan;
   plan.bitCount = 16;
   plan.compression = 3;
   plan.infoSize = 108;

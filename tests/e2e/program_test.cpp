@@ -289,7 +289,7 @@ struct DepthCase {
 std::vector<DepthCase> depthCases() {
   const std::vector<std::array<std::uint8_t, 4>> palette = {
       {0, 0, 0, 0}, {255, 0, 0, 9}, {0, 255, 0, 0}, {0, 0, 255, 0}};
-  testbmp::BmpSpec bitfields;
+  testbmp::BmpLayout bitfields;
   bitfields.width = 3;
   bitfields.height = 2;
   bitfields.bitCount = 16;

@@ -38,29 +38,29 @@ struct Sample {
 };
 
 Sample sample(const Depth& d) {
-  testbmp::BmpSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.bitCount = d.bits;
-  spec.compression = d.compression;
+  testbmp::BmpLayout layout;
+  layout.width = kWidth;
+  layout.height = kHeight;
+  layout.bitCount = d.bits;
+  layout.compression = d.compression;
   Sample s;
   s.picture.resize(kHeight);
   if (d.bits <= 8) {
     const auto indices = sampleIndices(kWidth, kHeight, d.bits);
-    spec.palette = samplePalette(std::size_t{1} << d.bits);
-    spec.pixelData = testbmp::storeIndexRows(indices, d.bits);
+    layout.palette = samplePalette(std::size_t{1} << d.bits);
+    layout.pixelData = testbmp::storeIndexRows(indices, d.bits);
     for (std::size_t y = 0; y < kHeight; ++y) {
-      for (std::size_t x = 0; x < kWidth; ++x) s.picture[y].push_back(fromEntry(spec.palette[indices[y][x]]));
+      for (std::size_t x = 0; x < kWidth; ++x) s.picture[y].push_back(fromEntry(layout.palette[indices[y][x]]));
     }
   } else {
     const auto colours = samplePicture(kWidth, kHeight);
-    spec.pixelData = testbmp::storeRows(colours, d.bits);
-    spec.masks = {0x7C00, 0x03E0, 0x001F};
+    layout.pixelData = testbmp::storeRows(colours, d.bits);
+    layout.masks = {0x7C00, 0x03E0, 0x001F};
     for (std::size_t y = 0; y < kHeight; ++y) {
       for (std::size_t x = 0; x < kWidth; ++x) s.picture[y].push_back(expectedAt(colours[y][x], d.bits));
     }
   }
-  s.file = testbmp::build(spec);
+  s.file = testbmp::build(layout);
   return s;
 }
 
@@ -203,13 +203,13 @@ class RowArithmetic : public ::testing::TestWithParam<Wide> {};
 
 TEST_P(RowArithmetic, LoadsWhiteAtTheAnnouncedSize) {
   const Wide& w = GetParam();
-  testbmp::BmpSpec spec;
-  spec.width = w.width;
-  spec.height = w.height;
-  spec.bitCount = w.bits;
-  spec.pixelData = {0, 0, 0};
-  if (w.bits <= 8) spec.palette = {{0, 0, 0, 0}};
-  const Bytes file = testbmp::build(spec);
+  testbmp::BmpLayout layout;
+  layout.width = w.width;
+  layout.height = w.height;
+  layout.bitCount = w.bits;
+  layout.pixelData = {0, 0, 0};
+  if (w.bits <= 8) layout.palette = {{0, 0, 0, 0}};
+  const Bytes file = testbmp::build(layout);
   saveForMeasuring("rows-" + w.name, file);
   Bitmap bmp;
   const LoadResult result = loadBytes(bmp, file);

@@ -28,13 +28,13 @@ constexpr rlim_t kAddressSpace = rlim_t{256} << 20;
 
 // A 60-byte file: the two headers and six bytes of pixel data.
 std::vector<std::uint8_t> claiming(std::int32_t width, std::int32_t height, std::uint16_t bits) {
-  testbmp::BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitCount = bits;
-  spec.pixelData = {1, 2, 3, 4, 5, 6};
-  spec.offBits = 54;
-  return testbmp::build(spec);
+  testbmp::BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bitCount = bits;
+  layout.pixelData = {1, 2, 3, 4, 5, 6};
+  layout.offBits = 54;
+  return testbmp::build(layout);
 }
 
 struct Claim {

@@ -39,7 +39,7 @@ std::uint8_t byte(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFFu)
 
 }  // namespace
 
-std::vector<std::uint8_t> build(const BmpSpec& plan) {
+std::vector<std::uint8_t> build(const BmpLayout& plan) {
   std::vector<std::uint8_t> out;
   // File header; bfSize is patched once the length is known.
   out.push_back('B');
@@ -133,7 +133,7 @@ std::vector<std::uint8_t> storeIndexRows(const std::vector<std::vector<std::uint
 
 std::vector<std::uint8_t> encode(const std::vector<std::vector<Rgba>>& rows,
                                  std::uint16_t bitCount) {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = toInt32(widthOf(rows));
   plan.height = toInt32(rows.size());
   plan.bitCount = bitCount;
@@ -144,7 +144,7 @@ std::vector<std::uint8_t> encode(const std::vector<std::vector<Rgba>>& rows,
 std::vector<std::uint8_t> encodeIndexed(const std::vector<std::vector<std::uint8_t>>& indices,
                                         std::uint16_t bitCount,
                                         const std::vector<std::array<std::uint8_t, 4>>& palette) {
-  BmpSpec plan;
+  BmpLayout plan;
   plan.width = toInt32(widthOf(indices));
   plan.height = toInt32(indices.size());
   plan.bitCount = bitCount;

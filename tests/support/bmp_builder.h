@@ -24,7 +24,7 @@ struct Rgba {
 // fixed values: bfSize is the file's length, biPlanes 1, biSizeImage the
 // length of pixelData, 2835 pixels per metre both ways, biClrUsed the number
 // of palette entries, everything else zero.
-struct BmpSpec {
+struct BmpLayout {
   std::int32_t width = 1, height = 1;
   std::uint16_t bitCount = 24;
   std::uint32_t compression = 0;
@@ -46,7 +46,7 @@ struct BmpSpec {
 };
 
 // The whole file.
-std::vector<std::uint8_t> build(const BmpSpec& plan);
+std::vector<std::uint8_t> build(const BmpLayout& plan);
 
 // Bytes of one stored row of `width` pixels at `bitCount` bits, padding included.
 std::size_t rowBytes(std::int32_t width, std::uint16_t bitCount);
@@ -74,7 +74,7 @@ std::vector<std::uint8_t> encodeIndexed(const std::vector<std::vector<std::uint8
                                         std::uint16_t bitCount,
                                         const std::vector<std::array<std::uint8_t, 4>>& palette);
 
-// Overwrites a little-endian field of a built file, for headers no BmpSpec
+// Overwrites a little-endian field of a built file, for headers no BmpLayout
 // describes.
 void setU16(std::vector<std::uint8_t>& file, std::size_t offset, std::uint16_t value);
 void setU32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value);
