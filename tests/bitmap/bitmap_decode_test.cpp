@@ -205,6 +205,19 @@ std::vector<Shape> shapes(std::vector<std::uint16_t> depths) {
   return out;
 }
 
+// A load that succeeds without a word and gives a picture of the shape's size.
+::testing::AssertionResult loadsCleanly(Bitmap& bmp, const std::vector<std::uint8_t>& bytes,
+                                        const Shape& s) {
+  const LoadResult result = loadBytes(bmp, bytes);
+  if (!result.ok || !result.diagnostics.empty()) {
+    return ::testing::AssertionFailure() << "load failed or complained: " << result.diagnostics;
+  }
+  if (bmp.width() != s.width || bmp.height() != s.height) {
+    return ::testing::AssertionFailure() << "loaded " << bmp.width() << " x " << bmp.height();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class BitmapPaletteRoundTrip : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(BitmapPaletteRoundTrip, EveryPixelTakesItsEntry) {
@@ -214,11 +227,7 @@ TEST_P(BitmapPaletteRoundTrip, EveryPixelTakesItsEntry) {
   const auto indices = sampleIndices(w, h, s.bitCount);
   const auto palette = samplePalette(std::size_t{1} << s.bitCount);
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, testbmp::encodeIndexed(indices, s.bitCount, palette));
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(result.diagnostics, "");
-  ASSERT_EQ(bmp.width(), s.width);
-  ASSERT_EQ(bmp.height(), s.height);
+  ASSERT_TRUE(loadsCleanly(bmp, testbmp::encodeIndexed(indices, s.bitCount, palette), s));
   Picture expected(h);
   for (std::size_t y = 0; y < h; ++y) {
     for (std::size_t x = 0; x < w; ++x) expected[y].push_back(fromEntry(palette[indices[y][x]]));
@@ -238,11 +247,7 @@ TEST_P(BitmapDirectRoundTrip, EveryPixelKeepsItsColour) {
   const auto h = static_cast<std::size_t>(s.height);
   const auto colours = samplePicture(w, h);
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, testbmp::encode(colours, s.bitCount));
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(result.diagnostics, "");
-  ASSERT_EQ(bmp.width(), s.width);
-  ASSERT_EQ(bmp.height(), s.height);
+  ASSERT_TRUE(loadsCleanly(bmp, testbmp::encode(colours, s.bitCount), s));
   Picture expected(h);
   for (std::size_t y = 0; y < h; ++y) {
     for (std::size_t x = 0; x < w; ++x) expected[y].push_back(expectedAt(colours[y][x], s.bitCount));
@@ -268,11 +273,7 @@ TEST_P(BitmapLargePicture, DecodesAcrossReadChunks) {
   const auto h = static_cast<std::size_t>(s.height);
   const auto colours = samplePicture(w, h);
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, testbmp::encode(colours, s.bitCount));
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(result.diagnostics, "");
-  ASSERT_EQ(bmp.width(), s.width);
-  ASSERT_EQ(bmp.height(), s.height);
+  ASSERT_TRUE(loadsCleanly(bmp, testbmp::encode(colours, s.bitCount), s));
   for (std::size_t y = 0; y < h; ++y) {
     for (std::size_t x = 0; x < w; ++x) {
       const Pixel got = bmp.pixel(static_cast<int>(x), static_cast<int>(y));
