@@ -28,6 +28,12 @@ class AtomicFile {
   const std::filesystem::path& temporaryPath() const { return temporary_; }
 
  private:
+  // How many names create() tries before it gives up.
+  static constexpr int attemptsAtAName = 100;
+
+  // The name of the temporary file a process tries at its given attempt:
+  // the target's name with the process and the attempt after it.
+  std::filesystem::path temporaryNameFor(unsigned long processId, int attempt) const;
   void discard();
 
   std::filesystem::path target_;

@@ -11,22 +11,6 @@
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 
-namespace {
-
-constexpr int attemptsAtAName = 100;
-
-std::filesystem::path temporaryNameFor(const std::filesystem::path& target, int attempt) {
-  std::filesystem::path name = target;
-  name += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-  return name;
-}
-
-}  // namespace
-
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
-
-AtomicFile::~AtomicFile() { discard(); }
-
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
     failed_ = true;
@@ -38,8 +22,9 @@ bool AtomicFile::create() {
   sigset_t previous;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &previous);
+  const auto processId = static_cast<unsigned long>(::getpid());
   for (int attempt = 0; attempt < attemptsAtAName && descriptor_ < 0; ++attempt) {
-    const std::filesystem::path candidate = temporaryNameFor(target_, attempt);
+    const std::filesystem::path candidate = temporaryNameFor(processId, attempt);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       descriptor_ = fd;

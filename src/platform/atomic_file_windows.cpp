@@ -9,21 +9,9 @@
 
 namespace {
 
-constexpr int attemptsAtAName = 100;
-
-std::filesystem::path temporaryNameFor(const std::filesystem::path& target, int attempt) {
-  std::filesystem::path name = target;
-  name += L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-  return name;
-}
-
 HANDLE asHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
 }  // namespace
-
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
-
-AtomicFile::~AtomicFile() { discard(); }
 
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
@@ -35,7 +23,7 @@ bool AtomicFile::create() {
   // lets the handler delete it while it is still open here.
   const InterruptCleanupLock locked;
   for (int attempt = 0; attempt < attemptsAtAName && handle_ == nullptr; ++attempt) {
-    const std::filesystem::path candidate = temporaryNameFor(target_, attempt);
+    const std::filesystem::path candidate = temporaryNameFor(GetCurrentProcessId(), attempt);
     const HANDLE file =
         CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

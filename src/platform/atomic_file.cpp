@@ -1,0 +1,15 @@
+// What writing a file safely does alike on every system; the system-specific
+// halves are in atomic_file_posix.cpp and atomic_file_windows.cpp.
+#include "atomic_file.h"
+
+#include <string>
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+std::filesystem::path AtomicFile::temporaryNameFor(unsigned long processId, int attempt) const {
+  std::filesystem::path name = target_;
+  name += ".tmp" + std::to_string(processId) + "-" + std::to_string(attempt);
+  return name;
+}
