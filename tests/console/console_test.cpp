@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "console_recorder.h"
@@ -54,6 +56,9 @@ struct RepeatCase {
   std::size_t capacity;
   std::string text;
   std::size_t count;
+  friend std::ostream& operator<<(std::ostream& out, const RepeatCase& c) {
+    return out << c.count << " x " << c.text.size() << " bytes, buffer " << c.capacity;
+  }
 };
 
 class ConsoleRepeat : public ::testing::TestWithParam<RepeatCase> {};

@@ -1,6 +1,8 @@
 // The program as a user runs it: a process with answers on standard input.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -284,6 +286,7 @@ struct DepthCase {
   std::vector<std::uint8_t> file;
   const char* data;
   bool alpha;
+  friend std::ostream& operator<<(std::ostream& out, const DepthCase& c) { return out << c.name; }
 };
 
 std::vector<DepthCase> depthCases() {
