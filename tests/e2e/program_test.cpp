@@ -182,6 +182,7 @@ struct TypedNameCase {
 #ifdef _WIN32
   ConsoleOfItsOwn console;
 #endif
+  friend std::ostream& operator<<(std::ostream& out, const TypedNameCase& c) { return out << c.name; }
 };
 
 #ifdef _WIN32
