@@ -45,7 +45,7 @@ void reportFailure(Console& console, std::string_view message) {
 bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::string& scriptName) {
   Console& console = io.console;
   AtomicFile file(pathFromTyped(scriptName));
-  bool created = file.create();
+  const bool created = file.create();
   BufferedWriter script([&file](const char* data, std::size_t size) { return file.write(data, size); });
 
   const bool drawalpha = pictureHasAlpha(picture);
@@ -63,8 +63,7 @@ bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::str
   txtColor(console, 15, 0);
 
   script.write(scriptClosing);
-  const bool written = created && script.flush() && file.commit();
-  return written;
+  return created && script.flush() && file.commit();
 }
 
 }  // namespace
