@@ -218,6 +218,16 @@ std::vector<Shape> shapes(std::vector<std::uint16_t> depths) {
   return ::testing::AssertionSuccess();
 }
 
+// The picture whose pixel at column x, row y is pixelAt(x, y).
+template <typename PixelAt>
+Picture pictureFrom(std::size_t w, std::size_t h, PixelAt pixelAt) {
+  Picture picture(h);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) picture[y].push_back(pixelAt(x, y));
+  }
+  return picture;
+}
+
 class BitmapPaletteRoundTrip : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(BitmapPaletteRoundTrip, EveryPixelTakesItsEntry) {
@@ -228,10 +238,8 @@ TEST_P(BitmapPaletteRoundTrip, EveryPixelTakesItsEntry) {
   const auto palette = samplePalette(std::size_t{1} << s.bitCount);
   Bitmap bmp;
   ASSERT_TRUE(loadsCleanly(bmp, testbmp::encodeIndexed(indices, s.bitCount, palette), s));
-  Picture expected(h);
-  for (std::size_t y = 0; y < h; ++y) {
-    for (std::size_t x = 0; x < w; ++x) expected[y].push_back(fromEntry(palette[indices[y][x]]));
-  }
+  const Picture expected =
+      pictureFrom(w, h, [&](std::size_t x, std::size_t y) { return fromEntry(palette[indices[y][x]]); });
   EXPECT_EQ(pictureOf(bmp), expected);
   EXPECT_EQ(rowsOf(bmp), expected);
 }
@@ -248,10 +256,8 @@ TEST_P(BitmapDirectRoundTrip, EveryPixelKeepsItsColour) {
   const auto colours = samplePicture(w, h);
   Bitmap bmp;
   ASSERT_TRUE(loadsCleanly(bmp, testbmp::encode(colours, s.bitCount), s));
-  Picture expected(h);
-  for (std::size_t y = 0; y < h; ++y) {
-    for (std::size_t x = 0; x < w; ++x) expected[y].push_back(expectedAt(colours[y][x], s.bitCount));
-  }
+  const Picture expected = pictureFrom(
+      w, h, [&](std::size_t x, std::size_t y) { return expectedAt(colours[y][x], s.bitCount); });
   EXPECT_EQ(pictureOf(bmp), expected);
   EXPECT_EQ(rowsOf(bmp), expected);
   // A copy holds the same picture in memory of its own.
