@@ -26,6 +26,11 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver --persistent
 trap 'wineserver --kill' EXIT
-wineboot --init >/dev/null 2>&1
+# The services wineboot starts stay up for the whole run. They are started
+# here, with nothing of a test's attached to them: a service started by the
+# first test would hold that test's output pipe open, and the test would
+# never end. Like the tests (see the toolchain file), wineboot runs without
+# address space randomisation.
+setarch "$(uname -m)" --addr-no-randomize wineboot --init >/dev/null 2>&1
 
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
