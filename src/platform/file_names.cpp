@@ -30,8 +30,10 @@ bool namesAFile(const std::filesystem::path& path) {
 bool canOpenForReading(const std::filesystem::path& path) {
   // The system would open only the part before a NUL: another file.
   if (!namesAFile(path)) return false;
+  // Only a regular file is a picture. A folder cannot be read as one, and
+  // opening a named pipe or a terminal would wait for a writer or a typist.
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream probe(path, std::ios::binary);
   return probe.is_open();
 }

@@ -12,6 +12,6 @@ std::filesystem::path pathFromTyped(const std::string& typed);
 // holding a NUL character (the system would stop reading the name there).
 bool namesAFile(const std::filesystem::path& path);
 
-// True when `path` names something that can be opened for reading as a
-// file (a directory cannot).
+// True when `path` names a regular file (following symbolic links) that can
+// be opened for reading: not a folder, a named pipe or a device.
 bool canOpenForReading(const std::filesystem::path& path);

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "bmp_builder.h"
 #include "console_recorder.h"
 #include "expected_dialogue.h"
@@ -94,6 +98,17 @@ TEST_F(Dialogue, AFolderIsNotAPicture) {
   EXPECT_EQ(run.transcript,
             expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
 }
+
+#ifndef _WIN32
+// Opening a named pipe for reading waits for a writer that never comes: the
+// dialogue must refuse it as it refuses a folder, not hang.
+TEST_F(Dialogue, ANamedPipeIsNotAPicture) {
+  ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
+  const Session run = converse(at("pipe") + "\n");
+  EXPECT_EQ(run.transcript,
+            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+}
+#endif
 
 TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   writeWholeFile(dir / "text.bmp", "just some text, no bitmap here");
