@@ -16,6 +16,8 @@
 #   pillow      bench/pillow_script.py (the same script, byte for byte)
 #   cp          cp of the script Pixelvane wrote: the cost of writing that
 #               many bytes at all
+#   cp + sync   the same copy flushed to the disk (sync FILE), as Pixelvane
+#               flushes its script before it replaces the old one
 # The machine is shared and disk writes are noisy: read ratios within one
 # run of this script, not across runs.
 set -euo pipefail
@@ -71,28 +73,30 @@ for bits in 24 32; do
   measure "netpbm$bits" "bmptopnm n$bits.bmp 2>/dev/null | pnmtoplainpnm >netpbm$bits.pnm"
   measure "pillow$bits" "'$python' '$root/bench/pillow_script.py' n$bits.bmp pil$bits.cfg" 2
   measure "cp$bits" "cp pv$bits.cfg copy$bits.cfg"
+  measure "cpsync$bits" "cp pv$bits.cfg copy$bits.cfg && sync copy$bits.cfg"
 done
 
 ratio() { "$python" -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
 minus() { "$python" -c 'import sys; print("%.3f" % (float(sys.argv[1]) - float(sys.argv[2])))' "$1" "$2"; }
 
 echo
-echo "Times in seconds (mean ± σ of hyperfine runs); ratios to cp and to Pixelvane."
+echo "Times in seconds (mean ± σ of hyperfine runs); ratios to cp, to cp + sync and to Pixelvane."
 echo
-echo "| Picture | Contender | Time (s) | × cp | × Pixelvane |"
-echo "|---|---|---|---|---|"
+echo "| Picture | Contender | Time (s) | × cp | × cp + sync | × Pixelvane |"
+echo "|---|---|---|---|---|---|"
 for bits in 24 32; do
   script_mb=$(( $(stat -c %s "pv$bits.cfg") / 1000000 ))
   pv=${mean[pixelvane$bits]}
   cpt=${mean[cp$bits]}
+  cpst=${mean[cpsync$bits]}
   shipped=$(minus "${mean[shipped$bits]}" 1.25)
   for row in "pixelvane$bits:Pixelvane (no pauses)" "shipped$bits:Pixelvane shipped − 1.25 s" \
              "netpbm$bits:Netpbm bmptopnm \\| pnmtoplainpnm" "pillow$bits:Pillow script" \
-             "cp$bits:cp of the ${script_mb} MB script"; do
+             "cp$bits:cp of the ${script_mb} MB script" "cpsync$bits:cp + sync of the script"; do
     key=${row%%:*}
     t=${mean[$key]}
     [ "$key" = "shipped$bits" ] && t=$shipped
-    echo "| ${size}² ${bits}-bit | ${row#*:} | $t ± ${sd[$key]} | $(ratio "$t" "$cpt") | $(ratio "$t" "$pv") |"
+    echo "| ${size}² ${bits}-bit | ${row#*:} | $t ± ${sd[$key]} | $(ratio "$t" "$cpt") | $(ratio "$t" "$cpst") | $(ratio "$t" "$pv") |"
   done
 done
 

@@ -21,8 +21,9 @@ class AtomicFile {
   bool create();
   // Appends bytes; false once any write has failed.
   bool write(const char* data, std::size_t size);
-  // Closes the temporary file and moves it over the target. False, with the
-  // temporary file removed, when any step of the file's life failed.
+  // Flushes the temporary file to the disk, closes it and moves it over the
+  // target. False, with the temporary file removed, when any step of the
+  // file's life failed.
   bool commit();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }

@@ -57,6 +57,10 @@ bool AtomicFile::commit() {
   if (descriptor_ < 0) return false;
   const int fd = descriptor_;
   descriptor_ = -1;
+  // The content reaches the disk before the name moves over the old file,
+  // so that a power cut just after the rename cannot leave the target empty
+  // on a file system that writes the rename first.
+  if (!failed_ && ::fsync(fd) != 0) failed_ = true;
   if (::close(fd) != 0) failed_ = true;
   if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) failed_ = true;
   if (failed_) {
