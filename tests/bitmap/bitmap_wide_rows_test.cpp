@@ -97,11 +97,18 @@ TEST_P(WideRows, AFileEndingInsideTheTopRowLeavesItWhite) {
   EXPECT_TRUE(rowsMatch(bmp, bits, palette, 1));
 }
 
-TEST_P(WideRows, AFileEndingInTheLastRowsPaddingLeavesItWhite) {
+INSTANTIATE_TEST_SUITE_P(Depths, WideRows,
+                         testing::Values(WideCase{1}, WideCase{4}, WideCase{8}, WideCase{16},
+                                         WideCase{24}, WideCase{32}));
+
+// Every depth but 32 bits, whose rows are never padded.
+class PaddedWideRows : public testing::TestWithParam<WideCase> {};
+
+TEST_P(PaddedWideRows, AFileEndingInTheLastRowsPaddingLeavesItWhite) {
   const std::uint16_t bits = GetParam().bitCount;
   const std::size_t width = wideWidth(bits);
   const std::size_t rowBytes = testbmp::rowBytes(static_cast<std::int32_t>(width), bits);
-  if (rowBytes == (width * bits + 7) / 8) GTEST_SKIP() << "32-bit rows have no padding";
+  ASSERT_GT(rowBytes, (width * bits + 7) / 8) << "the picture's rows must end in padding";
   const std::vector<Entry> palette = widePalette(bits);
   std::vector<std::uint8_t> bytes = widePicture(bits, palette);
   bytes.pop_back();
@@ -112,8 +119,8 @@ TEST_P(WideRows, AFileEndingInTheLastRowsPaddingLeavesItWhite) {
   EXPECT_TRUE(rowsMatch(bmp, bits, palette, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, WideRows,
+INSTANTIATE_TEST_SUITE_P(Depths, PaddedWideRows,
                          testing::Values(WideCase{1}, WideCase{4}, WideCase{8}, WideCase{16},
-                                         WideCase{24}, WideCase{32}));
+                                         WideCase{24}));
 
 }  // namespace
