@@ -6,4 +6,4 @@ std::string bitmapNameFor(std::string typed) {
   return typed;
 }
 
-std::string scriptNameFor(std::string typed) { return typed + ".cfg"; }
+std::string scriptNameFor(const std::string& typed) { return typed + ".cfg"; }

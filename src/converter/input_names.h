@@ -8,4 +8,4 @@
 std::string bitmapNameFor(std::string typed);
 
 // The script to write: ".cfg" is always appended.
-std::string scriptNameFor(std::string typed);
+std::string scriptNameFor(const std::string& typed);

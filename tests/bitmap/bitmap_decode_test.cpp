@@ -195,7 +195,7 @@ std::string shapeName(const ::testing::TestParamInfo<Shape>& tp) {
          std::to_string(tp.param.height);
 }
 
-std::vector<Shape> shapes(std::vector<std::uint16_t> depths) {
+std::vector<Shape> shapes(const std::vector<std::uint16_t>& depths) {
   std::vector<Shape> out;
   for (std::uint16_t bits : depths) {
     for (std::int32_t width : {1, 2, 3, 5, 7, 8, 9, 15, 17, 31, 32, 33, 64}) {
