@@ -83,18 +83,26 @@ TEST_P(WideRows, DecodeLikeNarrowOnes) {
   EXPECT_TRUE(rowsMatch(bmp, bits, palette, 0));
 }
 
-TEST_P(WideRows, AFileEndingInsideTheTopRowLeavesItWhite) {
-  const std::uint16_t bits = GetParam().bitCount;
+// The wide picture at the depth with its last `dropped` bytes cut off: the
+// load reports one line and leaves the top row (stored last) white.
+::testing::AssertionResult topRowWhiteWithout(std::uint16_t bits, std::size_t dropped) {
   const std::vector<Entry> palette = widePalette(bits);
   std::vector<std::uint8_t> bytes = widePicture(bits, palette);
-  // The top row is stored last: keep only its first piece and a little more.
-  const std::size_t rowBytes = testbmp::rowBytes(static_cast<std::int32_t>(wideWidth(bits)), bits);
-  bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(rowBytes - kBufferBytes - 1), bytes.end());
+  bytes.resize(bytes.size() - dropped);
   Bitmap bmp;
   const LoadResult result = loadBytes(bmp, bytes);
-  ASSERT_TRUE(result.ok);
-  EXPECT_TRUE(isOneLine(result.diagnostics));
-  EXPECT_TRUE(rowsMatch(bmp, bits, palette, 1));
+  if (!result.ok) return ::testing::AssertionFailure() << "the load failed: " << result.diagnostics;
+  if (!isOneLine(result.diagnostics)) {
+    return ::testing::AssertionFailure() << "not one line of report: " << result.diagnostics;
+  }
+  return rowsMatch(bmp, bits, palette, 1);
+}
+
+TEST_P(WideRows, AFileEndingInsideTheTopRowLeavesItWhite) {
+  const std::uint16_t bits = GetParam().bitCount;
+  // Keep only the top row's first piece and a little more.
+  const std::size_t rowBytes = testbmp::rowBytes(static_cast<std::int32_t>(wideWidth(bits)), bits);
+  EXPECT_TRUE(topRowWhiteWithout(bits, rowBytes - kBufferBytes - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, WideRows,
@@ -109,14 +117,7 @@ TEST_P(PaddedWideRows, AFileEndingInTheLastRowsPaddingLeavesItWhite) {
   const std::size_t width = wideWidth(bits);
   const std::size_t rowBytes = testbmp::rowBytes(static_cast<std::int32_t>(width), bits);
   ASSERT_GT(rowBytes, (width * bits + 7) / 8) << "the picture's rows must end in padding";
-  const std::vector<Entry> palette = widePalette(bits);
-  std::vector<std::uint8_t> bytes = widePicture(bits, palette);
-  bytes.pop_back();
-  Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, bytes);
-  ASSERT_TRUE(result.ok);
-  EXPECT_TRUE(isOneLine(result.diagnostics));
-  EXPECT_TRUE(rowsMatch(bmp, bits, palette, 1));
+  EXPECT_TRUE(topRowWhiteWithout(bits, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PaddedWideRows,
