@@ -18,6 +18,7 @@
 #include "console.h"
 #include "conversion_pass.h"
 #include "image_script.h"
+#include "script_writer.h"
 
 namespace {
 
@@ -120,9 +121,8 @@ void writeScript(benchmark::State& state) {
       scriptBytes += static_cast<std::int64_t>(size);
       return true;
     });
-    script.write(scriptOpening(picture.width(), pictureHasAlpha(picture)));
-    runConversionPass(picture, script, console);
-    script.write(scriptClosing);
+    ConsoleProgressField progress(console);
+    writeImageScript(picture, script, progress);
     script.flush();
     console.flush();
   }

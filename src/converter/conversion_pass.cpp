@@ -24,26 +24,28 @@ int progressPercent(int row, int height) {
   return static_cast<int>((static_cast<std::int64_t>(row) + 1) * 100 / height);
 }
 
-void runConversionPass(const Bitmap& picture, BufferedWriter& script, Console& console) {
+void ConsoleProgressField::startRow(int row, int height, std::size_t width) {
+  const int percent = progressPercent(row, height);
+  const ProgressField field(percent);
+  // One progress field per pixel. The first of a row with a new figure is
+  // shown at once; the rest of the row's fields repeat it.
+  console_.write(field.text());
+  if (percent != shown_) {
+    shown_ = percent;
+    console_.flush();
+  }
+  console_.writeRepeated(field.text(), width - 1);
+}
+
+void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress) {
   const int width = picture.width();
   const int height = picture.height();
   // Pixels per stretch: as many groups as surely fit into the script buffer.
   const std::size_t stretch =
       std::min<std::size_t>(script.capacity() / maxGroupSize, static_cast<std::size_t>(width));
-  int shown = -1;
   for (int y = 0; y < height; ++y) {
-    const int percent = progressPercent(y, height);
-    const ProgressField field(percent);
     const std::span<const Pixel> row = picture.row(y);
-
-    // One progress field per pixel. The first of a row with a new figure is
-    // shown at once; the rest of the row's fields repeat it.
-    console.write(field.text());
-    if (percent != shown) {
-      shown = percent;
-      console.flush();
-    }
-    console.writeRepeated(field.text(), row.size() - 1);
+    progress.startRow(y, height, row.size());
 
     for (std::size_t x = 0; x < row.size();) {
       const std::size_t end = std::min(row.size(), x + stretch);

@@ -27,7 +27,25 @@ class ProgressField {
 // done, rounded down.
 int progressPercent(int row, int height);
 
-// Writes the groups of every pixel to `script` and one progress field per
-// pixel to `console`. The console is flushed whenever the figure changes, so
-// the count is seen as it happens.
-void runConversionPass(const Bitmap& picture, BufferedWriter& script, Console& console);
+// Told as the pass reaches each row, before the row's groups are written.
+class PassProgress {
+ public:
+  virtual ~PassProgress() = default;
+  // Row `row` (0 = top) of a picture `height` rows high, `width` pixels a row.
+  virtual void startRow(int row, int height, std::size_t width) = 0;
+};
+
+// The dialogue's progress field: one field per pixel on the console, which is
+// flushed whenever the figure changes, so the count is seen as it happens.
+class ConsoleProgressField final : public PassProgress {
+ public:
+  explicit ConsoleProgressField(Console& console) : console_(console) {}
+  void startRow(int row, int height, std::size_t width) override;
+
+ private:
+  Console& console_;
+  int shown_ = -1;
+};
+
+// Writes the groups of every pixel to `script`, telling `progress` of each row.
+void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress);

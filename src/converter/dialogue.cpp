@@ -3,15 +3,12 @@
 #include <sstream>
 #include <string>
 
-#include "atomic_file.h"
 #include "banner.h"
 #include "bitmap.h"
-#include "buffered_writer.h"
 #include "consolegraphics.h"
-#include "conversion_pass.h"
 #include "file_names.h"
-#include "image_script.h"
 #include "input_names.h"
+#include "script_writer.h"
 
 namespace {
 
@@ -40,30 +37,24 @@ void reportFailure(Console& console, std::string_view message) {
   txtColor(console, 7, 0);
 }
 
-// Writes the script for `picture` under `scriptName`. The file appears only
-// once it is complete; false when any part of writing it failed.
+// Writes the script for `picture` under `scriptName`, with the console's
+// progress field and the messages after the pass. The file appears only once
+// it is complete; false when any part of writing it failed.
 bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::string& scriptName) {
   Console& console = io.console;
-  AtomicFile file(pathFromTyped(scriptName));
-  const bool created = file.create();
-  BufferedWriter script([&file](const char* data, std::size_t size) { return file.write(data, size); });
-
-  const bool drawalpha = pictureHasAlpha(picture);
-  script.write(scriptOpening(picture.width(), drawalpha));
-  runConversionPass(picture, script, console);
+  ConsoleProgressField progress(console);
+  const ScriptFileResult result = writeScriptFile(picture, pathFromTyped(scriptName), progress);
 
   txtColor(console, 15, 0);
   console.write("\b\b\b\bDone!         \n");
-  if (drawalpha) {
+  if (result.drawalpha) {
     txtColor(console, 3, 0);
     console.write("Alpha Channel Detected!\n");
   }
   txtColor(console, 14, 0);
   console.write("Writing data to file:\t");
   txtColor(console, 15, 0);
-
-  script.write(scriptClosing);
-  return created && script.flush() && file.commit();
+  return result.written;
 }
 
 }  // namespace

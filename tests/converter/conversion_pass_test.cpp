@@ -12,6 +12,7 @@
 #include "expected_dialogue.h"
 #include "image_script.h"
 #include "reference_script.h"
+#include "script_writer.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ std::string streamedScript(const Bitmap& picture, std::size_t bufferSize, Consol
         return true;
       },
       bufferSize);
-  script.write(scriptOpening(picture.width(), pictureHasAlpha(picture), "\n"));
-  runConversionPass(picture, script, console);
-  script.write(scriptClosing);
+  ConsoleProgressField progress(console);
+  writeImageScript(picture, script, progress, "\n");
   script.flush();
   return file;
 }
