@@ -37,21 +37,38 @@ void ConsoleProgressField::startRow(int row, int height, std::size_t width) {
   console_.writeRepeated(field.text(), width - 1);
 }
 
-void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress) {
+void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
+                       const DataLineForm& form) {
   const int width = picture.width();
   const int height = picture.height();
   // Pixels per stretch: as many groups as surely fit into the script buffer.
   const std::size_t stretch =
       std::min<std::size_t>(script.capacity() / maxGroupSize, static_cast<std::size_t>(width));
+  // The content of the block being written: the space after its "[" and the
+  // groups so far. Its closing space is kept in reserve.
+  std::size_t content = 1;
   for (int y = 0; y < height; ++y) {
     const std::span<const Pixel> row = picture.row(y);
     progress.startRow(y, height, row.size());
 
     for (std::size_t x = 0; x < row.size();) {
-      const std::size_t end = std::min(row.size(), x + stretch);
-      char* out = script.reserve((end - x) * maxGroupSize);
+      // A stretch is written without a look at the block when even groups of
+      // the widest kind would fit. Only next to the block's end does the next
+      // group's own length decide whether it opens a new block.
+      std::size_t fitting = (form.blockLimit - content - 1) / maxGroupSize;
+      if (fitting == 0) {
+        if (content + groupLength(row[x]) + 1 > form.blockLimit) {
+          script.write(blockBreak);
+          content = 1;
+        }
+        fitting = 1;
+      }
+      const std::size_t end = x + std::min({row.size() - x, stretch, fitting});
+      char* const start = script.reserve((end - x) * maxGroupSize);
+      char* out = start;
       for (; x < end; ++x) out = appendPixelGroup(out, row[x]);
       script.advance(out);
+      content += static_cast<std::size_t>(out - start);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "bitmap.h"
 #include "buffered_writer.h"
 #include "console.h"
+#include "image_script.h"
 
 // Five backspaces over the field before it, the figure right-aligned in
 // four columns, then "%".
@@ -48,4 +49,7 @@ class ConsoleProgressField final : public PassProgress {
 };
 
 // Writes the groups of every pixel to `script`, telling `progress` of each row.
-void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress);
+// In the concat form, a block break goes between two groups wherever the next
+// group would take the block past its limit.
+void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
+                       const DataLineForm& form = oneBlockLine);

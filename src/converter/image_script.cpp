@@ -1,6 +1,7 @@
 #include "image_script.h"
 
-std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak) {
+std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
+                          const DataLineForm& form) {
   std::string text =
       "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"";
   text += lineBreak;
@@ -11,17 +12,25 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak)
     text += "drawalpha = 1";
     text += lineBreak;
   }
-  text += "imgdata = [ ";
+  text += form.opening;
   return text;
 }
 
-bool pictureHasAlpha(const Bitmap& picture) {
+PictureScan scanPicture(const Bitmap& picture) {
+  PictureScan scan;
+  unsigned any = 0;
   for (int y = 0; y < picture.height(); ++y) {
-    // A whole row at a time, without an early exit inside it, so that the
-    // compiler can scan it in wide steps.
-    unsigned any = 0;
-    for (const Pixel& pixel : picture.row(y)) any |= pixel.Alpha;
-    if (any != 0) return true;
+    // The lengths come from the same table the groups are written from, so
+    // the total is the data line's exact length without writing a digit.
+    std::uint64_t rowBytes = 0;
+    for (const Pixel& pixel : picture.row(y)) {
+      any |= pixel.Alpha;
+      rowBytes += groupLength(pixel);
+    }
+    scan.groupBytes += rowBytes;
   }
-  return false;
+  scan.drawalpha = any != 0;
+  return scan;
 }
+
+bool pictureHasAlpha(const Bitmap& picture) { return scanPicture(picture).drawalpha; }

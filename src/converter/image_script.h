@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,45 @@ inline constexpr std::string_view hostLineBreak = "\r\n";
 inline constexpr std::string_view hostLineBreak = "\n";
 #endif
 
+// The game keeps the length of a bracketed block in 24 bits: a longer block
+// wraps around, and the rest of its text runs as code. So the data line is
+// one block, "imgdata = [ " + groups + " ]", only while the block's content
+// (the bytes between "[" and "]": a space, the groups, a space) stays within
+// blockContentLimit. A longer data line joins several blocks with the game's
+// own concat command:
+//   "imgdata = (concat [ " + groups + " ] [ " + groups + " ])"
+// Each block takes the next groups for as long as its content (again a space,
+// its groups, a space) stays within concatBlockLimit, and no group is split.
+inline constexpr std::size_t blockContentLimit = (std::size_t{1} << 24) - 1;
+inline constexpr std::size_t concatBlockLimit = std::size_t{1} << 23;
+
+// The two forms of the data line.
+struct DataLineForm {
+  std::string_view opening;   // up to the first group
+  std::string_view closing;   // after the last group; the file ends here
+  std::size_t blockLimit;     // the most content a block may take
+};
+
+inline constexpr DataLineForm oneBlockLine{"imgdata = [ ", " ]",
+                                          std::numeric_limits<std::size_t>::max()};
+inline constexpr DataLineForm concatLine{"imgdata = (concat [ ", " ])", concatBlockLimit};
+
+// Between two blocks of the concat form.
+inline constexpr std::string_view blockBreak = " ] [ ";
+
+// The form for a picture whose groups take `groupBytes` bytes in all.
+inline const DataLineForm& dataLineForm(std::uint64_t groupBytes) {
+  return groupBytes + 2 <= blockContentLimit ? oneBlockLine : concatLine;
+}
+
 // Everything before the first pixel group: the credit line, the width line,
 // the alpha line when `drawalpha` is set, and the opening of the data line.
-std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak = hostLineBreak);
+std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak = hostLineBreak,
+                          const DataLineForm& form = oneBlockLine);
 
-// What follows the last pixel group. The file ends here, without a line break.
-inline constexpr std::string_view scriptClosing = " ]";
+// What follows the last pixel group of a one-block data line. The file ends
+// here, without a line break.
+inline constexpr std::string_view scriptClosing = oneBlockLine.closing;
 
 // The most bytes one pixel group takes: four times a space and three digits.
 inline constexpr std::size_t maxGroupSize = 16;
@@ -55,6 +89,15 @@ constexpr std::array<ChannelCode, 256> makeChannelCodes() {
 
 inline constexpr std::array<ChannelCode, 256> channelCodes = script_detail::makeChannelCodes();
 
+// The length of one channel's text, a space and its digits.
+inline std::size_t channelLength(ChannelCode code) { return static_cast<std::size_t>(code >> 35); }
+
+// The length of a pixel's group.
+inline std::size_t groupLength(const Pixel& pixel) {
+  return channelLength(channelCodes[pixel.Red]) + channelLength(channelCodes[pixel.Green]) +
+         channelLength(channelCodes[pixel.Blue]) + channelLength(channelCodes[pixel.Alpha]);
+}
+
 // The text and length of one channel's code.
 inline std::string_view channelText(const ChannelCode& code, std::array<char, 4>& room) {
   for (std::size_t n = 0; n < 4; ++n) room[n] = static_cast<char>((code >> (8 * n)) & 0xFFu);
@@ -81,6 +124,14 @@ inline char* appendPixelGroup(char* out, const Pixel& pixel) {
   return out;
 }
 
-// The alpha switch is set when any pixel of the picture has an Alpha other
-// than 0.
+// What the script's opening depends on, found in one scan of the picture.
+struct PictureScan {
+  // The alpha switch is set when any pixel has an Alpha other than 0.
+  bool drawalpha = false;
+  // The length of all pixel groups together, which chooses the data line's form.
+  std::uint64_t groupBytes = 0;
+};
+
+PictureScan scanPicture(const Bitmap& picture);
+
 bool pictureHasAlpha(const Bitmap& picture);

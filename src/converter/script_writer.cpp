@@ -4,11 +4,14 @@
 
 bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak) {
-  const bool drawalpha = pictureHasAlpha(picture);
-  script.write(scriptOpening(picture.width(), drawalpha, lineBreak));
-  runConversionPass(picture, script, progress);
-  script.write(scriptClosing);
-  return drawalpha;
+  // One scan finds the alpha switch and the groups' length, so the data
+  // line's form is known before its first byte.
+  const PictureScan scan = scanPicture(picture);
+  const DataLineForm& form = dataLineForm(scan.groupBytes);
+  script.write(scriptOpening(picture.width(), scan.drawalpha, lineBreak, form));
+  runConversionPass(picture, script, progress, form);
+  script.write(form.closing);
+  return scan.drawalpha;
 }
 
 ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
