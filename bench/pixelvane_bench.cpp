@@ -130,6 +130,22 @@ void writeScript(benchmark::State& state) {
   state.SetBytesProcessed(scriptBytes);
 }
 
+// The scan before the script: the alpha switch and the groups' length,
+// which chooses the data line's form.
+void scanScript(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const auto bits = static_cast<unsigned>(state.range(1));
+  const std::vector<char>& file = cachedFile(side, bits);
+  Bitmap picture;
+  {
+    MemoryBuffer buffer(file);
+    std::istream in(&buffer);
+    if (!picture.readFromStream(in, std::cerr)) state.SkipWithError("picture did not load");
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(scanPicture(picture));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
+}
+
 void allCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"side", "bits"});
   for (const int side : {256, 1024, 4096}) {
@@ -142,5 +158,6 @@ void allCases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(decode)->Apply(allCases);
 BENCHMARK(writeScript)->Apply(allCases);
+BENCHMARK(scanScript)->Apply(allCases);
 
 BENCHMARK_MAIN();

@@ -16,16 +16,40 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
   return text;
 }
 
+namespace {
+
+// The length of two channels' texts together, for every pair of values (the
+// first in the low byte), taken from the digit table. Two look-ups give a
+// group's length, twice as fast as one per channel.
+constexpr std::array<std::uint8_t, 65536> makePairLengths() {
+  std::array<std::uint8_t, 256> single{};
+  for (std::size_t value = 0; value < 256; ++value) {
+    single[value] = static_cast<std::uint8_t>(channelLength(channelCodes[value]));
+  }
+  std::array<std::uint8_t, 65536> lengths{};
+  std::size_t pair = 0;
+  for (const std::uint8_t second : single) {
+    for (const std::uint8_t first : single) {
+      lengths[pair++] = static_cast<std::uint8_t>(first + second);
+    }
+  }
+  return lengths;
+}
+
+constexpr std::array<std::uint8_t, 65536> pairLengths = makePairLengths();
+
+}  // namespace
+
 PictureScan scanPicture(const Bitmap& picture) {
   PictureScan scan;
   unsigned any = 0;
   for (int y = 0; y < picture.height(); ++y) {
-    // The lengths come from the same table the groups are written from, so
-    // the total is the data line's exact length without writing a digit.
+    // The total is the data line's exact length, found without writing a digit.
     std::uint64_t rowBytes = 0;
     for (const Pixel& pixel : picture.row(y)) {
       any |= pixel.Alpha;
-      rowBytes += groupLength(pixel);
+      rowBytes += pairLengths[pixel.Red | (std::size_t{pixel.Green} << 8)];
+      rowBytes += pairLengths[pixel.Blue | (std::size_t{pixel.Alpha} << 8)];
     }
     scan.groupBytes += rowBytes;
   }

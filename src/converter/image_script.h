@@ -90,7 +90,9 @@ constexpr std::array<ChannelCode, 256> makeChannelCodes() {
 inline constexpr std::array<ChannelCode, 256> channelCodes = script_detail::makeChannelCodes();
 
 // The length of one channel's text, a space and its digits.
-inline std::size_t channelLength(ChannelCode code) { return static_cast<std::size_t>(code >> 35); }
+constexpr std::size_t channelLength(ChannelCode code) {
+  return static_cast<std::size_t>(code >> 35);
+}
 
 // The length of a pixel's group.
 inline std::size_t groupLength(const Pixel& pixel) {

@@ -1,6 +1,6 @@
 // The image script built the plain way, all in memory, as a yardstick for
 // the streaming writer: credit, width, the alpha line when any pixel has
-// Alpha, then every pixel's " R G B A", top row first.
+// Alpha, then the data line with every pixel's " R G B A", top row first.
 #pragma once
 
 #include <string>
@@ -10,24 +10,49 @@ struct ReferencePixel {
   int red, green, blue, alpha;
 };
 
+// The data line: one bracketed block while the text between "[" and "]"
+// (a space, the groups, a space) is at most 16,777,215 bytes, the most the
+// game's 24-bit block length holds. Otherwise "(concat [ ... ] [ ... ])",
+// each block filled with whole groups while its text between the brackets
+// stays within 8,388,608 bytes.
+inline std::string referenceDataLine(const std::string& groups,
+                                     const std::vector<std::size_t>& groupSizes) {
+  if (1 + groups.size() + 1 <= 16777215) return "imgdata = [ " + groups + " ]";
+  std::string line = "imgdata = (concat";
+  std::size_t blockStart = 0;  // where the block's groups start in `groups`
+  std::size_t blockSize = 0;   // how long they are together
+  for (const std::size_t size : groupSizes) {
+    if (1 + blockSize + size + 1 > 8388608) {
+      line += " [ " + groups.substr(blockStart, blockSize) + " ]";
+      blockStart += blockSize;
+      blockSize = 0;
+    }
+    blockSize += size;
+  }
+  line += " [ " + groups.substr(blockStart, blockSize) + " ]";
+  return line + ")";
+}
+
 inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>>& rowsTopDown,
                                    const std::string& lineBreak = "\n") {
   bool alpha = false;
-  std::string data = "imgdata = [ ";
+  std::string groups;
+  std::vector<std::size_t> groupSizes;
   for (const auto& row : rowsTopDown) {
     for (const ReferencePixel& p : row) {
       alpha = alpha || p.alpha != 0;
-      data += " " + std::to_string(p.red) + " " + std::to_string(p.green) + " " +
-              std::to_string(p.blue) + " " + std::to_string(p.alpha);
+      const std::string group = " " + std::to_string(p.red) + " " + std::to_string(p.green) +
+                                " " + std::to_string(p.blue) + " " + std::to_string(p.alpha);
+      groups += group;
+      groupSizes.push_back(group.size());
     }
   }
-  data += " ]";
   std::string script =
       "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"" +
       lineBreak + "imgwidth = " + std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) +
       lineBreak;
   if (alpha) script += "drawalpha = 1" + lineBreak;
-  return script + data;
+  return script + referenceDataLine(groups, groupSizes);
 }
 
 // Line breaks as a text-mode file gets them on the system under test.
