@@ -152,7 +152,11 @@ TEST_P(StreamedScript, EqualsTheScriptBuiltInMemory) {
   ASSERT_EQ(picture.width(), c.width);
   ConsoleRecorder device;
   Console console(device);
-  EXPECT_EQ(streamedScript(picture, c.bufferSize, console), referenceScript(rowsOf(picture)));
+  const std::string reference = referenceScript(rowsOf(picture));
+  EXPECT_EQ(streamedScript(picture, c.bufferSize, console), reference);
+  // The scan's total is the length of the groups between "imgdata = [ " and " ]".
+  EXPECT_EQ(scanPicture(picture).groupBytes,
+            reference.size() - reference.find("imgdata = [ ") - 12 - 2);
   console.flush();
   EXPECT_EQ(device.text(), expectedProgress(c.width, c.height));
 }

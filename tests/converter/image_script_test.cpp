@@ -21,6 +21,11 @@ TEST(ScriptOpening, AlphaLineComesBetweenWidthAndData) {
   EXPECT_EQ(scriptOpening(2, true, "\n"), credit + "\nimgwidth = 2\ndrawalpha = 1\nimgdata = [ ");
 }
 
+TEST(ScriptOpening, ConcatFormOpensItsFirstBlock) {
+  EXPECT_EQ(scriptOpening(2, true, "\n", concatLine),
+            credit + "\nimgwidth = 2\ndrawalpha = 1\nimgdata = (concat [ ");
+}
+
 TEST(ScriptOpening, UsesTheGivenLineBreak) {
   EXPECT_EQ(scriptOpening(7, true, "\r\n"),
             credit + "\r\nimgwidth = 7\r\ndrawalpha = 1\r\nimgdata = [ ");
@@ -32,6 +37,7 @@ TEST(ChannelCodes, EveryValueIsASpaceAndPlainDecimalPaddedWithZeros) {
     std::array<char, 4> room{};
     const std::string_view text = channelText(code, room);
     EXPECT_EQ(text, " " + std::to_string(value));
+    EXPECT_EQ(channelLength(code), text.size()) << value;
     // Joining two codes relies on the bytes past the text being zero.
     EXPECT_EQ(code & channelTextMask & ~((std::uint64_t{1} << (8 * text.size())) - 1), 0u) << value;
   }
@@ -40,7 +46,9 @@ TEST(ChannelCodes, EveryValueIsASpaceAndPlainDecimalPaddedWithZeros) {
 TEST(PixelGroup, IsRedGreenBlueAlphaEachAfterASpace) {
   char buffer[maxGroupSize];
   const auto group = [&](Pixel p) {
-    return std::string(buffer, appendPixelGroup(buffer, p));
+    const std::string text(buffer, appendPixelGroup(buffer, p));
+    EXPECT_EQ(groupLength(p), text.size()) << text;
+    return text;
   };
   EXPECT_EQ(group(Pixel{.Blue = 0, .Green = 0, .Red = 255, .Alpha = 0}), " 255 0 0 0");
   EXPECT_EQ(group(Pixel{.Blue = 3, .Green = 70, .Red = 7, .Alpha = 128}), " 7 70 3 128");

@@ -4,8 +4,12 @@
 #include <ostream>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -348,5 +352,135 @@ INSTANTIATE_TEST_SUITE_P(Depths, ProgramDepth, testing::ValuesIn(depthCases()),
                          [](const testing::TestParamInfo<DepthCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// What a data line "imgdata = ..." sets, read the way the game's script
+// engine reads it: a bracketed block is its text, and "(concat ...)" joins
+// the values of its arguments with single spaces. The length of each block's
+// text and the number of values in it are kept for the checks.
+struct DataLineValue {
+  std::string error;  // empty when the line reads
+  bool concat = false;
+  std::string value;
+  std::vector<std::size_t> blockLengths;
+  std::vector<std::size_t> blockValues;
+};
+
+std::vector<std::string_view> listItems(std::string_view list) {
+  std::vector<std::string_view> items;
+  std::size_t at = 0;
+  while ((at = list.find_first_not_of(" \t\r\n", at)) != std::string_view::npos) {
+    const std::size_t end = std::min(list.find_first_of(" \t\r\n", at), list.size());
+    items.push_back(list.substr(at, end - at));
+    at = end;
+  }
+  return items;
+}
+
+DataLineValue readDataLine(std::string_view line) {
+  DataLineValue result;
+  const auto failed = [](std::string why) {
+    DataLineValue failure;
+    failure.error = std::move(why);
+    return failure;
+  };
+  if (!line.starts_with("imgdata = ")) return failed("no \"imgdata = \"");
+  std::string_view rest = line.substr(10);
+  // One bracketed block at the front of `rest`; nested brackets belong to it.
+  const auto block = [&](std::string& into) {
+    int depth = 0;
+    for (std::size_t at = 0; at < rest.size(); ++at) {
+      depth += rest[at] == '[' ? 1 : rest[at] == ']' ? -1 : 0;
+      if (depth == 0) {
+        const std::string_view text = rest.substr(1, at - 1);
+        into += text;
+        result.blockLengths.push_back(text.size());
+        result.blockValues.push_back(listItems(text).size());
+        rest.remove_prefix(at + 1);
+        return true;
+      }
+    }
+    return false;
+  };
+  if (rest.starts_with("[")) {
+    if (!block(result.value)) return failed("an unclosed block");
+  } else if (rest.starts_with("(concat ")) {
+    result.concat = true;
+    rest.remove_prefix(7);
+    while (true) {
+      const std::size_t next = rest.find_first_not_of(' ');
+      if (next == std::string_view::npos) return failed("no \")\" after the concat");
+      rest.remove_prefix(next);
+      if (rest.starts_with(")")) break;
+      if (!rest.starts_with("[")) return failed("a concat argument that is not a block");
+      if (!result.value.empty()) result.value += ' ';
+      if (!block(result.value)) return failed("an unclosed block");
+    }
+    rest.remove_prefix(1);
+  } else {
+    return failed("neither a block nor a concat");
+  }
+  if (!rest.empty()) return failed("text after the value: " + std::string(rest.substr(0, 20)));
+  return result;
+}
+
+// A picture whose groups pass the game's 16,777,215 bytes for one block:
+// the script joins smaller blocks with concat, each within 8,388,608 bytes
+// and holding whole groups, and the game reads every value back in order.
+TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
+  constexpr int width = 1280;
+  constexpr int height = 1024;
+  const auto pixelAt = [](int x, int y) {
+    return testbmp::Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                         static_cast<std::uint8_t>(x * 3 + y), static_cast<std::uint8_t>(x ^ y)};
+  };
+  std::vector<std::vector<testbmp::Rgba>> rows(height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) rows[static_cast<std::size_t>(y)].push_back(pixelAt(x, y));
+  }
+  TempDir dir;
+  testbmp::writeFile(dir / "wide.bmp", testbmp::encode(rows, 32));
+  rows.clear();
+  const Outcome outcome = runProgram(dir, "wide" + answerEnd + "art" + answerEnd);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(outcome.console == banner + firstPrompt + secondPrompt +
+                                     withoutColours(expectedConversion(width, height, true)) +
+                                     firstPrompt)
+      << "the console text differs";
+
+  const std::string script = readWholeFile(dir / "art.cfg");
+  const std::string opening =
+      withHostLineBreaks(credit + "imgwidth = 1280\ndrawalpha = 1\n");
+  ASSERT_TRUE(script.starts_with(opening)) << script.substr(0, 200);
+  ASSERT_TRUE(script.ends_with(" ])")) << "no line break after the data line";
+  const DataLineValue data = readDataLine(std::string_view(script).substr(opening.size()));
+  ASSERT_EQ(data.error, "");
+  EXPECT_TRUE(data.concat);
+  ASSERT_GE(data.blockLengths.size(), 3u);
+  std::size_t total = 0;
+  for (std::size_t n = 0; n < data.blockLengths.size(); ++n) {
+    EXPECT_LE(data.blockLengths[n], 8388608u) << "block " << n;
+    EXPECT_EQ(data.blockValues[n] % 4, 0u) << "block " << n << " splits a group";
+    total += data.blockLengths[n] - 2;  // a space on either side of the groups
+  }
+  EXPECT_GT(total + 2, 16777215u) << "the groups would have fitted one block";
+
+  const std::vector<std::string_view> values = listItems(data.value);
+  ASSERT_EQ(values.size(), std::size_t{4} * width * height);
+  std::size_t wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const testbmp::Rgba p = pixelAt(x, y);
+      const std::size_t at = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+      const std::array<int, 4> expected{p.r, p.g, p.b, p.a};
+      for (std::size_t c = 0; c < 4; ++c) {
+        if (values[at + c] != std::to_string(expected[c]) && wrong++ < 5) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": "
+                        << values[at + c];
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
 
 }  // namespace
