@@ -1,7 +1,8 @@
 // Google Benchmark cases for the two halves of a conversion: decoding a
 // bitmap file, and writing its image script together with the console's
-// progress fields. Every depth the reader accepts, at 256, 1024 and 4096
-// pixels square. Pictures are random noise, made here in memory.
+// progress fields; and, on its own, the scan that chooses the data line's
+// form, which the writing includes. Every depth the reader accepts, at 256,
+// 1024 and 4096 pixels square. Pictures are random noise, made here in memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -19,8 +19,8 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
 namespace {
 
 // The length of two channels' texts together, for every pair of values (the
-// first in the low byte), taken from the digit table. Two look-ups give a
-// group's length, twice as fast as one per channel.
+// first in the low byte), taken from the digit table: two look-ups give a
+// group's length instead of four.
 constexpr std::array<std::uint8_t, 65536> makePairLengths() {
   std::array<std::uint8_t, 256> single{};
   for (std::size_t value = 0; value < 256; ++value) {

@@ -28,7 +28,9 @@ inline constexpr std::string_view hostLineBreak = "\n";
 // own concat command:
 //   "imgdata = (concat [ " + groups + " ] [ " + groups + " ])"
 // Each block takes the next groups for as long as its content (again a space,
-// its groups, a space) stays within concatBlockLimit, and no group is split.
+// its groups, a space) stays within concatBlockLimit, well inside the game's
+// limit, and no group is split. concat joins its blocks with spaces, so the
+// game gets the same list of values either way.
 inline constexpr std::size_t blockContentLimit = (std::size_t{1} << 24) - 1;
 inline constexpr std::size_t concatBlockLimit = std::size_t{1} << 23;
 
@@ -136,4 +138,5 @@ struct PictureScan {
 
 PictureScan scanPicture(const Bitmap& picture);
 
+// The alpha switch alone.
 bool pictureHasAlpha(const Bitmap& picture);
