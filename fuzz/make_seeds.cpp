@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
       "p\nout\r\np\nout\n",                  // CR LF, then the target replaced
       "p\nout.cfg\nout.cfg\n",             // loads the written script as a picture
       "p\n\n",                             // an empty output name
+      "'p.bmp' \nout\n\"p\"\nout\n",         // names of a dropped file, both ways quoted
   };
   int n = 0;
   for (const auto& [name, bytes] : pictures()) {

@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,20 @@ bool readAnswer(const DialogueIo& io, std::string& answer) {
   if (!std::getline(io.answers, answer)) return false;
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   return true;
+}
+
+// The picture an answer names, as a path that can be opened; nothing when
+// there is none. The answer is tried as typed first, so a file of that name
+// is always the one read; only then once more as the name of a file dropped
+// into the console, which types it quoted or with a space after it.
+std::optional<std::filesystem::path> pictureNamedBy(const std::string& answer) {
+  std::filesystem::path typed = pathFromTyped(bitmapNameFor(answer));
+  if (canOpenForReading(typed)) return typed;
+  const std::optional<std::string> dropped = droppedNameFor(answer);
+  if (!dropped) return std::nullopt;
+  std::filesystem::path unwrapped = pathFromTyped(bitmapNameFor(*dropped));
+  if (canOpenForReading(unwrapped)) return unwrapped;
+  return std::nullopt;
 }
 
 void pause(const DialogueIo& io, int milliseconds) {
@@ -71,15 +86,14 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, 7, 0);
     if (!readAnswer(io, filename)) return;
 
-    filename = bitmapNameFor(filename);
-    const std::filesystem::path picturePath = pathFromTyped(filename);
-    if (!canOpenForReading(picturePath)) {
+    const std::optional<std::filesystem::path> picturePath = pictureNamedBy(filename);
+    if (!picturePath) {
       reportFailure(console, "Failed to open image!\n\n");
       continue;
     }
 
     std::ostringstream diagnostics;
-    const bool loaded = SomeImg.readFromFile(picturePath, diagnostics);
+    const bool loaded = SomeImg.readFromFile(*picturePath, diagnostics);
     console.write(diagnostics.view());
     if (!loaded) {
       reportFailure(console, "Failed to load image!\n\n");

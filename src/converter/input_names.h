@@ -1,11 +1,19 @@
 // The names the user types, completed the way the converter uses them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The picture to read: ".bmp" is appended unless the name already ends in
 // exactly ".bmp" (case counts) after at least one other character.
 std::string bitmapNameFor(std::string typed);
+
+// The name a console or terminal types for a file dropped into it: the answer
+// without its trailing spaces, then without one pair of matching quotes
+// ("..." or '...') that wrap what is left. Spaces inside the quotes belong to
+// the name and are kept. Nothing when the answer has neither, or when no name
+// is left: then it cannot have come from a drop.
+std::optional<std::string> droppedNameFor(const std::string& typed);
 
 // The script to write: ".cfg" is always appended.
 std::string scriptNameFor(const std::string& typed);

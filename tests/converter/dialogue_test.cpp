@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,110 @@ TEST_F(Dialogue, ALastAnswerWithoutLineEndStillCounts) {
   converse(at("pic") + "\n" + at("art"));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
 }
+
+// Answers as a console or terminal types them for a file dropped into it.
+// "@" stands for the test's folder, with a separator after it.
+struct DroppedCase {
+  const char* name;
+  const char* file;   // the picture as it is named in the folder
+  const char* typed;  // the answer to the first question
+  friend std::ostream& operator<<(std::ostream& out, const DroppedCase& c) { return out << c.name; }
+};
+
+std::string caseName(const testing::TestParamInfo<DroppedCase>& info) { return info.param.name; }
+
+class DroppedPicture : public Dialogue, public testing::WithParamInterface<DroppedCase> {
+ protected:
+  std::string typed() const {
+    std::string answer = GetParam().typed;
+    answer.replace(answer.find('@'), 1, at(""));
+    return answer;
+  }
+};
+
+// A 1 x 1 picture whose red value tells which file was read, and its script.
+std::vector<std::uint8_t> marked(std::uint8_t red) { return testbmp::encode({{{red, 0, 0, 0}}}, 24); }
+std::string markedScript(int red) {
+  return withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  " + std::to_string(red) +
+                            " 0 0 0 ]");
+}
+
+TEST_P(DroppedPicture, IsConvertedAsIfItsNameWereTyped) {
+  writeBitmap(GetParam().file, marked(7));
+  const Session run = converse(typed() + "\n" + at("art") + "\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                expectedConversion(1, 1, false) + expectedFirstPrompt);
+  EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), markedScript(7));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", GetParam().file}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, DroppedPicture,
+    testing::Values(DroppedCase{"DoubleQuotes", "my pic.bmp", "\"@my pic.bmp\""},
+                    DroppedCase{"DoubleQuotesAndNoExtension", "my pic.bmp", "\"@my pic\""},
+                    DroppedCase{"SingleQuotesAndATrailingSpace", "my pic.bmp", "'@my pic.bmp' "},
+                    DroppedCase{"TrailingSpaces", "pic.bmp", "@pic.bmp  "}),
+    caseName);
+
+// Answers that still name no file, with "pic.bmp" and a folder "folder.bmp"
+// beside them: one message, as for any missing picture.
+class NotADroppedPicture : public DroppedPicture {};
+
+TEST_P(NotADroppedPicture, IsReportedOnceAndAskedForAgain) {
+  writeBitmap("pic.bmp", marked(7));
+  std::filesystem::create_directory(dir / "folder.bmp");
+  const Session run = converse(typed() + "\n");
+  EXPECT_EQ(run.transcript,
+            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+  EXPECT_TRUE(run.pauses.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NotADroppedPicture,
+    testing::Values(DroppedCase{"MismatchedQuotes", "", "\"@pic.bmp'"},
+                    DroppedCase{"TwoPairsOfQuotes", "", "\"\"@pic.bmp\"\""},
+                    DroppedCase{"ASpaceInsideTheQuotes", "", "'@pic.bmp '"},
+                    DroppedCase{"AFolder", "", "\"@folder\""}),
+    caseName);
+
+// A file whose name really has the quotes or the trailing space is read as
+// typed, though "pic.bmp" is there too. Such answers begin with the name, so
+// these tests run in their folder and give the old working folder back.
+class TypedNameWithQuotesOrSpaces : public DroppedPicture {
+ protected:
+  TypedNameWithQuotesOrSpaces() : previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
+  }
+  ~TypedNameWithQuotesOrSpaces() override { std::filesystem::current_path(previous); }
+
+  std::filesystem::path previous;
+};
+
+TEST_P(TypedNameWithQuotesOrSpaces, IsTakenAsTyped) {
+  writeBitmap(GetParam().file, marked(1));
+  writeBitmap("pic.bmp", marked(2));
+  const Session run = converse(std::string(GetParam().typed) + "\nart\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                expectedConversion(1, 1, false) + expectedFirstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), markedScript(1));
+}
+
+std::vector<DroppedCase> namesWithQuotesOrSpaces() {
+  std::vector<DroppedCase> cases = {
+      {"SingleQuotesAndATrailingSpace", "'pic.bmp' .bmp", "'pic.bmp' "},
+      {"SingleQuotes", "'pic'.bmp", "'pic'"},
+      {"ATrailingSpace", "pic .bmp", "pic "},
+      {"ATrailingSpaceAfterTheExtension", "pic.bmp .bmp", "pic.bmp "}};
+#ifndef _WIN32
+  // Windows allows no double quotes in file names.
+  cases.push_back({"DoubleQuotes", "\"pic\".bmp", "\"pic\""});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TypedNameWithQuotesOrSpaces,
+                         testing::ValuesIn(namesWithQuotesOrSpaces()), caseName);
 
 TEST(DialogueStart, NoInputAtAllShowsTheBannerAndFirstQuestionOnly) {
   EXPECT_EQ(converse("").transcript, expectedBanner + expectedFirstPrompt);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -32,6 +34,49 @@ INSTANTIATE_TEST_SUITE_P(Names, BitmapName,
                                          NameCase{"my pic", "my pic.bmp"},
                                          NameCase{" pic.bmp ", " pic.bmp .bmp"},
                                          NameCase{"dir/pic", "dir/pic.bmp"}));
+
+// What a console or terminal types for a dropped file, and what is left of
+// other answers; nullptr where the answer cannot be a dropped name.
+struct DroppedCase {
+  const char* typed;
+  const char* dropped;
+  friend std::ostream& operator<<(std::ostream& out, const DroppedCase& c) {
+    return out << '"' << c.typed << "\" -> " << (c.dropped ? c.dropped : "nothing");
+  }
+};
+
+class DroppedName : public testing::TestWithParam<DroppedCase> {};
+
+TEST_P(DroppedName, LosesTrailingSpacesThenOnePairOfWrappingQuotes) {
+  const char* const dropped = GetParam().dropped;
+  EXPECT_EQ(droppedNameFor(GetParam().typed),
+            dropped ? std::optional<std::string>(dropped) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, DroppedName,
+    testing::Values(DroppedCase{"\"C:\\My Pictures\\pic.bmp\"", "C:\\My Pictures\\pic.bmp"},
+                    DroppedCase{"'/home/me/my pic.bmp' ", "/home/me/my pic.bmp"},
+                    DroppedCase{"/home/me/pic.bmp ", "/home/me/pic.bmp"},
+                    DroppedCase{"'pic'   ", "pic"},
+                    DroppedCase{"\"pic\"  ", "pic"},
+                    DroppedCase{"'it''s.bmp'", "it''s.bmp"},
+                    DroppedCase{"\"\"pic\"\"", "\"pic\""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    SpacesInsideTheQuotesBelongToTheName, DroppedName,
+    testing::Values(DroppedCase{"'pic '", "pic "}, DroppedCase{"\" pic \" ", " pic "},
+                    DroppedCase{"' '", " "}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NotADrop, DroppedName,
+    testing::Values(DroppedCase{"pic", nullptr}, DroppedCase{"", nullptr},
+                    DroppedCase{"\"pic'", nullptr}, DroppedCase{"'pic\"", nullptr},
+                    DroppedCase{"\"pic", nullptr}, DroppedCase{"pic\"", nullptr},
+                    DroppedCase{"\"", nullptr}, DroppedCase{"'", nullptr},
+                    DroppedCase{"\"\"", nullptr}, DroppedCase{" 'pic'", nullptr},
+                    DroppedCase{"   ", nullptr}, DroppedCase{"pic\t", nullptr},
+                    DroppedCase{" 'pic", nullptr}));
 
 class ScriptName : public testing::TestWithParam<NameCase> {};
 

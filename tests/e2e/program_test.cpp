@@ -252,6 +252,24 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ProgramTypedName, testing::ValuesIn(typedNam
                            return std::string(param.param.name);
                          });
 
+// Names as a Windows console and a Linux terminal type them for a dropped
+// file: quoted, and quoted with a space after it.
+TEST(Program, TakesNamesOfDroppedFiles) {
+  TempDir dir;
+  testbmp::writeFile(dir / "pic.bmp", testbmp::encode({{{1, 2, 3, 0}}}, 24));
+  testbmp::writeFile(dir / "my pic.bmp", testbmp::encode({{{4, 5, 6, 0}}}, 24));
+  const Outcome outcome = runProgram(dir, "\"pic\"" + answerEnd + "art" + answerEnd +
+                                              "'my pic.bmp' " + answerEnd + "my art" + answerEnd);
+  EXPECT_EQ(outcome.status, 0);
+  const std::string cycle =
+      firstPrompt + secondPrompt + withoutColours(expectedConversion(1, 1, false));
+  EXPECT_EQ(outcome.console, banner + cycle + cycle + firstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"),
+            withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  1 2 3 0 ]"));
+  EXPECT_EQ(readWholeFile(dir / "my art.cfg"),
+            withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  4 5 6 0 ]"));
+}
+
 #ifdef _WIN32
 // Ctrl+C while a script is being written: the temporary file goes, no script
 // appears, and the process ends as an interrupted console program does. The
