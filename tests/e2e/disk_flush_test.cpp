@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,33 @@ void writeBigPicture(const fs::path& path) {
   testbmp::writeFile(path, testbmp::encode(rows, 24));
 }
 
-// The system calls that make a file durable, as strace writes them, one a
-// line; empty when strace cannot be run at all.
-std::vector<std::string> tracedRun(const fs::path& dir, const std::string& answers) {
+// One system call as strace writes it: `name(arguments) = result`.
+struct Call {
+  std::string name;
+  std::string arguments;
+  std::string result;
+};
+
+Call parsed(const std::string& line) {
+  const std::size_t open = line.find('(');
+  const std::size_t equals = line.rfind(" = ");
+  const std::size_t close = line.rfind(')', equals);
+  if (open == std::string::npos || equals == std::string::npos || close == std::string::npos ||
+      close < open) {
+    return {line, "", ""};
+  }
+  const std::size_t end = line.find(' ', equals + 3);
+  return {line.substr(0, open), line.substr(open + 1, close - open - 1),
+          line.substr(equals + 3, end == std::string::npos ? end : end - equals - 3)};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The system calls that make a file durable, in order; empty when strace
+// cannot be run at all. `log` gets the whole trace, for failure messages.
+std::vector<Call> tracedRun(const fs::path& dir, const std::string& answers, std::string& log) {
   writeWholeFile(dir / "answers.txt", answers);
   const ChildResult result = runInChild([&dir](int outFd) {
     const int in = ::open((dir / "answers.txt").c_str(), O_RDONLY);
@@ -50,29 +73,27 @@ std::vector<std::string> tracedRun(const fs::path& dir, const std::string& answe
   fs::remove(dir / "answers.txt");
   if (result.exitedWith(127)) return {};
   EXPECT_TRUE(result.exitedWith(0)) << "strace: " << result.output;
-  std::vector<std::string> calls;
+  std::vector<Call> calls;
   std::ifstream trace(dir / "trace.txt");
-  for (std::string line; std::getline(trace, line);) calls.push_back(line);
+  for (std::string line; std::getline(trace, line);) {
+    log += line + "\n";
+    calls.push_back(parsed(line));
+  }
   fs::remove(dir / "trace.txt");
   return calls;
 }
 
-// The index of the first call from `from` on that matches `pattern`, or the
-// number of calls when none does.
-std::size_t find(const std::vector<std::string>& calls, const std::string& pattern,
-                 std::size_t from = 0) {
-  const std::regex re(pattern);
+// The index of the first call from `from` on for which `matches` holds, or
+// the number of calls when there is none.
+template <typename Matches>
+std::size_t find(const std::vector<Call>& calls, std::size_t from, Matches matches) {
   for (std::size_t i = from; i < calls.size(); ++i) {
-    if (std::regex_search(calls[i], re)) return i;
+    if (matches(calls[i])) return i;
   }
   return calls.size();
 }
 
-std::string numberAfter(const std::string& call, const std::string& prefix) {
-  std::smatch match;
-  const std::regex re(prefix + "([0-9]+)");
-  return std::regex_search(call, match, re) ? match[1].str() : "?";
-}
+bool isOpen(const Call& call) { return call.name == "openat" || call.name == "open"; }
 
 struct FlushCase {
   const char* name;
@@ -91,36 +112,51 @@ TEST_P(DiskFlush, TheScriptThenTheRenameThenTheFolder) {
   TempDir dir;
   writeBigPicture(dir / "pic.bmp");
   fs::create_directory(dir / "out");
-  const std::vector<std::string> calls = tracedRun(dir.path(), "pic\n" + c.typedName + "\n");
+  std::string log;
+  const std::vector<Call> calls = tracedRun(dir.path(), "pic\n" + c.typedName + "\n", log);
   if (calls.empty()) GTEST_SKIP() << "strace is not installed";
-  std::string all;
-  for (const auto& call : calls) all += call + "\n";
+  const auto fsyncOf = [](const std::string& fd) {
+    return [fd](const Call& call) {
+      return call.name == "fsync" && call.arguments == fd && call.result == "0";
+    };
+  };
 
-  const std::size_t created = find(calls, "\\.cfg\\.tmp[0-9]+-0\".*O_CREAT.* += [0-9]+$");
-  ASSERT_LT(created, calls.size()) << all;
-  const std::string file = numberAfter(calls[created], "= ");
+  const std::size_t created = find(calls, 0, [](const Call& call) {
+    return isOpen(call) && contains(call.arguments, ".cfg.tmp") &&
+           contains(call.arguments, "O_CREAT") && call.result != "-1";
+  });
+  ASSERT_LT(created, calls.size()) << log;
+  const std::string file = calls[created].result;
 #ifdef __linux__
-  // The write-back of the first 32 MiB starts while the rest is still to come.
-  const std::size_t started =
-      find(calls, "^sync_file_range\\(" + file + ", 0, [0-9]+, SYNC_FILE_RANGE_WRITE\\) += 0$",
-           created);
-  ASSERT_LT(started, calls.size()) << all;
-  const auto length = std::stoull(numberAfter(calls[started], ", 0, "));
+  // The write-back of the first 32 MiB or so starts while the rest is still
+  // to come.
+  const std::string from = file + ", 0, ";
+  const std::size_t started = find(calls, created, [&from](const Call& call) {
+    return call.name == "sync_file_range" && call.arguments.starts_with(from) &&
+           call.arguments.ends_with(", SYNC_FILE_RANGE_WRITE") && call.result == "0";
+  });
+  ASSERT_LT(started, calls.size()) << log;
+  const auto length = std::stoull(calls[started].arguments.substr(from.size()));
   EXPECT_GE(length, 32u << 20);
   EXPECT_LT(length, fs::file_size(dir / (c.typedName + ".cfg")));
 #endif
-  const std::size_t flushed = find(calls, "^fsync\\(" + file + "\\) += 0", created);
-  ASSERT_LT(flushed, calls.size()) << all;
+  const std::size_t flushed = find(calls, created, fsyncOf(file));
+  ASSERT_LT(flushed, calls.size()) << log;
 #ifdef __linux__
-  EXPECT_LT(started, flushed) << all;
+  EXPECT_LT(started, flushed) << log;
 #endif
-  const std::size_t renamed = find(calls, "^rename.*\\.cfg\\.tmp[0-9]+-0\".* += 0$", flushed);
-  ASSERT_LT(renamed, calls.size()) << all;
-  const std::size_t opened =
-      find(calls, "^open.*\"" + c.folder + "\", O_RDONLY.*O_DIRECTORY.* += [0-9]+$", renamed);
-  ASSERT_LT(opened, calls.size()) << all;
-  const std::string folder = numberAfter(calls[opened], "= ");
-  EXPECT_LT(find(calls, "^fsync\\(" + folder + "\\) += 0", opened), calls.size()) << all;
+  const std::size_t renamed = find(calls, flushed, [](const Call& call) {
+    return call.name.starts_with("rename") && contains(call.arguments, ".cfg.tmp") &&
+           call.result == "0";
+  });
+  ASSERT_LT(renamed, calls.size()) << log;
+  const std::string folderName = "\"" + c.folder + "\"";
+  const std::size_t opened = find(calls, renamed, [&folderName](const Call& call) {
+    return isOpen(call) && contains(call.arguments, folderName) &&
+           contains(call.arguments, "O_DIRECTORY") && call.result != "-1";
+  });
+  ASSERT_LT(opened, calls.size()) << log;
+  EXPECT_LT(find(calls, opened, fsyncOf(calls[opened].result)), calls.size()) << log;
   EXPECT_FALSE(readWholeFile(dir / (c.typedName + ".cfg")).empty());
 }
 
