@@ -65,6 +65,11 @@ std::vector<Call> tracedRun(const fs::path& dir, const std::string& answers, std
         ::dup2(outFd, STDERR_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
       return 126;
     }
+    // LeakSanitizer cannot work under a tracer; the other tests look for
+    // leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     ::execlp("strace", "strace", "-qq", "-o", "trace.txt", "-e",
              "trace=openat,open,fsync,fdatasync,sync_file_range,rename,renameat,renameat2,fchmod",
              PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
