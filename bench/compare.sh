@@ -12,12 +12,19 @@
 #               (500 + 500 + 250 ms per conversion) taken out. The shipped
 #               program is also timed once per picture with its pauses, and
 #               shown with 1.25 s subtracted, as a check.
+#   no flush    the same driver built with -DPIXELVANE_DISK_FLUSH=OFF (in
+#               build-bench-noflush/): the conversion with its flush to the
+#               disk taken out, to show what the flush costs
 #   netpbm      bmptopnm | pnmtoplainpnm > file (a plain-text picture)
 #   pillow      bench/pillow_script.py (the same script, byte for byte)
 #   cp          cp of the script Pixelvane wrote: the cost of writing that
 #               many bytes at all
 #   cp + sync   the same copy flushed to the disk (sync FILE), as Pixelvane
 #               flushes its script before it replaces the old one
+# A second table sets the shipped program (pauses included) with its console
+# text in a terminal against the same run with it sent to /dev/null: the
+# terminal is tmux, with the program started in a detached session of a
+# server of this script's own and timed until it has ended.
 # The machine is shared and disk writes are noisy: read ratios within one
 # run of this script, not across runs.
 set -euo pipefail
@@ -26,18 +33,34 @@ root=$PWD
 runs=${RUNS:-5}
 size=${SIZE:-4096}
 
-scripts/install-deps.sh hyperfine netpbm python3-pil time
+scripts/install-deps.sh hyperfine netpbm python3-pil time tmux
 python=/usr/bin/python3  # Debian's python3-pil belongs to this one
 
 echo "== Build (Release)" >&2
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPIXELVANE_TESTS=OFF >/dev/null
 cmake --build build-bench -j"${JOBS:-6}" --target pixelvane pixelvane_bench_driver >/dev/null
+cmake -S . -B build-bench-noflush -DCMAKE_BUILD_TYPE=Release -DPIXELVANE_TESTS=OFF \
+  -DPIXELVANE_DISK_FLUSH=OFF >/dev/null
+cmake --build build-bench-noflush -j"${JOBS:-6}" --target pixelvane_bench_driver >/dev/null
 program=$root/build-bench/pixelvane
 driver=$root/build-bench/pixelvane_bench_driver
+noflush=$root/build-bench-noflush/pixelvane_bench_driver
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pixelvane-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# A tmux server of its own, without any configuration, kept up by an idle
+# session so that each timed run only starts a session and waits for it.
+tmux_socket=pixelvane-bench-$$
+tmx() { tmux -f /dev/null -L "$tmux_socket" "$@"; }
+trap 'tmx kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
+tmx new-session -d -s idle "sleep infinity"
+# A command that runs the shipped program on answers file $1 in a new
+# detached tmux session (a 160 x 48 terminal) and ends when the program has.
+in_tmux() {
+  echo "tmux -f /dev/null -L $tmux_socket new-session -d -x 160 -y 48 -c '$work'" \
+       "\"'$program' <$1; tmux -L $tmux_socket wait-for -S ran-$1\"" \
+       "&& tmux -L $tmux_socket wait-for ran-$1"
+}
 
 # Answers for one conversion: the picture's name, the script's name.
 answers() { printf '%s\n%s\n' "$1" "$2" >"$3"; }
@@ -67,9 +90,17 @@ for bits in 24 32; do
   "$driver" <"s$bits" >"console-driver$bits.txt"
   cmp "pv$bits.cfg" "shipped$bits.cfg" || { echo "the shipped program wrote another script" >&2; exit 1; }
   cmp "console-shipped$bits.txt" "console-driver$bits.txt" || { echo "console output differs" >&2; exit 1; }
+  answers "n$bits" "noflush$bits" "f$bits"
+  "$noflush" <"f$bits" >/dev/null
+  cmp "pv$bits.cfg" "noflush$bits.cfg" || { echo "the driver without the flush wrote another script" >&2; exit 1; }
+  answers "n$bits" "tmux$bits" "t$bits"
+  sh -c "$(in_tmux "t$bits")"
+  cmp "pv$bits.cfg" "tmux$bits.cfg" || { echo "the program in tmux wrote another script" >&2; exit 1; }
 
   measure "pixelvane$bits" "'$driver' <a$bits >/dev/null"
-  measure "shipped$bits" "'$program' <s$bits >/dev/null" 2
+  measure "noflush$bits" "'$noflush' <f$bits >/dev/null"
+  measure "shipped$bits" "'$program' <s$bits >/dev/null" 3
+  measure "tmux$bits" "$(in_tmux "t$bits")" 3
   measure "netpbm$bits" "bmptopnm n$bits.bmp 2>/dev/null | pnmtoplainpnm >netpbm$bits.pnm"
   measure "pillow$bits" "'$python' '$root/bench/pillow_script.py' n$bits.bmp pil$bits.cfg" 2
   measure "cp$bits" "cp pv$bits.cfg copy$bits.cfg"
@@ -90,13 +121,27 @@ for bits in 24 32; do
   cpt=${mean[cp$bits]}
   cpst=${mean[cpsync$bits]}
   shipped=$(minus "${mean[shipped$bits]}" 1.25)
-  for row in "pixelvane$bits:Pixelvane (no pauses)" "shipped$bits:Pixelvane shipped − 1.25 s" \
+  for row in "pixelvane$bits:Pixelvane (no pauses)" \
+             "noflush$bits:Pixelvane (no pauses), flush to the disk taken out" \
+             "shipped$bits:Pixelvane shipped − 1.25 s" \
              "netpbm$bits:Netpbm bmptopnm \\| pnmtoplainpnm" "pillow$bits:Pillow script" \
              "cp$bits:cp of the ${script_mb} MB script" "cpsync$bits:cp + sync of the script"; do
     key=${row%%:*}
     t=${mean[$key]}
     [ "$key" = "shipped$bits" ] && t=$shipped
     echo "| ${size}² ${bits}-bit | ${row#*:} | $t ± ${sd[$key]} | $(ratio "$t" "$cpt") | $(ratio "$t" "$cpst") | $(ratio "$t" "$pv") |"
+  done
+done
+
+echo
+echo "The shipped program, pauses included, with its console text in a terminal and sent to /dev/null:"
+echo
+echo "| Picture | Console text | Time (s) | × /dev/null |"
+echo "|---|---|---|---|"
+for bits in 24 32; do
+  for row in "shipped$bits:/dev/null" "tmux$bits:tmux terminal (detached session)"; do
+    key=${row%%:*}
+    echo "| ${size}² ${bits}-bit | ${row#*:} | ${mean[$key]} ± ${sd[$key]} | $(ratio "${mean[$key]}" "${mean[shipped$bits]}") |"
   done
 done
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 Console::Console(ConsoleDevice& device, std::size_t capacity)
-    : device_(device), capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {}
+    : device_(device),
+      capacity_(capacity),
+      drawsOnScreen_(device.drawsOnScreen()),
+      buffer_(std::make_unique<char[]>(capacity)) {}
 
 Console::~Console() { flush(); }
 

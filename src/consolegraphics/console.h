@@ -18,6 +18,11 @@ class ConsoleDevice {
   // character attribute: bits 0-3 foreground, bits 4-7 background
   // (1 blue, 2 green, 4 red, 8 intensity in each nibble).
   virtual void setAttribute(std::uint16_t attribute) = 0;
+  // True when the text is drawn on a screen as it arrives (a terminal or a
+  // console window): there, text that only redraws what the screen already
+  // shows may be left out. False where every byte is kept (a pipe, a file, a
+  // recorder in tests). Asked once, when a console is made over the device.
+  virtual bool drawsOnScreen() const { return false; }
 };
 
 // Collects text in a buffer and hands it to the device in large pieces, so
@@ -44,12 +49,15 @@ class Console {
   void setAttribute(std::uint16_t attribute);
   // Hands all buffered text to the device.
   void flush();
+  // Whether the device draws on a screen (ConsoleDevice::drawsOnScreen).
+  bool drawsOnScreen() const { return drawsOnScreen_; }
 
  private:
   void spill(std::string_view text);
 
   ConsoleDevice& device_;
   std::size_t capacity_;
+  bool drawsOnScreen_;
   std::size_t used_ = 0;
   std::unique_ptr<char[]> buffer_;
 };

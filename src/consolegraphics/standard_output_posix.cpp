@@ -22,13 +22,16 @@ void writeAll(std::string_view bytes) {
 class PosixStandardOutput final : public StandardOutputDevice {
  public:
   PosixStandardOutput()
-      : colours_(ansiColoursWanted(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"))) {}
+      : terminal_(::isatty(STDOUT_FILENO) == 1),
+        colours_(ansiColoursWanted(terminal_, std::getenv("NO_COLOR"))) {}
 
   void writeText(std::string_view bytes) override { writeAll(bytes); }
 
   void setAttribute(std::uint16_t attribute) override {
     if (colours_) writeAll(ansiSequenceFor(attribute));
   }
+
+  bool drawsOnScreen() const override { return terminal_; }
 
   bool showsColours() const override { return colours_; }
 
@@ -37,6 +40,7 @@ class PosixStandardOutput final : public StandardOutputDevice {
   }
 
  private:
+  bool terminal_;
   bool colours_;
 };
 

@@ -28,7 +28,8 @@ bool noColourAsked() {
 
 class WindowsStandardOutput final : public StandardOutputDevice {
  public:
-  WindowsStandardOutput() : colours_(isConsole(standardOutput()) && !noColourAsked()) {}
+  WindowsStandardOutput()
+      : console_(isConsole(standardOutput())), colours_(console_ && !noColourAsked()) {}
 
   void writeText(std::string_view bytes) override {
     const HANDLE out = standardOutput();
@@ -46,6 +47,8 @@ class WindowsStandardOutput final : public StandardOutputDevice {
     if (colours_) SetConsoleTextAttribute(standardOutput(), attribute);
   }
 
+  bool drawsOnScreen() const override { return console_; }
+
   bool showsColours() const override { return colours_; }
 
   void restoreColours() override {
@@ -53,6 +56,7 @@ class WindowsStandardOutput final : public StandardOutputDevice {
   }
 
  private:
+  bool console_;
   bool colours_;
 };
 

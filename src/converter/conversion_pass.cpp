@@ -26,15 +26,17 @@ int progressPercent(int row, int height) {
 
 void ConsoleProgressField::startRow(int row, int height, std::size_t width) {
   const int percent = progressPercent(row, height);
+  const bool changed = percent != shown_;
+  if (!changed && !everyPixel_) return;
   const ProgressField field(percent);
-  // One progress field per pixel. The first of a row with a new figure is
-  // shown at once; the rest of the row's fields repeat it.
+  // The first field of a row with a new figure is shown at once; the rest of
+  // the row's fields, one per pixel, repeat it.
   console_.write(field.text());
-  if (percent != shown_) {
+  if (changed) {
     shown_ = percent;
     console_.flush();
   }
-  console_.writeRepeated(field.text(), width - 1);
+  if (everyPixel_) console_.writeRepeated(field.text(), width - 1);
 }
 
 void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,

@@ -36,15 +36,20 @@ class PassProgress {
   virtual void startRow(int row, int height, std::size_t width) = 0;
 };
 
-// The dialogue's progress field: one field per pixel on the console, which is
-// flushed whenever the figure changes, so the count is seen as it happens.
+// The dialogue's progress field, flushed to the console whenever the figure
+// changes, so the count is seen as it happens. Into a pipe or a file it is
+// written once per pixel. On a screen a field that repeats the one before
+// would draw the same five characters again, so there it is written only
+// when its figure changes: the first field of the pass and each new figure.
 class ConsoleProgressField final : public PassProgress {
  public:
-  explicit ConsoleProgressField(Console& console) : console_(console) {}
+  explicit ConsoleProgressField(Console& console)
+      : console_(console), everyPixel_(!console.drawsOnScreen()) {}
   void startRow(int row, int height, std::size_t width) override;
 
  private:
   Console& console_;
+  bool everyPixel_;
   int shown_ = -1;
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 class AtomicFile {
@@ -22,11 +23,21 @@ class AtomicFile {
   // Appends bytes; false once any write has failed.
   bool write(const char* data, std::size_t size);
   // Flushes the temporary file to the disk, closes it and moves it over the
-  // target. False, with the temporary file removed, when any step of the
-  // file's life failed.
+  // target, which keeps the permission bits of the file it replaces (POSIX).
+  // False, with the temporary file removed, when any step of the file's life
+  // failed.
   bool commit();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
+
+  // Whether the file is flushed to the disk before it moves into place:
+  // always, except in a build made to measure what the flush costs
+  // (-DPIXELVANE_DISK_FLUSH=OFF), whose files a power cut may lose.
+#ifdef PIXELVANE_NO_DISK_FLUSH
+  static constexpr bool flushesToDisk = false;
+#else
+  static constexpr bool flushesToDisk = true;
+#endif
 
  private:
   // How many names create() tries before it gives up.
@@ -43,6 +54,10 @@ class AtomicFile {
   void* handle_ = nullptr;  // the temporary file's HANDLE while it is open
 #else
   int descriptor_ = -1;
+  // Bytes written so far, and where the stretch starts whose write-back to
+  // the disk has not been started yet.
+  std::uint64_t written_ = 0;
+  std::uint64_t writeBackFrom_ = 0;
 #endif
   bool failed_ = false;
 };

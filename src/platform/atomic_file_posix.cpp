@@ -11,6 +11,40 @@
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 
+namespace {
+
+// Each time this much more of the file has been written, its write-back to
+// the disk is started, so that the disk works while the rest is converted
+// and the final fsync waits only for the last stretch.
+[[maybe_unused]] constexpr std::uint64_t writeBackStretch = std::uint64_t{32} << 20;
+
+// Gives the file being written the permission bits of the file it is about
+// to replace, so that a private script stays private. Only the permission
+// bits: set-user-ID and the like belonged to the old file's owner. A new
+// script keeps the mode it was created with.
+void keepPermissionsOf(const std::filesystem::path& old, int fd) {
+  struct stat status {};
+  if (::stat(old.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  // A file system without permission bits refuses; the script is written
+  // all the same.
+  static_cast<void>(::fchmod(fd, status.st_mode & 0777));
+}
+
+// Flushes the folder that holds `file`, so that the new name is on the disk
+// too: without it a power cut just after the rename could bring the old file
+// back. The file itself is complete and in place by now, so a folder that
+// cannot be flushed does not fail the write.
+void flushFolderOf(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  static_cast<void>(::fsync(fd));
+  ::close(fd);
+}
+
+}  // namespace
+
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
     failed_ = true;
@@ -49,7 +83,18 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
   }
+#ifdef PIXELVANE_HAVE_SYNC_FILE_RANGE
+  if (flushesToDisk && !failed_ && written_ - writeBackFrom_ >= writeBackStretch) {
+    // Only starts the write-back and does not wait for it; errors are left
+    // to the final fsync, which is what makes the file safe.
+    static_cast<void>(::sync_file_range(descriptor_, static_cast<off_t>(writeBackFrom_),
+                                        static_cast<off_t>(written_ - writeBackFrom_),
+                                        SYNC_FILE_RANGE_WRITE));
+    writeBackFrom_ = written_;
+  }
+#endif
   return !failed_;
 }
 
@@ -57,14 +102,17 @@ bool AtomicFile::commit() {
   if (descriptor_ < 0) return false;
   const int fd = descriptor_;
   descriptor_ = -1;
+  if (!failed_) keepPermissionsOf(target_, fd);
   // The content reaches the disk before the name moves over the old file,
   // so that a power cut just after the rename cannot leave the target empty
   // on a file system that writes the rename first.
-  if (!failed_ && ::fsync(fd) != 0) failed_ = true;
+  if (flushesToDisk && !failed_ && ::fsync(fd) != 0) failed_ = true;
   if (::close(fd) != 0) failed_ = true;
   if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) failed_ = true;
   if (failed_) {
     ::unlink(temporary_.c_str());
+  } else if (flushesToDisk) {
+    flushFolderOf(target_);
   }
   forgetFileToRemove();
   temporary_.clear();

@@ -61,7 +61,7 @@ bool AtomicFile::commit() {
   // The content reaches the disk before the name moves over the old file,
   // and the move itself is written through, so that a power cut cannot
   // leave the target empty.
-  if (!failed_ && FlushFileBuffers(file) == 0) failed_ = true;
+  if (flushesToDisk && !failed_ && FlushFileBuffers(file) == 0) failed_ = true;
   if (CloseHandle(file) == 0) failed_ = true;
   if (!failed_ && MoveFileExW(temporary_.c_str(), target_.c_str(),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {

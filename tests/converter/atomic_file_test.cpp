@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -81,5 +86,71 @@ TEST(AtomicFile, TwoAtOnceForTheSameTargetGetTheirOwnTemporaryFiles) {
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "2");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
 }
+
+#ifndef _WIN32
+mode_t modeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// Sets the process's file creation mask for one test.
+class UmaskFor {
+ public:
+  explicit UmaskFor(mode_t mask) : previous_(::umask(mask)) {}
+  ~UmaskFor() { ::umask(previous_); }
+  UmaskFor(const UmaskFor&) = delete;
+  UmaskFor& operator=(const UmaskFor&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+struct ModeCase {
+  mode_t old;
+  mode_t replaced;
+  friend std::ostream& operator<<(std::ostream& out, const ModeCase& c) {
+    return out << std::oct << c.old << " -> " << c.replaced;
+  }
+};
+
+class AtomicFileMode : public testing::TestWithParam<ModeCase> {};
+
+// The script that replaces another keeps its permission bits, whatever the
+// mask says; set-user-ID, set-group-ID and sticky belonged to the old file.
+TEST_P(AtomicFileMode, AReplacedFileKeepsItsPermissionBits) {
+  const UmaskFor mask(022);
+  TempDir dir;
+  writeWholeFile(dir / "art.cfg", "old content");
+  ASSERT_EQ(::chmod((dir / "art.cfg").c_str(), GetParam().old), 0);
+  AtomicFile file(dir / "art.cfg");
+  ASSERT_TRUE(file.create());
+  ASSERT_TRUE(file.write("new", 3));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "new");
+  EXPECT_EQ(modeOf(dir / "art.cfg"), GetParam().replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AtomicFileMode,
+                         testing::Values(ModeCase{0600, 0600}, ModeCase{0640, 0640},
+                                         ModeCase{0755, 0755}, ModeCase{0444, 0444},
+                                         ModeCase{04755, 0755}, ModeCase{03777, 0777}),
+                         [](const testing::TestParamInfo<ModeCase>& param) {
+                           std::ostringstream name;
+                           name << "Mode" << std::oct << param.param.old;
+                           return name.str();
+                         });
+
+TEST(AtomicFileMode, ANewFileTakesTheDefaultModeUnderTheMask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    const UmaskFor masked(mask);
+    TempDir dir;
+    AtomicFile file(dir / "art.cfg");
+    ASSERT_TRUE(file.create());
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(modeOf(dir / "art.cfg"), 0666 & ~mask) << std::oct << "mask " << mask;
+  }
+}
+#endif
 
 }  // namespace

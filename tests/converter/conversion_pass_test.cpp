@@ -12,6 +12,7 @@
 #include "expected_dialogue.h"
 #include "image_script.h"
 #include "reference_script.h"
+#include "screen_model.h"
 #include "script_writer.h"
 
 namespace {
@@ -98,6 +99,49 @@ TEST(ConversionPass, OneProgressFieldPerPixelAndAFlushPerNewFigure) {
   console.flush();
   EXPECT_EQ(device.text(), all);
 }
+
+struct ScreenCase {
+  int width;
+  int height;
+  int fields;  // figures the pass goes through
+  friend std::ostream& operator<<(std::ostream& out, const ScreenCase& c) {
+    return out << c.width << " x " << c.height;
+  }
+};
+
+class ProgressOnAScreen : public testing::TestWithParam<ScreenCase> {};
+
+// On a screen each figure is written once, handed over at once, and the
+// screen ends up showing what the pipe's field per pixel shows.
+TEST_P(ProgressOnAScreen, OneFieldPerNewFigureShowingWhatThePipeShows) {
+  const ScreenCase& c = GetParam();
+  const Bitmap picture = load(testbmp::encode(
+      std::vector<std::vector<testbmp::Rgba>>(static_cast<std::size_t>(c.height),
+                                              std::vector<testbmp::Rgba>(
+                                                  static_cast<std::size_t>(c.width), {1, 2, 3, 0})),
+      24));
+  ConsoleRecorder screen(true);
+  Console screenConsole(screen);
+  ConsoleRecorder pipe;
+  Console pipeConsole(pipe);
+  const std::string script = streamedScript(picture, 1 << 16, screenConsole);
+  EXPECT_EQ(screen.writes(), c.fields);
+  EXPECT_EQ(streamedScript(picture, 1 << 16, pipeConsole), script);
+  screenConsole.flush();
+  pipeConsole.flush();
+
+  EXPECT_EQ(screen.text(), expectedProgressOnScreen(c.height));
+  EXPECT_EQ(screen.text().size(), static_cast<std::size_t>(c.fields) * ProgressField::size);
+  EXPECT_EQ(pipe.text(), expectedProgress(c.width, c.height));
+  const std::string label = "Converting Image:\t";
+  EXPECT_EQ(screenOf(label + screen.text()), screenOf(label + pipe.text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ProgressOnAScreen,
+    testing::Values(ScreenCase{1, 1, 1}, ScreenCase{5, 3, 3}, ScreenCase{6, 7, 7},
+                    // a figure per row from 1%, and every figure from 0% over several rows
+                    ScreenCase{2, 100, 100}, ScreenCase{4, 300, 101}, ScreenCase{3, 1000, 101}));
 
 TEST(ConversionPass, TopRowFirstLeftToRight) {
   // 3 x 2: the top row is red, green, blue; the bottom row grey levels.

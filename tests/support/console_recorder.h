@@ -10,6 +10,10 @@
 
 class ConsoleRecorder : public ConsoleDevice {
  public:
+  // A recorder keeps every byte, like a pipe; one made with `drawsOnScreen`
+  // tells the console that it stands for a terminal.
+  explicit ConsoleRecorder(bool drawsOnScreen = false) : drawsOnScreen_(drawsOnScreen) {}
+
   void writeText(std::string_view bytes) override {
     text_ += bytes;
     transcript_ += bytes;
@@ -19,6 +23,7 @@ class ConsoleRecorder : public ConsoleDevice {
     attributes_.push_back(attribute);
     transcript_ += "{" + std::to_string(attribute) + "}";
   }
+  bool drawsOnScreen() const override { return drawsOnScreen_; }
 
   // The bytes as a redirected standard output would hold them.
   const std::string& text() const { return text_; }
@@ -28,6 +33,7 @@ class ConsoleRecorder : public ConsoleDevice {
   int writes() const { return writes_; }
 
  private:
+  bool drawsOnScreen_;
   std::string text_;
   std::string transcript_;
   std::vector<std::uint16_t> attributes_;

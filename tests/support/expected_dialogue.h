@@ -43,6 +43,21 @@ inline std::string expectedProgress(int width, int height) {
   return text;
 }
 
+// The progress fields of a pass as a terminal is sent them: one field for
+// each new figure, the first of the pass included.
+inline std::string expectedProgressOnScreen(int height) {
+  const std::string oneARow = expectedProgress(1, height);
+  constexpr std::size_t fieldSize = 10;
+  std::string text;
+  for (std::size_t at = 0; at < oneARow.size(); at += fieldSize) {
+    const std::string field = oneARow.substr(at, fieldSize);
+    if (text.empty() || text.compare(text.size() - fieldSize, fieldSize, field) != 0) {
+      text += field;
+    }
+  }
+  return text;
+}
+
 // Everything from "Converting Image:" to the end of a conversion cycle.
 inline std::string expectedConversion(int width, int height, bool alpha, bool written = true) {
   std::string text = "{14}\nConverting Image:\t{15}" + expectedProgress(width, height) +

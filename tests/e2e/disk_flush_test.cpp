@@ -1,0 +1,175 @@
+// The real program under strace: the script is flushed to the disk before
+// it moves over the old one (its write-back started while the pass still
+// runs, on Linux), and the folder is flushed after the move, so that the new
+// name is on the disk too.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture whose script is well over 32 MiB (some 55 MiB).
+void writeBigPicture(const fs::path& path) {
+  constexpr std::size_t side = 2048;
+  std::vector<std::vector<testbmp::Rgba>> rows(side, std::vector<testbmp::Rgba>(side));
+  for (std::size_t y = 0; y < side; ++y) {
+    for (std::size_t x = 0; x < side; ++x) {
+      rows[y][x] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                    static_cast<std::uint8_t>(x ^ y), 0};
+    }
+  }
+  testbmp::writeFile(path, testbmp::encode(rows, 24));
+}
+
+// One system call as strace writes it: `name(arguments) = result`.
+struct Call {
+  std::string name;
+  std::string arguments;
+  std::string result;
+};
+
+Call parsed(const std::string& line) {
+  const std::size_t open = line.find('(');
+  const std::size_t equals = line.rfind(" = ");
+  const std::size_t close = line.rfind(')', equals);
+  if (open == std::string::npos || equals == std::string::npos || close == std::string::npos ||
+      close < open) {
+    return {line, "", ""};
+  }
+  const std::size_t end = line.find(' ', equals + 3);
+  return {line.substr(0, open), line.substr(open + 1, close - open - 1),
+          line.substr(equals + 3, end == std::string::npos ? end : end - equals - 3)};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The system calls that make a file durable, in order; empty when strace
+// cannot be run at all. `log` gets the whole trace, for failure messages.
+std::vector<Call> tracedRun(const fs::path& dir, const std::string& answers, std::string& log) {
+  writeWholeFile(dir / "answers.txt", answers);
+  const ChildResult result = runInChild([&dir](int outFd) {
+    const int in = ::open((dir / "answers.txt").c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(outFd, STDERR_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
+      return 126;
+    }
+    // LeakSanitizer cannot work under a tracer; the other tests look for
+    // leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    ::execlp("strace", "strace", "-qq", "-o", "trace.txt", "-e",
+             "trace=openat,open,fsync,fdatasync,sync_file_range,rename,renameat,renameat2,fchmod",
+             PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
+    return 127;
+  });
+  fs::remove(dir / "answers.txt");
+  if (result.exitedWith(127)) return {};
+  EXPECT_TRUE(result.exitedWith(0)) << "strace: " << result.output;
+  std::vector<Call> calls;
+  std::ifstream trace(dir / "trace.txt");
+  for (std::string line; std::getline(trace, line);) {
+    log += line + "\n";
+    calls.push_back(parsed(line));
+  }
+  fs::remove(dir / "trace.txt");
+  return calls;
+}
+
+// The index of the first call from `from` on for which `matches` holds, or
+// the number of calls when there is none.
+template <typename Matches>
+std::size_t find(const std::vector<Call>& calls, std::size_t from, Matches matches) {
+  for (std::size_t i = from; i < calls.size(); ++i) {
+    if (matches(calls[i])) return i;
+  }
+  return calls.size();
+}
+
+bool isOpen(const Call& call) { return call.name == "openat" || call.name == "open"; }
+
+struct FlushCase {
+  const char* name;
+  std::string typedName;  // the answer to the second question
+  std::string folder;     // the folder that holds the script, as opened
+  friend std::ostream& operator<<(std::ostream& out, const FlushCase& c) { return out << c.name; }
+};
+
+class DiskFlush : public testing::TestWithParam<FlushCase> {};
+
+TEST_P(DiskFlush, TheScriptThenTheRenameThenTheFolder) {
+#if !PIXELVANE_FLUSHES_TO_DISK
+  GTEST_SKIP() << "built without the flush to the disk";
+#endif
+  const FlushCase& c = GetParam();
+  TempDir dir;
+  writeBigPicture(dir / "pic.bmp");
+  fs::create_directory(dir / "out");
+  std::string log;
+  const std::vector<Call> calls = tracedRun(dir.path(), "pic\n" + c.typedName + "\n", log);
+  if (calls.empty()) GTEST_SKIP() << "strace is not installed";
+  const auto fsyncOf = [](const std::string& fd) {
+    return [fd](const Call& call) {
+      return call.name == "fsync" && call.arguments == fd && call.result == "0";
+    };
+  };
+
+  const std::size_t created = find(calls, 0, [](const Call& call) {
+    return isOpen(call) && contains(call.arguments, ".cfg.tmp") &&
+           contains(call.arguments, "O_CREAT") && call.result != "-1";
+  });
+  ASSERT_LT(created, calls.size()) << log;
+  const std::string file = calls[created].result;
+#ifdef __linux__
+  // The write-back of the first 32 MiB or so starts while the rest is still
+  // to come.
+  const std::string from = file + ", 0, ";
+  const std::size_t started = find(calls, created, [&from](const Call& call) {
+    return call.name == "sync_file_range" && call.arguments.starts_with(from) &&
+           call.arguments.ends_with(", SYNC_FILE_RANGE_WRITE") && call.result == "0";
+  });
+  ASSERT_LT(started, calls.size()) << log;
+  const auto length = std::stoull(calls[started].arguments.substr(from.size()));
+  EXPECT_GE(length, 32u << 20);
+  EXPECT_LT(length, fs::file_size(dir / (c.typedName + ".cfg")));
+#endif
+  const std::size_t flushed = find(calls, created, fsyncOf(file));
+  ASSERT_LT(flushed, calls.size()) << log;
+#ifdef __linux__
+  EXPECT_LT(started, flushed) << log;
+#endif
+  const std::size_t renamed = find(calls, flushed, [](const Call& call) {
+    return call.name.starts_with("rename") && contains(call.arguments, ".cfg.tmp") &&
+           call.result == "0";
+  });
+  ASSERT_LT(renamed, calls.size()) << log;
+  const std::string folderName = "\"" + c.folder + "\"";
+  const std::size_t opened = find(calls, renamed, [&folderName](const Call& call) {
+    return isOpen(call) && contains(call.arguments, folderName) &&
+           contains(call.arguments, "O_DIRECTORY") && call.result != "-1";
+  });
+  ASSERT_LT(opened, calls.size()) << log;
+  EXPECT_LT(find(calls, opened, fsyncOf(calls[opened].result)), calls.size()) << log;
+  EXPECT_FALSE(readWholeFile(dir / (c.typedName + ".cfg")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DiskFlush,
+                         testing::Values(FlushCase{"Current", "art", "."},
+                                         FlushCase{"Below", "out/art", "out"}),
+                         [](const testing::TestParamInfo<FlushCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
