@@ -83,6 +83,11 @@ def make_pictures(folder):
         "magick-2-colours": ["-colors", "2", "-type", "Palette", "BMP:"],
         "magick-rgb565": ["-define", "bmp:subtype=RGB565", "BMP:"],
         "magick-rgb555": ["-define", "bmp:subtype=RGB555", "BMP:"],
+        # 32 bits with alpha: ImageMagick's default for RGBA, a V5 header with
+        # bit-field masks.
+        "magick-argb": ["-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "BMP:"],
+        # Its default for 256-colour palettes: RLE8.
+        "magick-rle8": ["-type", "Palette", "-compress", "RLE", "BMP:"],
     }
     for name, save in made.items():
         save(os.path.join(folder, name + ".bmp"))
@@ -91,6 +96,15 @@ def make_pictures(folder):
         subprocess.run(["convert", os.path.join(folder, "noise.png"), *flags,
                         kind + os.path.join(folder, name + ".bmp")], check=True)
     return list(made) + list(magick)
+
+
+def jpeg_inside(folder):
+    """A bitmap header whose compression 4 announces JPEG data."""
+    path = os.path.join(folder, "jpeg-inside.bmp")
+    data = bytearray(open(os.path.join(folder, "pillow-rgb.bmp"), "rb").read())
+    struct.pack_into("<I", data, 30, 4)
+    open(path, "wb").write(data)
+    return path
 
 
 def with_alpha(picture):
@@ -103,16 +117,9 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         names = make_pictures(folder)
-        # Two kinds the program does not read: 32-bit files with bit-field masks
-        # (ImageMagick's choice for alpha) and run-length encoding (its
-        # default for 256-colour palettes). It must say so and write nothing.
-        unreadable = {
-            "magick-argb": ["-alpha", "set", "-channel", "A", "-evaluate", "set", "50%"],
-            "magick-rle8": ["-type", "Palette"],
-        }
-        for name, flags in unreadable.items():
-            subprocess.run(["convert", os.path.join(folder, "noise.png"), *flags,
-                            "BMP:" + os.path.join(folder, name + ".bmp")], check=True)
+        # A kind the program does not read: JPEG inside a bitmap. It must say
+        # so and write nothing.
+        unreadable = {"jpeg-inside": jpeg_inside(folder)}
         # An unreadable picture is not followed by the second question.
         answers = "".join(f"{n}\n{n}\n" for n in names) + "".join(f"{n}\n" for n in unreadable)
         run = subprocess.run(LAUNCHER + [PROGRAM], input=answers.encode(), cwd=folder,
