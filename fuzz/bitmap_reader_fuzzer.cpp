@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream first(bytes);
   reused.load(first, ignored, kOptions);
   std::istringstream second(bytes);
-  if (reused.load(second, ignored, kOptions) != loaded) broken("second load of the same bytes differs");
+  if (reused.load(second, ignored, kOptions) != loaded) {
+    broken("second load of the same bytes differs");
+  }
   checkPicture(reused);
   if (reused.width() != width || reused.height() != height) {
     broken("second load of the same bytes gives another size");

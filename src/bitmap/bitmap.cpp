@@ -214,8 +214,7 @@ BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
     }
     source.skipTo(layout.pixelOffset);
     if (header.runLength()) {
-      // Pixels the codes never set stay white.
-      std::fill_n(picture, width * height, Pixel{});
+      // Pixels the codes never set are made white as the codes pass them.
       const RunLengthEnd end =
           decodeRunLength(source, header.bitCount, palette, picture, width, height);
       facts.reachedPixels = end == RunLengthEnd::Cut;

@@ -82,7 +82,8 @@ struct BmpHeader {
   bool topDown() const { return height < 0; }
   // The number of rows. Only meaningful for headers that passed headerProblem().
   std::uint32_t rows() const {
-    return height < 0 ? 0u - static_cast<std::uint32_t>(height) : static_cast<std::uint32_t>(height);
+    const auto stored = static_cast<std::uint32_t>(height);
+    return height < 0 ? 0u - stored : stored;
   }
   bool runLength() const {
     return compression == kCompressionRle8 || compression == kCompressionRle4;

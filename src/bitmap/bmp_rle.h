@@ -18,11 +18,12 @@ enum class RunLengthEnd {
   NoCodes,    // the data ran out before the first code
 };
 
-// Reads codes from `source` and sets the pixels they name in `picture` (top
-// row first, `width` x `height`, already white): at 8 bits one index per
-// pixel, at 4 bits two per byte, high nibble first. The first code acts on the
-// bottom row. Pixels right of the last column are dropped; nothing past the
-// codes is read ahead of need beyond one buffer.
+// Reads codes from `source` and sets every pixel of `picture` (top row first,
+// `width` x `height`): the ones the codes name from the palette (at 8 bits
+// one index per pixel, at 4 bits two per byte, high nibble first), all others
+// white with Alpha 0. The first code acts on the bottom row. Pixels right of
+// the last column are dropped. Codes are read in blocks, so the stream may be
+// read up to one block past the end-of-bitmap code.
 RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount,
                              const Palette& palette, Pixel* picture, std::size_t width,
                              std::size_t height);

@@ -165,7 +165,8 @@ Palette paletteFrom(const std::uint8_t* entries, std::size_t count, std::size_t 
   Palette palette{};
   palette.fill(Pixel{});
   for (std::size_t n = 0; n < count && n < palette.size(); ++n, entries += entryBytes) {
-    palette[n] = Pixel{entries[0], entries[1], entries[2], entryBytes > 3 ? entries[3] : std::uint8_t{0}};
+    const std::uint8_t fourth = entryBytes > 3 ? entries[3] : std::uint8_t{0};
+    palette[n] = Pixel{entries[0], entries[1], entries[2], fourth};
   }
   return palette;
 }

@@ -129,8 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"FileHeaderOnly", [] { return firstBytes(14); }, After::Reset, "short"},
         FailCase{"OneByteShortOfHeaders", [] { return firstBytes(53); }, After::Reset, "short"},
         // Compression.
-        FailCase{"Rle8At4Bits", [] { return withHeader(1, 1, 4, 1); }, After::Reset, "compression 1"},
-        FailCase{"Rle4At8Bits", [] { return withHeader(1, 1, 8, 2); }, After::Reset, "compression 2"},
+        FailCase{"Rle8At4Bits", [] { return withHeader(1, 1, 4, 1); }, After::Reset,
+                 "compression 1"},
+        FailCase{"Rle4At8Bits", [] { return withHeader(1, 1, 8, 2); }, After::Reset,
+                 "compression 2"},
         FailCase{"Rle8At24Bits", [] { return withHeader(1, 1, 24, 1); }, After::Reset,
                  "compression 1"},
         FailCase{"BitfieldsAt24", [] { return withHeader(1, 1, 24, 3); }, After::Reset, "16 bits"},

@@ -47,7 +47,8 @@ Picture expectedPicture(const RleCase& c) {
   for (const auto& row : c.indices) {
     picture.emplace_back();
     for (const int index : row) {
-      picture.back().push_back(index == W ? kWhite : fromEntry(kPalette[static_cast<std::size_t>(index)]));
+      const auto entry = static_cast<std::size_t>(index);
+      picture.back().push_back(index == W ? kWhite : fromEntry(kPalette[entry]));
     }
   }
   return picture;
@@ -119,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                 BitmapResult::Complete, {{1, 2, 3}}},
         // Codes above the top row do nothing; decoding stops once the position
         // has left the picture, so a missing end of bitmap is no fault.
-        RleCase{"Rle8EndOfLineOffTheTop", 8, 2, 2, {2, 1, 0, 0, 2, 2, 0, 0, 2, 3}, BitmapResult::Complete,
-                {{2, 2}, {1, 1}}},
+        RleCase{"Rle8EndOfLineOffTheTop", 8, 2, 2, {2, 1, 0, 0, 2, 2, 0, 0, 2, 3},
+                BitmapResult::Complete, {{2, 2}, {1, 1}}},
         RleCase{"Rle8DeltaOffTheTop", 8, 2, 2, {1, 1, 0, 2, 0, 9, 2, 3}, BitmapResult::Complete,
                 {{W, W}, {1, W}}},
         // The file ends before the end of the bitmap, inside the picture:
