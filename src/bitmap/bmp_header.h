@@ -116,9 +116,11 @@ struct DataLayout {
 };
 
 // Places the masks, the palette and the pixel data: the palette follows the
-// info header (taken as 40 bytes unless biSize says more); the pixel data
-// starts at bfOffBits unless that points into what precedes it, and right after
-// the last supplied entry when the palette is shorter than its full table.
+// info header (a Windows one taken as 40 bytes unless biSize says more, an
+// OS/2 one as long as biSize says); the pixel data, or the first RLE code,
+// starts at bfOffBits unless that points into what precedes it, and right
+// after the last supplied entry when the palette is shorter than its full
+// table.
 DataLayout layoutOf(const BmpHeader& header);
 
 }  // namespace bmp_detail
