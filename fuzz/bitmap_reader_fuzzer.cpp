@@ -24,29 +24,15 @@ constexpr std::uint64_t kPixelsReadInFull = std::uint64_t{1} << 12;
 
 // A header may announce up to 2^28 pixels, and the reader then fills 1 GiB
 // with white whatever the file holds: a second or more per input under the
-// sanitizers, which would starve the search. Such inputs are skipped here;
-// the unit tests load the largest pictures.
-constexpr std::uint64_t kMostPixelsFuzzed = std::uint64_t{1} << 16;
-
-bool announcesLargePicture(const std::uint8_t* data, std::size_t size) {
-  if (size < 26) return false;
-  const auto field = [data](std::size_t at) {
-    return static_cast<std::int32_t>(std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 |
-                                     std::uint32_t{data[at + 2]} << 16 |
-                                     std::uint32_t{data[at + 3]} << 24);
-  };
-  const std::int64_t w = field(18);
-  const std::int64_t h = field(22);
-  return w > 0 && h > 0 &&
-         static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMostPixelsFuzzed &&
-         static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) <= Bitmap::maxPixels;
-}
+// sanitizers, which would starve the search. The loads here take a smaller
+// limit instead; the unit tests load the largest pictures.
+constexpr BitmapLoadOptions kOptions{std::uint64_t{1} << 16};
 
 void checkPicture(const Bitmap& bmp) {
   const int w = bmp.width();
   const int h = bmp.height();
   if (w < 1 || h < 1) broken("picture smaller than 1 x 1");
-  if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > Bitmap::maxPixels) {
+  if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kOptions.maxPixels) {
     broken("picture larger than the limit");
   }
   unsigned sum = 0;
@@ -72,23 +58,23 @@ void checkPicture(const Bitmap& bmp) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (announcesLargePicture(data, size)) return -1;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   // A fresh object, then one that already holds a picture: a load over an
   // earlier picture must end the same way. One at a time, so that no two
   // large pictures are held at once.
-  bool loaded = false;
+  BitmapResult loaded = BitmapResult::Complete;
   int width = 0;
   int height = 0;
   {
     Bitmap fresh;
     std::istringstream in(bytes);
     std::ostringstream diagnostics;
-    loaded = fresh.readFromStream(in, diagnostics);
+    loaded = fresh.load(in, diagnostics, kOptions);
     checkPicture(fresh);
     const std::string text = diagnostics.str();
-    if (!loaded && text.empty()) broken("failed load without a diagnostic");
+    if (loaded != BitmapResult::Complete && text.empty()) broken("load without its diagnostic");
+    if (loaded == BitmapResult::Complete && !text.empty()) broken("diagnostic for a whole load");
     if (!text.empty() && text.back() != '\n') broken("diagnostic is not a whole line");
     width = fresh.width();
     height = fresh.height();
@@ -99,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bitmap reused;
   std::ostringstream ignored;
   std::istringstream first(bytes);
-  reused.readFromStream(first, ignored);
+  reused.load(first, ignored, kOptions);
   std::istringstream second(bytes);
-  if (reused.readFromStream(second, ignored) != loaded) broken("second load of the same bytes differs");
+  if (reused.load(second, ignored, kOptions) != loaded) {
+    broken("second load of the same bytes differs");
+  }
   checkPicture(reused);
   if (reused.width() != width || reused.height() != height) {
     broken("second load of the same bytes gives another size");

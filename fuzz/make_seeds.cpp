@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -60,6 +61,66 @@ testbmp::BmpLayout sampleLayout(const Depth& d, std::int32_t width, std::int32_t
   return layout;
 }
 
+// Run-length codes for a 6 x 4 picture that use every kind of code: runs,
+// absolute runs of odd and even lengths, a delta, ends of line and of bitmap.
+Bytes runLengthCodes(bool nibbles) {
+  if (nibbles) {
+    return {4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 1, 1, 6, 0x12, 0, 0, 0, 4, 0x12, 0x34, 0, 1};
+  }
+  return {4, 3, 0, 3, 1, 2, 5, 0, 0, 0, 0, 2, 1, 1, 6, 3, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1};
+}
+
+// The kinds of file added to the reader later: top-down rows at every
+// depth, 2-bit palettes, RLE8 and RLE4, OS/2 headers, 32-bit bit fields.
+std::vector<std::pair<std::string, Bytes>> newerKinds() {
+  std::vector<std::pair<std::string, Bytes>> out;
+  for (const Depth& d : kDepths) {
+    testbmp::BmpLayout topDown = sampleLayout(d, 3, 2);
+    topDown.height = -2;
+    out.emplace_back(std::to_string(d.bits) + "-topdown-rows", testbmp::build(topDown));
+  }
+  out.emplace_back("2-5x4", testbmp::build(sampleLayout({2, 0}, 5, 4)));
+  for (const std::uint16_t bits : {std::uint16_t{8}, std::uint16_t{4}}) {
+    testbmp::BmpLayout rle = sampleLayout({bits, 0}, 6, 4);
+    rle.compression = bits == 8 ? 1 : 2;
+    rle.pixelData = runLengthCodes(bits == 4);
+    const std::string tag = bits == 8 ? "rle8" : "rle4";
+    out.emplace_back(tag, testbmp::build(rle));
+    const Bytes whole = testbmp::build(rle);
+    out.emplace_back(tag + "-cut", Bytes(whole.begin(), whole.end() - 7));
+  }
+  for (const Depth& d : {Depth{1, 0}, Depth{4, 0}, Depth{8, 0}, Depth{24, 0}}) {
+    testbmp::BmpLayout core = sampleLayout(d, 5, 3);
+    core.infoSize = 12;
+    out.emplace_back(std::to_string(d.bits) + "-os2-core", testbmp::build(core));
+  }
+  for (const std::uint32_t size : {16u, 64u}) {
+    testbmp::BmpLayout os2 = sampleLayout({8, 0}, 5, 3);
+    os2.infoSize = size;
+    out.emplace_back("8-os2-" + std::to_string(size), testbmp::build(os2));
+  }
+  const std::pair<const char*, std::array<std::uint32_t, 4>> masks[] = {
+      {"bytes", {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}},
+      {"bytes-no-alpha", {0x00FF0000, 0x0000FF00, 0x000000FF, 0}},
+      {"10-10-10-2", {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}},
+      {"overlapping", {0x00FF0000, 0x00FFFF00, 0x000000FF, 0}},
+  };
+  for (const auto& [name, m] : masks) {
+    testbmp::BmpLayout fields = sampleLayout({32, 0}, 3, 2);
+    fields.compression = 3;
+    fields.infoSize = 124;
+    fields.masks = {m[0], m[1], m[2]};
+    fields.alphaMask = m[3];
+    out.emplace_back(std::string("32bf-") + name, testbmp::build(fields));
+  }
+  testbmp::BmpLayout alphaFields = sampleLayout({32, 0}, 3, 2);
+  alphaFields.compression = 6;
+  alphaFields.masks = {0x0000FF00, 0x00FF0000, 0xFF000000};
+  alphaFields.alphaMask = 0x000000FF;
+  out.emplace_back("32-alpha-bitfields", testbmp::build(alphaFields));
+  return out;
+}
+
 std::vector<std::pair<std::string, Bytes>> pictures() {
   std::vector<std::pair<std::string, Bytes>> out;
   for (const Depth& d : kDepths) {
@@ -100,6 +161,7 @@ std::vector<std::pair<std::string, Bytes>> pictures() {
   Bytes rle = testbmp::build(sampleLayout({8, 0}, 3, 2));
   testbmp::setU32(rle, 30, 1);
   out.emplace_back("8-rle", rle);
+  for (auto& [name, bytes] : newerKinds()) out.emplace_back(std::move(name), std::move(bytes));
   out.emplace_back("not-a-bitmap", Bytes{'M', 'B', 0, 0});
   out.emplace_back("empty", Bytes{});
   return out;

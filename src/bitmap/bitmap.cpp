@@ -10,6 +10,8 @@
 #include <string>
 
 #include "bmp_header.h"
+#include "bmp_report.h"
+#include "bmp_rle.h"
 #include "bmp_rows.h"
 #include "bmp_source.h"
 
@@ -24,8 +26,10 @@ using bmp_detail::ForwardReader;
 // buffer that stays in cache.
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
-void report(std::ostream& diagnostics, const std::string& text) {
-  if (bitmapWarnings) diagnostics << "BMP error: " << text << '\n' << std::flush;
+void report(std::ostream& diagnostics, const bmp_detail::LoadFacts& facts) {
+  if (!bitmapWarnings) return;
+  const std::string line = bmp_detail::diagnosticLine(facts);
+  if (!line.empty()) diagnostics << line << std::flush;
 }
 
 // Reads one stored row wider than a chunk in pieces of whole pixels that
@@ -49,13 +53,17 @@ bool readWideRow(ForwardReader& source, const BmpHeader& header,
   return source.read(buffer, padding) == padding;
 }
 
-// Reads the stored rows, bottom row first, into `picture` (top row first).
-// Stops at the first row that is not present in full and returns how many rows
-// were decoded; the rows above it are left as they were.
+// Reads the stored rows into `picture` (top row first): bottom row first, or
+// top row first in a top-down file. Stops at the first row that is not
+// present in full and returns how many rows were decoded; the rows stored
+// after it are left as they were.
 std::size_t readRows(ForwardReader& source, const BmpHeader& header,
                      const bmp_detail::RowDecoder& decoder, Pixel* picture) {
   const auto width = static_cast<std::size_t>(header.width);
-  const auto height = static_cast<std::size_t>(header.height);
+  const std::size_t height = header.rows();
+  const auto rowAt = [&](std::size_t stored) {
+    return picture + (header.topDown() ? stored : height - 1 - stored) * width;
+  };
   const auto rowBytes = static_cast<std::size_t>(bmp_detail::storedRowBytes(header));
   const std::size_t rowsPerChunk = std::clamp<std::size_t>(kChunkBytes / rowBytes, 1, height);
   const std::size_t bufferBytes = std::min(rowsPerChunk * rowBytes, kChunkBytes);
@@ -64,7 +72,7 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
   std::size_t done = 0;
   if (rowBytes > kChunkBytes) {
     while (done < height &&
-           readWideRow(source, header, decoder, buffer.get(), picture + (height - 1 - done) * width)) {
+           readWideRow(source, header, decoder, buffer.get(), rowAt(done))) {
       ++done;
     }
     return done;
@@ -75,8 +83,7 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
     const std::size_t got = source.read(buffer.get(), wanted);
     const std::size_t complete = got / rowBytes;
     for (std::size_t r = 0; r < complete; ++r) {
-      const std::size_t fromTop = height - 1 - (done + r);
-      decoder.decode(buffer.get() + r * rowBytes, picture + fromTop * width, width);
+      decoder.decode(buffer.get() + r * rowBytes, rowAt(done + r), width);
     }
     done += complete;
     if (got < wanted) break;
@@ -101,97 +108,134 @@ bool Bitmap::readFromFile(const std::filesystem::path& name) {
 }
 
 bool Bitmap::readFromFile(const std::filesystem::path& name, std::ostream& diagnostics) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in.is_open()) {
-    reset();
-    report(diagnostics, "cannot open \"" + name.string() + "\" for reading");
-    return false;
-  }
-  return readFromStream(in, diagnostics);
+  return isLoaded(loadFile(name, diagnostics));
 }
 
 bool Bitmap::readFromStream(std::istream& in, std::ostream& diagnostics) {
+  return isLoaded(load(in, diagnostics));
+}
+
+BitmapResult Bitmap::loadFile(const std::filesystem::path& name, std::ostream& diagnostics,
+                              const BitmapLoadOptions& options) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in.is_open()) {
+    reset();
+    bmp_detail::LoadFacts facts;
+    facts.result = BitmapResult::CannotOpen;
+    facts.fileName = name.string();
+    report(diagnostics, facts);
+    return facts.result;
+  }
+  return load(in, diagnostics, options);
+}
+
+BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
+                          const BitmapLoadOptions& options) {
   using namespace bmp_detail;
+
+  LoadFacts facts;
+  facts.maxPixels = options.maxPixels;
+  // Every load ends here: a failure other than a missing signature resets the
+  // picture, and every result but Complete is explained.
+  const auto finish = [&](BitmapResult result) {
+    facts.result = result;
+    if (!isLoaded(result) && result != BitmapResult::NotABitmap) reset();
+    report(diagnostics, facts);
+    return result;
+  };
 
   ForwardReader source(in);
   std::array<std::uint8_t, kHeadersSize> head{};
   std::size_t got = source.read(head.data(), 2);
   if (got == 2 && !hasSignature(head.data())) {
     // Not a bitmap at all: the picture loaded before stays.
-    report(diagnostics, "not a bitmap file (no \"BM\" signature)");
-    return false;
+    return finish(BitmapResult::NotABitmap);
   }
-  got += source.read(head.data() + got, kHeadersSize - got);
-  if (got < kHeadersSize) {
-    reset();
-    report(diagnostics, "file too short for the bitmap headers (" + std::to_string(got) +
-                            " of " + std::to_string(kHeadersSize) + " bytes)");
-    return false;
+  got += source.read(head.data() + got, kKindBytes - got);
+  std::size_t needed = kHeadersSize;
+  if (got == kKindBytes) {
+    const std::uint32_t infoSize = readU32(head.data() + kFileHeaderSize);
+    needed = headerBytesNeeded(headerKind(infoSize), infoSize);
+  }
+  if (got < needed) got += source.read(head.data() + got, needed - got);
+  if (got < needed) {
+    facts.headerBytesRead = got;
+    facts.headerBytesNeeded = needed;
+    return finish(BitmapResult::ShortHeader);
   }
 
-  const BmpHeader header = parseHeaders(head);
-  if (const std::string problem = headerProblem(header, maxPixels); !problem.empty()) {
-    reset();
-    report(diagnostics, problem);
-    return false;
+  facts.header = parseHeaders(head.data());
+  const BmpHeader& header = facts.header;
+  if (const BitmapResult problem = headerProblem(header, options.maxPixels);
+      problem != BitmapResult::Complete) {
+    return finish(problem);
   }
 
   const auto width = static_cast<std::size_t>(header.width);
-  const auto height = static_cast<std::size_t>(header.height);
+  const std::size_t height = header.rows();
   const DataLayout layout = layoutOf(header);
-  std::size_t rowsRead = 0;
-  bool reachedPixels = false;
-  const auto outOfMemory = [&] {
-    reset();
-    report(diagnostics, "not enough memory for a picture of " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels");
-    return false;
-  };
   try {
-    // Lets go of the old picture before asking for the new one. Rows that
-    // are not decoded are made white below.
-    if (!pixels_.allocate(width * height)) return outOfMemory();
-
-    ColourMasks masks = defaultMasks();
-    Palette palette = paletteFrom(nullptr, 0);
+    // The masks and the palette come before the pixel data. When the file
+    // ends inside them, the picture is left white.
     bool preludeRead = true;
-    if (layout.hasMasks) {
-      std::array<std::uint8_t, kMaskBytes> fields{};
+    ColourMasks masks = defaultMasks();
+    if (layout.maskBytes > 0) {
+      std::array<std::uint8_t, kMaskBytesWithAlpha> fields{};
       source.skipTo(kMaskOffset);
-      preludeRead = source.read(fields.data(), fields.size()) == fields.size();
-      if (preludeRead) masks = masksFromFields(fields.data());
+      preludeRead = source.read(fields.data(), layout.maskBytes) == layout.maskBytes;
+      if (preludeRead) {
+        masks = masksFromFields(fields.data());
+        facts.masks = maskFieldsFrom(fields.data(), layout.maskBytes / 4);
+        if (header.bitCount == 32 && !masksAreSound(facts.masks)) {
+          return finish(BitmapResult::BrokenMasks);
+        }
+      }
     }
+    Palette palette = paletteFrom(nullptr, 0);
     if (preludeRead && layout.paletteEntries > 0) {
-      std::array<std::uint8_t, 256 * kPaletteEntryBytes> entries{};
-      const std::size_t bytes = std::size_t{layout.paletteEntries} * kPaletteEntryBytes;
+      std::array<std::uint8_t, 256 * 4> entries{};
+      const std::size_t bytes = std::size_t{layout.paletteEntries} * layout.paletteEntryBytes;
       source.skipTo(layout.paletteOffset);
       preludeRead = source.read(entries.data(), bytes) == bytes;
-      if (preludeRead) palette = paletteFrom(entries.data(), layout.paletteEntries);
+      if (preludeRead) {
+        palette = paletteFrom(entries.data(), layout.paletteEntries, layout.paletteEntryBytes);
+      }
     }
-    if (preludeRead) {
-      source.skipTo(layout.pixelOffset);
-      const RowDecoder decoder(header.bitCount, palette, masks);
-      rowsRead = readRows(source, header, decoder, pixels_.data());
-      reachedPixels = rowsRead > 0 || source.offset() > layout.pixelOffset;
-    }
-  } catch (const std::bad_alloc&) {
-    return outOfMemory();
-  } catch (const std::length_error&) {
-    return outOfMemory();
-  }
 
-  width_ = header.width;
-  height_ = header.height;
-  // Rows are decoded bottom up, so those missing from a short file are the
-  // top ones; they read as white with Alpha 0.
-  std::fill_n(pixels_.data(), (height - rowsRead) * width, Pixel{});
-  if (rowsRead < height) {
-    if (reachedPixels) {
-      report(diagnostics, "pixel data ends after " + std::to_string(rowsRead) + " of " +
-                              std::to_string(height) + " rows; the rows above are left white");
-    } else {
-      report(diagnostics, "file ends before the pixel data; the picture is left white");
+    // Lets go of the old picture before asking for the new one.
+    if (!pixels_.allocate(width * height)) return finish(BitmapResult::OutOfMemory);
+    width_ = header.width;
+    height_ = static_cast<int>(height);
+    Pixel* const picture = pixels_.data();
+
+    if (!preludeRead) {
+      std::fill_n(picture, width * height, Pixel{});
+      return finish(BitmapResult::Truncated);
     }
+    source.skipTo(layout.pixelOffset);
+    if (header.runLength()) {
+      // Pixels the codes never set are made white as the codes pass them.
+      const RunLengthEnd end =
+          decodeRunLength(source, header.bitCount, palette, picture, width, height);
+      facts.reachedPixels = end == RunLengthEnd::Cut;
+      return finish(end == RunLengthEnd::Complete ? BitmapResult::Complete
+                                                  : BitmapResult::Truncated);
+    }
+    const RowDecoder decoder = header.bitCount == 32 && header.bitFields()
+                                   ? RowDecoder(palette, facts.masks)
+                                   : RowDecoder(header.bitCount, palette, masks);
+    const std::size_t rowsRead = readRows(source, header, decoder, picture);
+    // Rows stored after the first incomplete one read as white with Alpha 0:
+    // the top ones of a bottom-up file, the bottom ones of a top-down file.
+    Pixel* const missing = header.topDown() ? picture + rowsRead * width : picture;
+    std::fill_n(missing, (height - rowsRead) * width, Pixel{});
+    if (rowsRead == height) return finish(BitmapResult::Complete);
+    facts.rowsRead = rowsRead;
+    facts.reachedPixels = rowsRead > 0 || source.offset() > layout.pixelOffset;
+    return finish(BitmapResult::Truncated);
+  } catch (const std::bad_alloc&) {
+    return finish(BitmapResult::OutOfMemory);
+  } catch (const std::length_error&) {
+    return finish(BitmapResult::OutOfMemory);
   }
-  return true;
 }

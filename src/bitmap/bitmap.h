@@ -3,6 +3,23 @@
 // It knows nothing of what its pictures are used for: it decodes a file into
 // a grid of Pixel values that callers query by column and row, row 0 being
 // the top of the picture.
+//
+// Read: the Windows headers (40 bytes and the longer V2 to V5 ones) and the
+// OS/2 1.x (12-byte) and 2.x (16 to 64 bytes) headers; palettes at 1, 2, 4
+// and 8 bits; 16, 24 and 32 bits uncompressed; bit-field masks at 16 and 32
+// bits, alpha bit fields (compression 6) at 32; RLE8 and RLE4; rows stored
+// bottom-up or, except with RLE, top-down.
+// Refused, each with its own result: JPEG and PNG inside a bitmap, OS/2
+// Huffman 1D and RLE24, 64 bits per pixel, masks that are not one run of bits
+// each or that overlap, RLE at another depth or top-down, unknown
+// compression values, pictures of more than 2^28 pixels.
+// Quirks a user will meet:
+// - Alpha of a palette picture is each entry's fourth byte, which most
+//   writers leave 0; entries the file does not supply are white, Alpha 0.
+// - 16-bit channels keep their top five bits, so 16-bit white reads as 248.
+// - 24-bit pictures, and 32-bit ones whose masks hold no alpha, have Alpha 0.
+// - A file whose data ends early still loads: the rows it does not reach, and
+//   the pixels an RLE file never sets, are white with Alpha 0.
 #pragma once
 
 #include <cstddef>
@@ -27,27 +44,77 @@ struct Pixel {
 // load with one line of text on its diagnostics stream.
 extern bool bitmapWarnings;
 
+// What a load did. Complete and Truncated leave the new picture; every other
+// value is a refusal.
+enum class BitmapResult {
+  Complete,             // the whole picture was read
+  Truncated,            // the data ends early; what it does not reach is white
+  CannotOpen,           // the file could not be opened for reading
+  NotABitmap,           // no "BM" signature; the earlier picture stays
+  ShortHeader,          // the file ends inside the headers
+  BadSize,              // a width or height below 1 (or a height of -2^31)
+  TooLarge,             // more pixels than the load's limit
+  TooLargeForMachine,   // sizes past this machine's address arithmetic
+  OutOfMemory,          // the picture's memory is not to be had
+  UnsupportedBitCount,  // a bit count no kind of bitmap has
+  SixtyFourBits,        // 64 bits per pixel
+  RunLengthDepth,       // compression 1 other than at 8 bits, or 2 other than at 4
+  TopDownRunLength,     // RLE with top-down rows, which the format does not allow
+  BitFieldsDepth,       // bit-field masks at other than 16 and 32 bits
+  AlphaBitFieldsDepth,  // alpha bit fields (compression 6) at other than 32 bits
+  BrokenMasks,          // a 32-bit mask that is not one run of bits, or two that overlap
+  Jpeg,                 // compression 4: a JPEG picture inside the bitmap
+  Png,                  // compression 5: a PNG picture inside the bitmap
+  Os2Huffman,           // compression 3 in an OS/2 2.x header: Huffman 1D
+  Os2Rle24,             // compression 4 in an OS/2 2.x header: RLE24
+  UnknownCompression,   // any other compression value
+};
+
+// The result's name, as in the list above ("Complete", "TopDownRunLength").
+const char* bitmapResultName(BitmapResult result);
+
+// True for the results after which the object holds the file's picture.
+inline bool isLoaded(BitmapResult result) {
+  return result == BitmapResult::Complete || result == BitmapResult::Truncated;
+}
+
+// Limits of one load.
+struct BitmapLoadOptions {
+  // The largest picture the load accepts; larger ones fail as TooLarge before
+  // anything is allocated. 2^28 pixels is 1 GiB once decoded.
+  std::uint64_t maxPixels = std::uint64_t{1} << 28;
+};
+
 class Bitmap {
  public:
-  // The largest picture a load accepts: 2^28 pixels, 1 GiB once decoded.
-  static constexpr std::uint64_t maxPixels = std::uint64_t{1} << 28;
+  // The largest picture a load accepts unless its options say otherwise.
+  static constexpr std::uint64_t maxPixels = BitmapLoadOptions{}.maxPixels;
 
   // A 1 x 1 picture whose one pixel is white with Alpha 0.
   Bitmap();
 
-  // Loading replaces the picture. Returns true when the headers describe a
-  // picture this reader decodes; if the pixel data ends early, the rows it
-  // does not reach are white with Alpha 0 (and one line says so). Returns
-  // false otherwise: a file not starting with "BM" leaves the picture as it
-  // was, every other failure resets it to the 1 x 1 start-up picture. Headers
-  // announcing more than maxPixels pixels fail before anything is allocated.
+  // Loading replaces the picture. A load succeeds when the headers describe
+  // a picture this reader decodes; if the pixel data ends early, the pixels
+  // it does not reach are white with Alpha 0 (and one line says so). When it
+  // fails, a file not starting with "BM" leaves the picture as it was, every
+  // other failure resets it to the 1 x 1 start-up picture. Headers announcing
+  // more than the limit fail before anything is allocated.
 
+  // Loads the bytes of a bitmap file from any stream, read forward only; gaps
+  // before the pixel data are seeked over where the stream allows. Every
+  // result but Complete is explained by one line on `diagnostics` while
+  // bitmapWarnings is set.
+  BitmapResult load(std::istream& in, std::ostream& diagnostics,
+                    const BitmapLoadOptions& options = {});
+  // The same for a file.
+  BitmapResult loadFile(const std::filesystem::path& name, std::ostream& diagnostics,
+                        const BitmapLoadOptions& options = {});
+
+  // The same as booleans: true when the picture loaded, wholly or in part.
   // Loads a file, writing diagnostics to standard output.
   bool readFromFile(const std::filesystem::path& name);
   // Loads a file, writing diagnostics (whole lines) to `diagnostics`.
   bool readFromFile(const std::filesystem::path& name, std::ostream& diagnostics);
-  // Loads the bytes of a bitmap file from any stream, read forward only; gaps
-  // before the pixel data are seeked over where the stream allows.
   bool readFromStream(std::istream& in, std::ostream& diagnostics);
 
   int width() const { return width_; }

@@ -9,6 +9,7 @@ namespace {
 bool supportedBitCount(std::uint16_t bits) {
   switch (bits) {
     case 1:
+    case 2:
     case 4:
     case 8:
     case 16:
@@ -20,60 +21,117 @@ bool supportedBitCount(std::uint16_t bits) {
   }
 }
 
+// OS/2 1.x files hold palettes or 24-bit colour only.
+bool supportedCoreBitCount(std::uint16_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 24;
+}
+
 std::uint64_t infoHeaderEnd(const BmpHeader& header) {
+  switch (header.kind) {
+    case HeaderKind::Os2Core:
+      return kCoreHeadersSize;
+    case HeaderKind::Os2:
+      return kFileHeaderSize + std::uint64_t{header.infoSize};
+    case HeaderKind::Windows:
+      break;
+  }
   return kFileHeaderSize + std::max<std::uint64_t>(header.infoSize, kInfoHeaderSize);
+}
+
+// The compression values each kind of header refuses, and what they are.
+BitmapResult compressionProblem(const BmpHeader& header) {
+  const std::uint32_t c = header.compression;
+  const std::uint16_t bits = header.bitCount;
+  if (c == kCompressionRle8 && bits != 8) return BitmapResult::RunLengthDepth;
+  if (c == kCompressionRle4 && bits != 4) return BitmapResult::RunLengthDepth;
+  if (header.kind == HeaderKind::Os2) {
+    if (c == kCompressionOs2Huffman) return BitmapResult::Os2Huffman;
+    if (c == kCompressionOs2Rle24) return BitmapResult::Os2Rle24;
+    if (c > kCompressionRle4) return BitmapResult::UnknownCompression;
+    return BitmapResult::Complete;
+  }
+  if (c == kCompressionJpeg) return BitmapResult::Jpeg;
+  if (c == kCompressionPng) return BitmapResult::Png;
+  if (c == kCompressionAlphaBitFields && bits != 32) return BitmapResult::AlphaBitFieldsDepth;
+  if (c > kCompressionAlphaBitFields) return BitmapResult::UnknownCompression;
+  return BitmapResult::Complete;
 }
 
 }  // namespace
 
-BmpHeader parseHeaders(const std::array<std::uint8_t, kHeadersSize>& bytes) {
-  const std::uint8_t* p = bytes.data();
+HeaderKind headerKind(std::uint32_t infoSize) {
+  if (infoSize == kCoreHeaderSize) return HeaderKind::Os2Core;
+  if (infoSize >= 16 && infoSize <= 64 && infoSize != 40 && infoSize != 52 && infoSize != 56) {
+    return HeaderKind::Os2;
+  }
+  return HeaderKind::Windows;
+}
+
+std::size_t headerBytesNeeded(HeaderKind kind, std::uint32_t infoSize) {
+  switch (kind) {
+    case HeaderKind::Os2Core:
+      return kCoreHeadersSize;
+    case HeaderKind::Os2:
+      // Fields past the 40 standard bytes are not examined.
+      return kFileHeaderSize + std::min<std::size_t>(infoSize, kInfoHeaderSize);
+    case HeaderKind::Windows:
+      break;
+  }
+  return kHeadersSize;
+}
+
+BmpHeader parseHeaders(const std::uint8_t* p) {
   BmpHeader h;
   h.offBits = readU32(p + 10);
   h.infoSize = readU32(p + 14);
+  h.kind = headerKind(h.infoSize);
+  if (h.kind == HeaderKind::Os2Core) {
+    h.width = readU16(p + 18);
+    h.height = readU16(p + 20);
+    h.bitCount = readU16(p + 24);
+    return h;
+  }
   h.width = readI32(p + 18);
   h.height = readI32(p + 22);
   h.bitCount = readU16(p + 28);
-  h.compression = readU32(p + 30);
+  // A short OS/2 2.x header may end before the compression field; a field
+  // it does not hold whole counts as 0.
+  const std::size_t held = headerBytesNeeded(h.kind, h.infoSize);
+  h.compression = held >= 34 ? readU32(p + 30) : 0;
   return h;
 }
 
-std::string headerProblem(const BmpHeader& header, std::uint64_t maxPixels) {
-  const std::string c = std::to_string(header.compression);
-  if (header.compression == kCompressionRle8 || header.compression == kCompressionRle4) {
-    return "unsupported compression " + c + " (run-length encoding)";
+BitmapResult headerProblem(const BmpHeader& header, std::uint64_t maxPixels) {
+  // The order of the checks decides which refusal a file with several faults
+  // gets; it is kept as it was before more kinds of file were read.
+  if (const BitmapResult problem = compressionProblem(header); problem != BitmapResult::Complete) {
+    return problem;
   }
-  if (header.compression > kCompressionBitFields) {
-    return "unsupported compression " + c;
+  if (header.bitCount == 64) return BitmapResult::SixtyFourBits;
+  if (header.kind == HeaderKind::Os2Core ? !supportedCoreBitCount(header.bitCount)
+                                         : !supportedBitCount(header.bitCount)) {
+    return BitmapResult::UnsupportedBitCount;
   }
-  if (!supportedBitCount(header.bitCount)) {
-    return "unsupported bit count " + std::to_string(header.bitCount);
+  if (header.compression == kCompressionBitFields && header.kind != HeaderKind::Os2 &&
+      header.bitCount != 16 && header.bitCount != 32) {
+    return BitmapResult::BitFieldsDepth;
   }
-  if (header.compression == kCompressionBitFields && header.bitCount != 16) {
-    return "bit-field compression is supported only at 16 bits, not at " +
-           std::to_string(header.bitCount);
+  // The most negative height has no positive counterpart.
+  if (header.width < 1 || header.height == 0 ||
+      header.height == std::numeric_limits<std::int32_t>::min()) {
+    return BitmapResult::BadSize;
   }
-  if (header.width < 1 || header.height < 1) {
-    std::string text = "unsupported picture size " + std::to_string(header.width) + " x " +
-                       std::to_string(header.height);
-    if (header.height < 0) return text + " (top-down bitmaps are not supported)";
-    return text + " (width and height must be at least 1)";
-  }
+  if (header.topDown() && header.runLength()) return BitmapResult::TopDownRunLength;
   // Both factors are below 2^31, so the product fits in 64 bits; the limit
   // then keeps every later size (pixels, bytes, row offsets) far from overflow.
   const std::uint64_t pixels =
-      static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
-  if (pixels > maxPixels) {
-    return "picture of " + std::to_string(header.width) + " x " +
-           std::to_string(header.height) + " pixels is larger than the limit of " +
-           std::to_string(maxPixels) + " pixels";
-  }
+      static_cast<std::uint64_t>(header.width) * std::uint64_t{header.rows()};
+  if (pixels > maxPixels) return BitmapResult::TooLarge;
   if (pixels > std::numeric_limits<std::size_t>::max() / 4 ||
       storedRowBytes(header) > std::numeric_limits<std::size_t>::max() / 2) {
-    return "picture of " + std::to_string(header.width) + " x " +
-           std::to_string(header.height) + " pixels is too large for this machine";
+    return BitmapResult::TooLargeForMachine;
   }
-  return {};
+  return BitmapResult::Complete;
 }
 
 std::uint64_t storedRowBytes(const BmpHeader& header) {
@@ -87,20 +145,24 @@ DataLayout layoutOf(const BmpHeader& header) {
   const std::uint64_t headerEnd = infoHeaderEnd(header);
   const std::uint64_t offBits = header.offBits;
   if (header.bitCount <= 8) {
+    const std::uint64_t entryBytes = header.kind == HeaderKind::Os2Core ? 3 : 4;
     const std::uint64_t tableSize = std::uint64_t{1} << header.bitCount;
     const std::uint64_t room = offBits > headerEnd ? offBits - headerEnd : 0;
-    const std::uint64_t supplied = std::min(room / kPaletteEntryBytes, tableSize);
+    const std::uint64_t supplied = std::min(room / entryBytes, tableSize);
     layout.paletteOffset = headerEnd;
     layout.paletteEntries = static_cast<std::uint32_t>(supplied);
+    layout.paletteEntryBytes = static_cast<std::size_t>(entryBytes);
     layout.pixelOffset = supplied < tableSize
-                             ? headerEnd + supplied * kPaletteEntryBytes
-                             : std::max(offBits, headerEnd + tableSize * kPaletteEntryBytes);
+                             ? headerEnd + supplied * entryBytes
+                             : std::max(offBits, headerEnd + tableSize * entryBytes);
     return layout;
   }
   std::uint64_t end = headerEnd;
-  if (header.compression == kCompressionBitFields) {
-    layout.hasMasks = true;
-    end = std::max(end, kMaskOffset + kMaskBytes);
+  if (header.bitFields()) {
+    const bool alpha = header.compression == kCompressionAlphaBitFields ||
+                       (header.bitCount == 32 && header.infoSize >= kInfoSizeWithAlphaMask);
+    layout.maskBytes = alpha ? kMaskBytesWithAlpha : kMaskBytes;
+    end = std::max(end, kMaskOffset + layout.maskBytes);
   }
   layout.pixelOffset = std::max(offBits, end);
   return layout;

@@ -129,12 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"FileHeaderOnly", [] { return firstBytes(14); }, After::Reset, "short"},
         FailCase{"OneByteShortOfHeaders", [] { return firstBytes(53); }, After::Reset, "short"},
         // Compression.
-        FailCase{"Rle8", [] { return withHeader(1, 1, 8, 1); }, After::Reset, "compression 1"},
-        FailCase{"Rle4", [] { return withHeader(1, 1, 4, 2); }, After::Reset, "compression 2"},
+        FailCase{"Rle8At4Bits", [] { return withHeader(1, 1, 4, 1); }, After::Reset,
+                 "compression 1"},
+        FailCase{"Rle4At8Bits", [] { return withHeader(1, 1, 8, 2); }, After::Reset,
+                 "compression 2"},
         FailCase{"Rle8At24Bits", [] { return withHeader(1, 1, 24, 1); }, After::Reset,
                  "compression 1"},
         FailCase{"BitfieldsAt24", [] { return withHeader(1, 1, 24, 3); }, After::Reset, "16 bits"},
-        FailCase{"BitfieldsAt32", [] { return withHeader(1, 1, 32, 3); }, After::Reset, "16 bits"},
+        FailCase{"BitfieldsAt4", [] { return withHeader(1, 1, 4, 3); }, After::Reset, "16 bits"},
         FailCase{"BitfieldsAt8", [] { return withHeader(1, 1, 8, 3); }, After::Reset, "16 bits"},
         FailCase{"Jpeg", [] { return withHeader(1, 1, 24, 4); }, After::Reset, "compression 4"},
         FailCase{"Png", [] { return withHeader(1, 1, 24, 5); }, After::Reset, "compression 5"},
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                  After::Reset, "compression 4294967295"},
         // Bit counts.
         FailCase{"ZeroBits", [] { return withHeader(1, 1, 0, 0); }, After::Reset, "bit count 0"},
-        FailCase{"TwoBits", [] { return withHeader(1, 1, 2, 0); }, After::Reset, "bit count 2"},
+        FailCase{"ThreeBits", [] { return withHeader(1, 1, 3, 0); }, After::Reset, "bit count 3"},
         FailCase{"FifteenBits", [] { return withHeader(1, 1, 15, 0); }, After::Reset,
                  "bit count 15"},
         FailCase{"FortyEightBits", [] { return withHeader(1, 1, 48, 0); }, After::Reset,
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"ZeroWidth", [] { return withHeader(0, 1, 24, 0); }, After::Reset, "size"},
         FailCase{"ZeroHeight", [] { return withHeader(1, 0, 24, 0); }, After::Reset, "size"},
         FailCase{"NegativeWidth", [] { return withHeader(-3, 1, 24, 0); }, After::Reset, "size"},
-        FailCase{"TopDown", [] { return withHeader(1, -1, 24, 0); }, After::Reset, "top-down"},
+        FailCase{"TopDownRle8", [] { return withHeader(1, -1, 8, 1); }, After::Reset, "top-down"},
         FailCase{"MostNegativeHeight", [] { return withHeader(1, kIntMin, 24, 0); }, After::Reset,
                  "top-down"},
         FailCase{"MostNegativeWidth", [] { return withHeader(kIntMin, 1, 24, 0); }, After::Reset,
@@ -263,7 +265,7 @@ class CaptureStdout {
 
 TEST(BitmapFile, OneArgumentFormReportsOnStandardOutput) {
   ScratchFile file;
-  testbmp::writeFile(file.path(), withHeader(1, 1, 8, 1));
+  testbmp::writeFile(file.path(), withHeader(1, 1, 24, 1));
   Bitmap bmp;
   std::string printed;
   bool ok = true;

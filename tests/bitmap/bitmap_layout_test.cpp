@@ -206,7 +206,8 @@ std::vector<std::uint8_t> longHeader24(std::uint32_t infoSize) {
 }
 
 std::vector<std::uint8_t> shortInfoSize(std::uint32_t infoSize) {
-  // biSize below 40 still means a 40-byte header here, followed by the palette.
+  // biSize below 40, other than the OS/2 sizes 12 and 16 up, still means a
+  // 40-byte header here, followed by the palette.
   BmpLayout plan = eightBit({kE0, kE1});
   plan.infoSize = infoSize;
   return testbmp::build(plan);
@@ -238,13 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{rgba(248, 0, 248, 0)}}},
         LayoutCase{"V5HeaderBitfields", [] { return longHeaderBitfields(124); },
                    {{rgba(248, 0, 248, 0)}}},
-        // A header of 44 bytes ends inside the masks; the data follows them.
-        LayoutCase{"HeaderEndingInsideMasks", [] { return longHeaderBitfields(44); },
+        // A V2 header of 52 bytes holds the masks; the data follows them.
+        LayoutCase{"V2HeaderHoldingMasks", [] { return longHeaderBitfields(52); },
                    {{rgba(248, 0, 248, 0)}}},
         LayoutCase{"V4Header24Bit", [] { return longHeader24(108); }, kOne24Picture},
         LayoutCase{"V5Header24Bit", [] { return longHeader24(124); }, kOne24Picture},
         LayoutCase{"InfoSizeZero", [] { return shortInfoSize(0); }, {{P0, P1}}},
-        LayoutCase{"InfoSizeTwelve", [] { return shortInfoSize(12); }, {{P0, P1}}}),
+        LayoutCase{"InfoSizeFifteen", [] { return shortInfoSize(15); }, {{P0, P1}}}),
     [](const auto& tp) { return tp.param.name; });
 
 // A gap of this size is past any small-skip path.

@@ -23,6 +23,9 @@ inline void PrintTo(const Pixel& p, std::ostream* os) {
       << int{p.Alpha} << "}";
 }
 
+// Lets GoogleTest print load results by name.
+inline void PrintTo(BitmapResult result, std::ostream* os) { *os << bitmapResultName(result); }
+
 namespace bitmap_test {
 
 using Picture = std::vector<std::vector<Pixel>>;  // rows top-down
@@ -121,6 +124,22 @@ inline LoadResult loadBytes(Bitmap& bmp, const std::vector<std::uint8_t>& bytes)
   std::ostringstream diagnostics;
   LoadResult result;
   result.ok = bmp.readFromStream(in, diagnostics);
+  result.diagnostics = diagnostics.str();
+  return result;
+}
+
+// A load's result code and what it printed.
+struct Loaded {
+  BitmapResult result = BitmapResult::Complete;
+  std::string diagnostics;
+};
+
+inline Loaded load(Bitmap& bmp, const std::vector<std::uint8_t>& bytes,
+                   const BitmapLoadOptions& options = {}) {
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::ostringstream diagnostics;
+  Loaded result;
+  result.result = bmp.load(in, diagnostics, options);
   result.diagnostics = diagnostics.str();
   return result;
 }

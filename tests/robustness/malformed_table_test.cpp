@@ -66,6 +66,7 @@ Sample sample(const Depth& d) {
 
 enum class Outcome {
   Whole,        // loads the sample picture, nothing to report
+  Flipped,      // loads the sample picture upside down (rows read as top-down)
   White,        // loads at the announced size, all white, one line of report
   Fails,        // refused, one line of report, 1 x 1
 };
@@ -84,7 +85,9 @@ const Lie kLies[] = {
     {"OffBitsPastTheEnd", [](Bytes& f) { testbmp::setU32(f, 10, static_cast<std::uint32_t>(f.size() + 1)); },
      Outcome::White, "before the pixel data"},
     {"InfoSizeZero", [](Bytes& f) { testbmp::setU32(f, 14, 0); }, Outcome::Whole, ""},
-    {"InfoSizeTwelve", [](Bytes& f) { testbmp::setU32(f, 14, 12); }, Outcome::Whole, ""},
+    // 12 is the OS/2 core header, whose 16-bit bit count at offset 24 is here
+    // the high half of the height: 0.
+    {"InfoSizeTwelve", [](Bytes& f) { testbmp::setU32(f, 14, 12); }, Outcome::Fails, "bit count 0"},
     {"InfoSizeLargest", [](Bytes& f) { testbmp::setU32(f, 14, 0xFFFFFFFFu); }, Outcome::White, "before the pixel data"},
     {"InfoSizePastTheEnd", [](Bytes& f) { testbmp::setU32(f, 14, static_cast<std::uint32_t>(f.size())); },
      Outcome::White, "before the pixel data"},
@@ -94,7 +97,8 @@ const Lie kLies[] = {
     {"WidthZero", [](Bytes& f) { setI32(f, 18, 0); }, Outcome::Fails, "at least 1"},
     {"HeightZero", [](Bytes& f) { setI32(f, 22, 0); }, Outcome::Fails, "at least 1"},
     {"WidthNegative", [](Bytes& f) { setI32(f, 18, -kWidth); }, Outcome::Fails, "at least 1"},
-    {"HeightNegative", [](Bytes& f) { setI32(f, 22, -kHeight); }, Outcome::Fails, "top-down"},
+    {"HeightNegative", [](Bytes& f) { setI32(f, 22, -kHeight); }, Outcome::Flipped, ""},
+    {"HeightMostNegative", [](Bytes& f) { setI32(f, 22, INT32_MIN); }, Outcome::Fails, "top-down"},
     {"WidthMostNegative", [](Bytes& f) { setI32(f, 18, INT32_MIN); }, Outcome::Fails, "at least 1"},
     {"OnePixelOverTheLimit", [](Bytes& f) { setI32(f, 18, (1 << 14) + 1); setI32(f, 22, 1 << 14); },
      Outcome::Fails, "limit"},
@@ -138,6 +142,11 @@ TEST_P(MalformedHeader, FailsCleanlyOrLoadsTheAnnouncedSize) {
       EXPECT_TRUE(result.ok);
       EXPECT_EQ(result.diagnostics, "");
       EXPECT_EQ(pictureOf(bmp), s.picture);
+      break;
+    case Outcome::Flipped:
+      EXPECT_TRUE(result.ok);
+      EXPECT_EQ(result.diagnostics, "");
+      EXPECT_EQ(pictureOf(bmp), Picture(s.picture.rbegin(), s.picture.rend()));
       break;
     case Outcome::White:
       EXPECT_TRUE(result.ok);

@@ -48,26 +48,40 @@ std::vector<std::uint8_t> build(const BmpLayout& plan) {
   put32(out, 0);  // two reserved 16-bit fields
   put32(out, 0);  // bfOffBits, patched below
 
-  // Info header, 40 bytes at least.
+  const bool core = plan.infoSize == 12;
   put32(out, plan.infoSize);
-  put32(out, static_cast<std::uint32_t>(plan.width));
-  put32(out, static_cast<std::uint32_t>(plan.height));
-  put16(out, 1);
-  put16(out, plan.bitCount);
-  put32(out, plan.compression);
-  put32(out, static_cast<std::uint32_t>(plan.pixelData.size()));
-  put32(out, 2835);
-  put32(out, 2835);
-  put32(out, static_cast<std::uint32_t>(plan.palette.size()));
-  put32(out, 0);
-  const std::size_t headerEnd = 14 + std::max<std::size_t>(plan.infoSize, 40);
-  out.resize(headerEnd, 0);
+  if (core) {
+    put16(out, static_cast<std::uint16_t>(plan.width));
+    put16(out, static_cast<std::uint16_t>(plan.height));
+    put16(out, 1);
+    put16(out, plan.bitCount);
+  } else {
+    // Info header, 40 bytes at least, or an OS/2 2.x one cut short.
+    put32(out, static_cast<std::uint32_t>(plan.width));
+    put32(out, static_cast<std::uint32_t>(plan.height));
+    put16(out, 1);
+    put16(out, plan.bitCount);
+    put32(out, plan.compression);
+    put32(out, static_cast<std::uint32_t>(plan.pixelData.size()));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, static_cast<std::uint32_t>(plan.palette.size()));
+    put32(out, 0);
+    const bool cutShort = plan.infoSize >= 16 && plan.infoSize < 40;
+    out.resize(14 + (cutShort ? plan.infoSize : std::max<std::size_t>(plan.infoSize, 40)), 0);
+  }
 
-  if (plan.compression == 3) {
+  if (!core && (plan.compression == 3 || plan.compression == 6)) {
     out.resize(std::max<std::size_t>(out.size(), 54 + 12), 0);
     for (std::size_t n = 0; n < 3; ++n) setU32(out, 54 + 4 * n, plan.masks[n]);
   }
-  for (const auto& entry : plan.palette) out.insert(out.end(), entry.begin(), entry.end());
+  if (plan.alphaMask) {
+    out.resize(std::max<std::size_t>(out.size(), 66 + 4), 0);
+    setU32(out, 66, *plan.alphaMask);
+  }
+  for (const auto& entry : plan.palette) {
+    out.insert(out.end(), entry.begin(), entry.begin() + (core ? 3 : 4));
+  }
 
   const std::uint32_t offBits = plan.offBits.value_or(static_cast<std::uint32_t>(out.size()));
   if (offBits > out.size()) out.resize(offBits, 0);
@@ -83,8 +97,22 @@ std::size_t rowBytes(std::int32_t width, std::uint16_t bitCount) {
   return (bits + 31) / 32 * 4;
 }
 
+namespace {
+
+// Reverses the order of the stored rows of `stride` bytes each.
+void flipRows(std::vector<std::uint8_t>& stored, std::size_t stride) {
+  const std::size_t count = stored.size() / stride;
+  for (std::size_t r = 0; r < count / 2; ++r) {
+    std::swap_ranges(stored.begin() + static_cast<std::ptrdiff_t>(r * stride),
+                     stored.begin() + static_cast<std::ptrdiff_t>((r + 1) * stride),
+                     stored.begin() + static_cast<std::ptrdiff_t>((count - 1 - r) * stride));
+  }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> storeRows(const std::vector<std::vector<Rgba>>& rows,
-                                    std::uint16_t bitCount) {
+                                    std::uint16_t bitCount, bool topDown) {
   if (bitCount != 16 && bitCount != 24 && bitCount != 32) {
     throw std::invalid_argument("testbmp: storeRows takes 16, 24 or 32 bits");
   }
@@ -105,13 +133,14 @@ std::vector<std::uint8_t> storeRows(const std::vector<std::vector<Rgba>>& rows,
     }
     out.resize(start + stride, 0);
   }
+  if (topDown) flipRows(out, stride);
   return out;
 }
 
 std::vector<std::uint8_t> storeIndexRows(const std::vector<std::vector<std::uint8_t>>& indices,
-                                         std::uint16_t bitCount) {
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8) {
-    throw std::invalid_argument("testbmp: storeIndexRows takes 1, 4 or 8 bits");
+                                         std::uint16_t bitCount, bool topDown) {
+  if (bitCount != 1 && bitCount != 2 && bitCount != 4 && bitCount != 8) {
+    throw std::invalid_argument("testbmp: storeIndexRows takes 1, 2, 4 or 8 bits");
   }
   const std::size_t stride = rowBytes(toInt32(widthOf(indices)), bitCount);
   const unsigned perByte = 8u / bitCount;
@@ -128,6 +157,7 @@ std::vector<std::uint8_t> storeIndexRows(const std::vector<std::vector<std::uint
     }
     out.insert(out.end(), stored.begin(), stored.end());
   }
+  if (topDown) flipRows(out, stride);
   return out;
 }
 

@@ -30,18 +30,25 @@ struct BmpLayout {
   std::uint32_t compression = 0;
   // biSize as written. The info header occupies max(infoSize, 40) bytes; bytes
   // past the 40 standard ones are zero, apart from masks that fall there.
+  // Two sizes are written as OS/2 headers instead: 12 is the core header
+  // (16-bit width, height, planes and bit count; no compression) with 3-byte
+  // palette entries, and 16 to 39 is a 2.x header cut short after infoSize
+  // bytes.
   std::uint32_t infoSize = 40;
-  // Raw entries as stored: blue, green, red, fourth byte. Written right after
-  // the headers (and masks).
+  // Raw entries as stored: blue, green, red, fourth byte (dropped in a core
+  // header). Written right after the headers (and masks).
   std::vector<std::array<std::uint8_t, 4>> palette;
-  // Red, green and blue masks, written at offset 54 when compression == 3:
-  // after a 40-byte info header, inside a longer one.
+  // Red, green and blue masks, written at offset 54 when compression is 3 or
+  // 6: after a 40-byte info header, inside a longer one.
   std::array<std::uint32_t, 3> masks{};
+  // An alpha mask, written at offset 66 after the others when given.
+  std::optional<std::uint32_t> alphaMask;
   // bfOffBits. Default: right after the headers, masks and palette. A larger
   // value leaves a zero-filled gap before pixelData; a smaller one is written
   // as given while pixelData still follows right after what precedes it.
   std::optional<std::uint32_t> offBits;
-  // The stored rows exactly as in the file (bottom-up, padded).
+  // The stored rows (bottom-up, or top-down with a negative height, padded)
+  // or run-length codes, exactly as in the file.
   std::vector<std::uint8_t> pixelData;
 };
 
@@ -55,20 +62,21 @@ std::size_t rowBytes(std::int32_t width, std::uint16_t bitCount);
 // each padded to 4 bytes. 24 bits: blue, green, red. 32 bits: blue, green,
 // red, alpha. 16 bits: 5-5-5 (red in bits 10-14, green 5-9, blue 0-4, each
 // channel's top five bits), little-endian. All rows must be equally long.
+// With `topDown`, the top row comes first instead.
 std::vector<std::uint8_t> storeRows(const std::vector<std::vector<Rgba>>& rows,
-                                    std::uint16_t bitCount);
+                                    std::uint16_t bitCount, bool topDown = false);
 
-// Stored rows of palette indices at 1, 4 or 8 bits (indices[0] = top row),
+// Stored rows of palette indices at 1, 2, 4 or 8 bits (indices[0] = top row),
 // the leftmost pixel in the high-order bits of each byte.
 std::vector<std::uint8_t> storeIndexRows(const std::vector<std::vector<std::uint8_t>>& indices,
-                                         std::uint16_t bitCount);
+                                         std::uint16_t bitCount, bool topDown = false);
 
 // A complete uncompressed file of a top-down picture at 24 or 32 bits, or at
 // 16 bits with the default 5-5-5 masks.
 std::vector<std::uint8_t> encode(const std::vector<std::vector<Rgba>>& rows,
                                  std::uint16_t bitCount);
 
-// A complete palette file at 1, 4 or 8 bits: indices top-down, the palette as
+// A complete palette file at 1, 2, 4 or 8 bits: indices top-down, the palette as
 // stored entries (blue, green, red, fourth byte).
 std::vector<std::uint8_t> encodeIndexed(const std::vector<std::vector<std::uint8_t>>& indices,
                                         std::uint16_t bitCount,
