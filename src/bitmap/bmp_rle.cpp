@@ -64,7 +64,10 @@ class Canvas {
 
   // Makes the pixels from `from` up to `to` (or to the end of the picture)
   // white: those the codes skip.
+  // A position above the top row (a delta can move it there) has nothing
+  // left to make white.
   void whiteUntil(const Position& from, Position to) const {
+    if (from.y >= height_) return;
     if (to.y >= height_) to = {0, height_};
     if (from.y == to.y) {
       if (from.x < to.x) std::fill(row(from) + from.x, row(from) + to.x, Pixel{});
