@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 class AtomicFile {
  public:
@@ -27,6 +28,9 @@ class AtomicFile {
   bool commit();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
+  // Why the file could not be written, in words (the system's own where it
+  // gave any); empty while nothing has failed.
+  const std::string& problem() const { return problem_; }
 
  private:
   // How many names create() tries before it gives up.
@@ -36,6 +40,8 @@ class AtomicFile {
   // the target's name with the process and the attempt after it.
   std::filesystem::path temporaryNameFor(unsigned long processId, int attempt) const;
   void discard();
+  // Records the first failure: `what` went wrong, for the system's reason `why`.
+  void fail(const std::string& what, const std::string& why);
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
@@ -44,5 +50,7 @@ class AtomicFile {
 #else
   int descriptor_ = -1;
 #endif
+  int cleanupSlot_ = -1;  // the interrupt cleanup's slot while the temporary file exists
   bool failed_ = false;
+  std::string problem_;
 };
