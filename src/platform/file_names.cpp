@@ -64,10 +64,13 @@ std::string asCompared(std::string text) { return text; }
 #endif
 
 std::filesystem::path::string_type sameFileKey(const std::filesystem::path& path) {
+  // Absolute first: the part that exists is resolved, and a relative path
+  // whose first part does not exist would be left as it is.
   std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
-  if (error) resolved = path.lexically_normal();
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return asCompared(path.lexically_normal().native());
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  if (error) resolved = absolute.lexically_normal();
   return asCompared(resolved.native());
 }
 
