@@ -18,6 +18,8 @@
 #               many bytes at all
 #   cp + sync   the same copy flushed to the disk (sync FILE), as Pixelvane
 #               flushes its script before it replaces the old one
+# Then bench/batch_scaling.sh times one command-line batch on one thread and
+# on every core.
 # The machine is shared and disk writes are noisy: read ratios within one
 # run of this script, not across runs.
 set -euo pipefail
@@ -121,6 +123,10 @@ print("| %d² | %d | %.3f ± %s | %.1f | %.1f | %.1f |" % (side, pixels, t, sd, 
     "$side" "$pixels" "${mean[grow$side]}" "${sd[grow$side]}" "$rss_kb"
   rm -f "g$side.bmp" "g$side.cfg"
 done
+
+# The command line's parallel batch: one thread against every core.
+echo "== Command line: 64 pictures of 512 x 512, one thread and every core" >&2
+RUNS=$runs "$root/bench/batch_scaling.sh" "$program"
 
 echo
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), $(uname -sr)."
