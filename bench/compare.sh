@@ -25,6 +25,8 @@
 # text in a terminal against the same run with it sent to /dev/null: the
 # terminal is tmux, with the program started in a detached session of a
 # server of this script's own and timed until it has ended.
+# Then bench/batch_scaling.sh times one command-line batch on one thread and
+# on every core.
 # The machine is shared and disk writes are noisy: read ratios within one
 # run of this script, not across runs.
 set -euo pipefail
@@ -166,6 +168,10 @@ print("| %d² | %d | %.3f ± %s | %.1f | %.1f | %.1f |" % (side, pixels, t, sd, 
     "$side" "$pixels" "${mean[grow$side]}" "${sd[grow$side]}" "$rss_kb"
   rm -f "g$side.bmp" "g$side.cfg"
 done
+
+# The command line's parallel batch: one thread against every core.
+echo "== Command line: 64 pictures of 512 x 512, one thread and every core" >&2
+RUNS=$runs "$root/bench/batch_scaling.sh" "$program"
 
 echo
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), $(uname -sr)."

@@ -91,7 +91,38 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
   return done;
 }
 
+// Reads the headers into `facts` and checks them: Complete when they
+// describe a picture this reader loads within `facts.maxPixels`.
+BitmapResult readHeaders(ForwardReader& source, bmp_detail::LoadFacts& facts) {
+  using namespace bmp_detail;
+  std::array<std::uint8_t, kHeadersSize> head{};
+  std::size_t got = source.read(head.data(), 2);
+  if (got == 2 && !hasSignature(head.data())) return BitmapResult::NotABitmap;
+  got += source.read(head.data() + got, kKindBytes - got);
+  std::size_t needed = kHeadersSize;
+  if (got == kKindBytes) {
+    const std::uint32_t infoSize = readU32(head.data() + kFileHeaderSize);
+    needed = headerBytesNeeded(headerKind(infoSize), infoSize);
+  }
+  if (got < needed) got += source.read(head.data() + got, needed - got);
+  if (got < needed) {
+    facts.headerBytesRead = got;
+    facts.headerBytesNeeded = needed;
+    return BitmapResult::ShortHeader;
+  }
+  facts.header = parseHeaders(head.data());
+  return headerProblem(facts.header, facts.maxPixels);
+}
+
 }  // namespace
+
+std::uint64_t announcedPixels(std::istream& in, const BitmapLoadOptions& options) {
+  bmp_detail::LoadFacts facts;
+  facts.maxPixels = options.maxPixels;
+  ForwardReader source(in);
+  if (readHeaders(source, facts) != BitmapResult::Complete) return 0;
+  return static_cast<std::uint64_t>(facts.header.width) * facts.header.rows();
+}
 
 Bitmap::Bitmap() { reset(); }
 
@@ -145,31 +176,10 @@ BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
   };
 
   ForwardReader source(in);
-  std::array<std::uint8_t, kHeadersSize> head{};
-  std::size_t got = source.read(head.data(), 2);
-  if (got == 2 && !hasSignature(head.data())) {
-    // Not a bitmap at all: the picture loaded before stays.
-    return finish(BitmapResult::NotABitmap);
-  }
-  got += source.read(head.data() + got, kKindBytes - got);
-  std::size_t needed = kHeadersSize;
-  if (got == kKindBytes) {
-    const std::uint32_t infoSize = readU32(head.data() + kFileHeaderSize);
-    needed = headerBytesNeeded(headerKind(infoSize), infoSize);
-  }
-  if (got < needed) got += source.read(head.data() + got, needed - got);
-  if (got < needed) {
-    facts.headerBytesRead = got;
-    facts.headerBytesNeeded = needed;
-    return finish(BitmapResult::ShortHeader);
-  }
-
-  facts.header = parseHeaders(head.data());
-  const BmpHeader& header = facts.header;
-  if (const BitmapResult problem = headerProblem(header, options.maxPixels);
-      problem != BitmapResult::Complete) {
+  if (const BitmapResult problem = readHeaders(source, facts); problem != BitmapResult::Complete) {
     return finish(problem);
   }
+  const BmpHeader& header = facts.header;
 
   const auto width = static_cast<std::size_t>(header.width);
   const std::size_t height = header.rows();

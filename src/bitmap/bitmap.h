@@ -85,6 +85,11 @@ struct BitmapLoadOptions {
   std::uint64_t maxPixels = std::uint64_t{1} << 28;
 };
 
+// The pixels a bitmap's headers announce, read from the start of `in`
+// without decoding anything; 0 when the headers describe no picture a load
+// would accept. For sizing work before the loads.
+std::uint64_t announcedPixels(std::istream& in, const BitmapLoadOptions& options = {});
+
 class Bitmap {
  public:
   // The largest picture a load accepts unless its options say otherwise.

@@ -1,15 +1,54 @@
 // Pixelvane: turns a Windows bitmap into an image script for Sauerbraten.
+//
+// Started without arguments it is the dialogue, one picture after another.
+// With arguments it converts the pictures they name (see command_line.h).
 #include <iostream>
 
+#include "batch.h"
+#include "command_line.h"
+#include "command_line_arguments.h"
 #include "console.h"
+#include "console_window.h"
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
 #include "pause.h"
 #include "standard_output.h"
+#include "standard_streams.h"
 
-int main() {
+namespace {
+
+int runCommandLine(const std::vector<std::string>& arguments) {
+  const CommandLine commandLine = parseCommandLine(arguments);
+  switch (commandLine.action) {
+    case CommandLine::Action::help:
+      writeToStream(StandardStream::output, usageText());
+      return 0;
+    case CommandLine::Action::version:
+      writeToStream(StandardStream::output, versionText);
+      return 0;
+    case CommandLine::Action::usageError:
+      writeToStream(StandardStream::error, "pixelvane: " + commandLine.problem + "\n");
+      writeToStream(StandardStream::error, usageHint);
+      return 2;
+    case CommandLine::Action::convert:
+      break;
+  }
+  return runBatch(commandLine.options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   const auto device = makeStandardOutputDevice();
   installInterruptCleanup(device->showsColours());
+  const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+  if (!arguments.empty()) {
+    const int status = runCommandLine(arguments);
+    // Pictures dropped onto the program in Explorer: its console window
+    // would vanish with the lines just written.
+    if (consoleWindowClosesWithProgram()) waitBeforeConsoleCloses();
+    return status;
+  }
   {
     Console console(*device);
     runDialogue(DialogueIo{std::cin, console, pauseFor});

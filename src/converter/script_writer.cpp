@@ -25,5 +25,6 @@ ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::p
   ScriptFileResult result;
   result.drawalpha = writeImageScript(picture, script, progress);
   result.written = created && script.flush() && file.commit();
+  if (!result.written) result.problem = file.problem();
   return result;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "bitmap.h"
@@ -19,6 +20,7 @@ bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgres
 struct ScriptFileResult {
   bool written = false;    // the script is complete under its name
   bool drawalpha = false;  // the script sets the alpha switch
+  std::string problem;     // why it was not written, in words; empty when it was
 };
 
 // Writes the script of `picture` to `target` the safe way: into a temporary

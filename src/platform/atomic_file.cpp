@@ -13,3 +13,8 @@ std::filesystem::path AtomicFile::temporaryNameFor(unsigned long processId, int 
   name += ".tmp" + std::to_string(processId) + "-" + std::to_string(attempt);
   return name;
 }
+
+void AtomicFile::fail(const std::string& what, const std::string& why) {
+  if (problem_.empty()) problem_ = why.empty() ? what : what + ": " + why;
+  failed_ = true;
+}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 class AtomicFile {
  public:
@@ -29,6 +30,9 @@ class AtomicFile {
   bool commit();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
+  // Why the file could not be written, in words (the system's own where it
+  // gave any); empty while nothing has failed.
+  const std::string& problem() const { return problem_; }
 
   // Whether the file is flushed to the disk before it moves into place:
   // always, except in a build made to measure what the flush costs
@@ -47,6 +51,8 @@ class AtomicFile {
   // the target's name with the process and the attempt after it.
   std::filesystem::path temporaryNameFor(unsigned long processId, int attempt) const;
   void discard();
+  // Records the first failure: `what` went wrong, for the system's reason `why`.
+  void fail(const std::string& what, const std::string& why);
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
@@ -59,5 +65,7 @@ class AtomicFile {
   std::uint64_t written_ = 0;
   std::uint64_t writeBackFrom_ = 0;
 #endif
+  int cleanupSlot_ = -1;  // the interrupt cleanup's slot while the temporary file exists
   bool failed_ = false;
+  std::string problem_;
 };

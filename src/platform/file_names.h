@@ -8,6 +8,18 @@
 // systems it is used byte for byte.
 std::filesystem::path pathFromTyped(const std::string& typed);
 
+// A name given on the command line, as UTF-8 on Windows (see
+// command_line_arguments.h) and as bytes elsewhere.
+std::filesystem::path pathFromArgument(const std::string& argument);
+
+// A path as text for messages: UTF-8 on Windows, its own bytes elsewhere.
+std::string displayName(const std::filesystem::path& path);
+
+// A key that two paths share when they name the same file: the folder part
+// resolved as far as it exists (links, "." and ".."), and on Windows, whose
+// file systems ignore case, in capitals.
+std::filesystem::path::string_type sameFileKey(const std::filesystem::path& path);
+
 // False for paths the system cannot take as they are: empty ones, and ones
 // holding a NUL character (the system would stop reading the name there).
 bool namesAFile(const std::filesystem::path& path);

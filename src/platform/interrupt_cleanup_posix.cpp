@@ -1,10 +1,20 @@
 // On POSIX systems the cleanup runs in the signal handler itself, so it uses
 // only async-signal-safe calls on state prepared beforehand: the handler
-// must not allocate. It then ends the process with the same signal, so the
-// exit status still tells the parent what happened.
+// must not allocate or take a lock. It then ends the process with the same
+// signal, so the exit status still tells the parent what happened.
+//
+// Several threads may each be writing a file. Every file has a slot in a
+// fixed table, and each slot's state is a lock-free atomic: the handler,
+// which may run on any thread, claims each remembered slot before it reads
+// the name, so no thread can rewrite the name under it. A thread creating a
+// file blocks every signal meanwhile (see AtomicFile::create), so the
+// handler, running elsewhere, may wait for that creation to end.
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "ansi_terminal.h"
@@ -14,36 +24,59 @@ namespace {
 
 constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The state the handler reads. It is written only while the handled signals
-// are blocked, so the handler never sees half an update.
-char pendingPath[4096];
-volatile sig_atomic_t havePendingPath = 0;
+enum SlotState : int {
+  slotFree,      // no file
+  slotCreating,  // its owner is creating a file; the name is being written
+  slotArmed,     // the file exists under the name in the slot
+  slotUnnamed,   // owned, but the name did not fit: nothing to remove
+  slotRemoving,  // the handler has taken it over
+};
+
+struct Slot {
+  std::atomic<int> state{slotFree};
+  char path[4096];
+};
+
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::array<Slot, maxFilesToRemove> slots;
+std::atomic<int> stopping{0};
 volatile sig_atomic_t restoreTerminal = 0;
 
+void waitBriefly() {
+  const timespec step{0, 100000};  // 0.1 ms
+  ::nanosleep(&step, nullptr);
+}
+
+void removeRememberedFiles() {
+  for (Slot& slot : slots) {
+    for (;;) {
+      int state = slot.state.load();
+      if (state == slotCreating) {
+        waitBriefly();
+        continue;
+      }
+      if (state != slotArmed) break;
+      if (slot.state.compare_exchange_strong(state, slotRemoving)) {
+        ::unlink(slot.path);
+        break;
+      }
+    }
+  }
+}
+
 void onInterrupt(int signalNumber) {
-  if (havePendingPath != 0) ::unlink(pendingPath);
+  if (stopping.exchange(1) != 0) {
+    // Another thread's handler is already tidying up and will end the process.
+    for (;;) ::pause();
+  }
+  removeRememberedFiles();
   if (restoreTerminal != 0) {
     [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, ansiReset, sizeof ansiReset - 1);
   }
   ::signal(signalNumber, SIG_DFL);
   ::raise(signalNumber);
 }
-
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (const int s : handledSignals) sigaddset(&blocked, s);
-    ::sigprocmask(SIG_BLOCK, &blocked, &previous_);
-  }
-  ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 }  // namespace
 
@@ -56,18 +89,38 @@ void installInterruptCleanup(bool restoreColours) {
   for (const int s : handledSignals) ::sigaction(s, &action, nullptr);
 }
 
-void rememberFileToRemove(const std::filesystem::path& path) {
-  const SignalsBlocked blocked;
-  const std::string& native = path.native();
-  if (native.size() >= sizeof pendingPath) {
-    havePendingPath = 0;
-    return;
+int claimFileToRemove() {
+  for (std::size_t n = 0; n < slots.size(); ++n) {
+    int expected = slotFree;
+    if (!slots[n].state.compare_exchange_strong(expected, slotCreating)) continue;
+    // The handler raises the flag before it looks at the slots, and a claim
+    // marks its slot before it looks at the flag: one of the two always sees
+    // the other.
+    if (stopping.load() != 0) {
+      slots[n].state.store(slotFree);
+      return -1;
+    }
+    return static_cast<int>(n);
   }
-  std::memcpy(pendingPath, native.c_str(), native.size() + 1);
-  havePendingPath = 1;
+  return -1;
 }
 
-void forgetFileToRemove() {
-  const SignalsBlocked blocked;
-  havePendingPath = 0;
+void rememberFileToRemove(int slot, const std::filesystem::path& path) {
+  Slot& entry = slots[static_cast<std::size_t>(slot)];
+  const std::string& native = path.native();
+  if (native.size() >= sizeof entry.path) {  // longer than any name the system opens
+    entry.state.store(slotUnnamed);
+    return;
+  }
+  std::memcpy(entry.path, native.c_str(), native.size() + 1);
+  entry.state.store(slotArmed);
+}
+
+void forgetFileToRemove(int slot) {
+  Slot& entry = slots[static_cast<std::size_t>(slot)];
+  int state = entry.state.load();
+  // A slot the handler has taken over stays its own until the process ends.
+  while ((state == slotArmed || state == slotCreating || state == slotUnnamed) &&
+         !entry.state.compare_exchange_weak(state, slotFree)) {
+  }
 }

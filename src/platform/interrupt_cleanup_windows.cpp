@@ -1,15 +1,15 @@
 // On Windows a console control handler (Ctrl+C, Ctrl+Break, a closed console
 // window, logoff or shutdown) runs on a thread the system starts for it. It
-// removes the pending temporary file, puts the console's ordinary colours
+// removes every pending temporary file, puts the console's ordinary colours
 // back and ends the process with STATUS_CONTROL_C_EXIT, the status of a
 // console program stopped by Ctrl+C, so the parent can tell what happened.
 //
-// The temporary file is opened with FILE_SHARE_DELETE, so the handler can
-// delete it while the converter still holds it open: the name disappears at
-// once and the data goes when the process's handles close on exit.
+// The temporary files are opened with FILE_SHARE_DELETE, so the handler can
+// delete them while the converter still holds them open: the names disappear
+// at once and the data goes when the process's handles close on exit.
 #include <windows.h>
 
-#include <cstring>
+#include <array>
 #include <string>
 
 #include "interrupt_cleanup.h"
@@ -20,8 +20,8 @@ namespace {
 constexpr WORD plainGrey = 7;
 
 // The lock is a critical section, which one thread may enter again: the
-// atomic file holds it while it calls rememberFileToRemove(). It lives as
-// long as the process, since a control handler may run during exit.
+// atomic file holds it while it claims a slot and remembers its file. It
+// lives as long as the process, since a control handler may run during exit.
 CRITICAL_SECTION& cleanupLock() {
   static CRITICAL_SECTION* const lock = [] {
     auto* created = new CRITICAL_SECTION;
@@ -31,10 +31,17 @@ CRITICAL_SECTION& cleanupLock() {
   return *lock;
 }
 
-// The handler's state, prepared beforehand so that the handler itself needs
-// no allocation.
-wchar_t pendingPath[32768];
-bool havePendingPath = false;
+// The handler's state, guarded by the lock. The names are stored before an
+// interrupt can need them, so the handler itself allocates nothing.
+struct Slot {
+  bool claimed = false;
+  bool armed = false;
+  std::wstring path;
+};
+std::array<Slot, maxFilesToRemove>& slots() {
+  static auto* const table = new std::array<Slot, maxFilesToRemove>;
+  return *table;
+}
 bool restoreConsole = false;
 
 BOOL WINAPI onConsoleControl(DWORD event) {
@@ -51,12 +58,15 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   // The lock stays held: the process ends without the converter creating
   // another file behind the handler's back.
   EnterCriticalSection(&cleanupLock());
-  if (havePendingPath) {
-    DeleteFileW(pendingPath);
-    havePendingPath = false;
+  for (Slot& slot : slots()) {
+    if (slot.armed) DeleteFileW(slot.path.c_str());
   }
   if (restoreConsole) SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), plainGrey);
-  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  // TerminateProcess rather than ExitProcess: other threads may be stopped
+  // while they hold the heap's or the runtime's locks, which the exit code of
+  // the runtime would then wait for.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
 }
 
 }  // namespace
@@ -67,23 +77,34 @@ InterruptCleanupLock::~InterruptCleanupLock() { LeaveCriticalSection(&cleanupLoc
 void installInterruptCleanup(bool restoreColours) {
   {
     const InterruptCleanupLock locked;
+    slots();
     restoreConsole = restoreColours;
   }
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
-void rememberFileToRemove(const std::filesystem::path& path) {
+int claimFileToRemove() {
   const InterruptCleanupLock locked;
-  const std::wstring& native = path.native();
-  if (native.size() >= sizeof pendingPath / sizeof pendingPath[0]) {
-    havePendingPath = false;
-    return;
+  auto& table = slots();
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    if (table[n].claimed) continue;
+    table[n].claimed = true;
+    table[n].armed = false;
+    return static_cast<int>(n);
   }
-  std::memcpy(pendingPath, native.c_str(), (native.size() + 1) * sizeof(wchar_t));
-  havePendingPath = true;
+  return -1;
 }
 
-void forgetFileToRemove() {
+void rememberFileToRemove(int slot, const std::filesystem::path& path) {
   const InterruptCleanupLock locked;
-  havePendingPath = false;
+  Slot& entry = slots()[static_cast<std::size_t>(slot)];
+  entry.path = path.native();
+  entry.armed = true;
+}
+
+void forgetFileToRemove(int slot) {
+  const InterruptCleanupLock locked;
+  Slot& entry = slots()[static_cast<std::size_t>(slot)];
+  entry.claimed = false;
+  entry.armed = false;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,36 @@ TEST(BitmapResultNames, AreDistinct) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
   EXPECT_EQ(std::count(names.begin(), names.end(), "?"), 0);
+}
+
+// The pixels the headers announce, without a load: what a caller sizes its
+// work by. Headers a load would refuse announce none.
+struct Announced {
+  std::string name;
+  std::vector<std::uint8_t> file;
+  std::uint64_t pixels;
+  std::uint64_t maxPixels = Bitmap::maxPixels;
+};
+
+TEST(AnnouncedPixels, AreWhatALoadWouldAccept) {
+  std::vector<std::uint8_t> cut = headed(40, 24, 0, 3, 5);
+  cut.resize(30);
+  const std::vector<Announced> cases = {
+      {"BottomUp", headed(40, 24, 0, 3, 5), 15},
+      {"TopDown", headed(40, 24, 0, -3, 5), 15},
+      {"Os2Core", headed(12, 8, 0, 3, 5), 15},
+      {"PastFourGigapixels", headed(40, 24, 0, 70000, 70000), 4900000000, std::uint64_t{1} << 33},
+      {"NotABitmap", {'P', '6', ' ', '1', ' ', '1'}, 0},
+      {"ShortHeader", cut, 0},
+      {"ZeroWidth", headed(40, 24, 0, 3, 0), 0},
+      {"PastThePixelLimit", headed(40, 24, 0, 1 << 15, (1 << 13) + 1), 0},
+      {"Jpeg", headed(40, 24, 4), 0},
+  };
+  for (const Announced& c : cases) {
+    const std::string bytes(c.file.begin(), c.file.end());
+    std::istringstream in(bytes);
+    EXPECT_EQ(announcedPixels(in, BitmapLoadOptions{c.maxPixels}), c.pixels) << c.name;
+  }
 }
 
 }  // namespace

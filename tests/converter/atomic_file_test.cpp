@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "interrupt_cleanup.h"
 #include "temp_dir.h"
 
 #ifndef _WIN32
@@ -85,6 +87,41 @@ TEST(AtomicFile, TwoAtOnceForTheSameTargetGetTheirOwnTemporaryFiles) {
   ASSERT_TRUE(second.commit());
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "2");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+}
+
+// A failed file says which step failed, in words, for the command line's
+// report; one that did not fail says nothing.
+TEST(AtomicFile, TellsWhichStepFailed) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.cfg");
+  AtomicFile missingFolder(dir / "missing" / "art.cfg");
+  EXPECT_FALSE(missingFolder.create());
+  EXPECT_TRUE(missingFolder.problem().starts_with("cannot create its temporary file: "))
+      << missingFolder.problem();
+
+  AtomicFile folderInPlace(dir / "folder.cfg");
+  ASSERT_TRUE(folderInPlace.create());
+  EXPECT_EQ(folderInPlace.problem(), "");
+  EXPECT_FALSE(folderInPlace.commit());
+  EXPECT_TRUE(folderInPlace.problem().starts_with("cannot put it in place: "))
+      << folderInPlace.problem();
+}
+
+// As many files as the interrupt cleanup has slots may be written at once,
+// and no more; a finished file gives its slot back.
+TEST(AtomicFile, AsManyAtOnceAsTheCleanupKeeps) {
+  TempDir dir;
+  std::vector<std::unique_ptr<AtomicFile>> files;
+  for (std::size_t n = 0; n < maxFilesToRemove; ++n) {
+    files.push_back(std::make_unique<AtomicFile>(dir / ("f" + std::to_string(n) + ".cfg")));
+    ASSERT_TRUE(files.back()->create()) << n << ": " << files.back()->problem();
+  }
+  AtomicFile oneTooMany(dir / "extra.cfg");
+  EXPECT_FALSE(oneTooMany.create());
+  EXPECT_NE(oneTooMany.problem(), "");
+  ASSERT_TRUE(files.front()->commit());
+  AtomicFile afterOneFinished(dir / "extra.cfg");
+  EXPECT_TRUE(afterOneFinished.create()) << afterOneFinished.problem();
 }
 
 #ifndef _WIN32

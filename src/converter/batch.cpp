@@ -1,0 +1,283 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "batch_progress.h"
+#include "bitmap.h"
+#include "file_names.h"
+#include "interrupt_cleanup.h"
+#include "script_names.h"
+#include "script_writer.h"
+#include "standard_streams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto redrawInterval = std::chrono::milliseconds(100);
+
+struct Picture {
+  fs::path path;
+  fs::path script;
+  std::string name;        // as shown in messages
+  std::string scriptName;  // as shown in messages
+  std::uint64_t pixels;    // as its headers announce; 0 when they announce no picture
+};
+
+// What became of one picture: its lines, ready to be written in turn.
+struct Outcome {
+  bool finished = false;
+  bool converted = false;
+  std::string warning;  // for standard error, before the line
+  std::string line;     // for standard output when converted, standard error otherwise
+};
+
+// The pixels a file's headers announce, for the progress line's total; 0
+// when they describe nothing the reader would load.
+std::uint64_t pixelsAnnouncedIn(const fs::path& path) {
+  // Only a regular file: opening a named pipe would wait for a writer.
+  std::error_code error;
+  if (!namesAFile(path) || !fs::is_regular_file(path, error)) return 0;
+  std::ifstream in(path, std::ios::binary);
+  return announcedPixels(in);
+}
+
+// Why a picture cannot be opened, or empty when it can.
+std::string openProblem(const fs::path& path) {
+  if (!namesAFile(path)) return "cannot open it: the name is empty or holds a NUL character";
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error) return "cannot open it: " + error.message();
+  if (!fs::is_regular_file(status)) return "cannot open it: not a regular file";
+  if (!canOpenForReading(path)) return "cannot open it for reading";
+  return {};
+}
+
+// The reader's diagnostic lines as one line.
+std::string oneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+std::string sizeText(const Bitmap& picture, const fs::path& script) {
+  std::error_code error;
+  const std::uintmax_t bytes = fs::file_size(script, error);
+  std::string text = std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
+                     " pixels";
+  if (!error) text += ", " + std::to_string(bytes) + " bytes";
+  return text;
+}
+
+// Counts the pixels of the rows written for the progress line; one atomic
+// addition per row keeps it out of the pixel loop.
+class SharedPixelCount final : public PassProgress {
+ public:
+  explicit SharedPixelCount(std::atomic<std::uint64_t>& total) : total_(total) {}
+  void startRow(int, int, std::size_t width) override {
+    total_.fetch_add(width, std::memory_order_relaxed);
+    counted_ += width;
+  }
+  // Brings the shared count to `announced` for this picture, whatever was
+  // written, so that the line reaches 100% at the end of the run.
+  void finish(std::uint64_t announced) {
+    if (counted_ < announced) total_.fetch_add(announced - counted_, std::memory_order_relaxed);
+  }
+
+ private:
+  std::atomic<std::uint64_t>& total_;
+  std::uint64_t counted_ = 0;
+};
+
+Outcome convert(const Picture& job, std::atomic<std::uint64_t>& pixelsDone) {
+  Outcome outcome;
+  SharedPixelCount progress(pixelsDone);
+  const auto failed = [&](const std::string& reason) {
+    outcome.line = job.name + ": not converted: " + reason + "\n";
+  };
+  try {
+    if (const std::string problem = openProblem(job.path); !problem.empty()) {
+      failed(problem);
+    } else {
+      // Each thread has its own picture, so at most as many pictures as
+      // threads are in memory at once.
+      Bitmap picture;
+      std::ostringstream diagnostics;
+      if (!picture.readFromFile(job.path, diagnostics)) {
+        const std::string said = oneLine(diagnostics.str());
+        failed(said.empty() ? "not a bitmap this program reads" : said);
+      } else {
+        if (!diagnostics.view().empty()) {
+          outcome.warning = job.name + ": " + oneLine(diagnostics.str()) + "\n";
+        }
+        const ScriptFileResult result = writeScriptFile(picture, job.script, progress);
+        if (result.written) {
+          outcome.converted = true;
+          outcome.line = job.name + " -> " + job.scriptName + ": " + sizeText(picture, job.script) +
+                         "\n";
+        } else {
+          failed("cannot write " + job.scriptName +
+                 (result.problem.empty() ? "" : ": " + result.problem));
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    failed("not enough memory");
+  } catch (const std::exception& error) {
+    failed(error.what());
+  }
+  progress.finish(job.pixels);
+  outcome.finished = true;
+  return outcome;
+}
+
+int refuse(const std::string& problem) {
+  writeToStream(StandardStream::error, "pixelvane: " + problem + "\n");
+  return 2;
+}
+
+unsigned threadCount(unsigned asked, std::size_t pictures) {
+  unsigned count = asked != 0 ? asked : std::thread::hardware_concurrency();
+  count = std::max(count, 1U);
+  count = std::min<unsigned>(count, static_cast<unsigned>(maxFilesToRemove));
+  return static_cast<unsigned>(std::min<std::size_t>(count, pictures));
+}
+
+// The work shared by the converting threads and the thread that reports.
+class Run {
+ public:
+  explicit Run(std::vector<Picture> pictures)
+      : pictures_(std::move(pictures)), outcomes_(pictures_.size()) {}
+
+  // Converts pictures until none is left.
+  void work() {
+    for (;;) {
+      const std::size_t n = next_.fetch_add(1);
+      if (n >= pictures_.size()) return;
+      Outcome outcome = convert(pictures_[n], pixelsDone_);
+      const std::lock_guard lock(mutex_);
+      outcomes_[n] = std::move(outcome);
+      ++finished_;
+      changed_.notify_one();
+    }
+  }
+
+  // Writes each picture's lines in the order given, as soon as it and all
+  // before it are done, and the progress line meanwhile. Returns the exit
+  // status.
+  int report(bool showProgress) {
+    std::uint64_t pixels = 0;
+    for (const Picture& picture : pictures_) pixels += picture.pixels;
+    bool allConverted = true;
+    std::size_t written = 0;
+    std::size_t shownLength = 0;
+    Clock::time_point lastDrawn{};
+    std::unique_lock lock(mutex_);
+    while (written < pictures_.size()) {
+      changed_.wait_for(lock, redrawInterval, [&] { return outcomes_[written].finished; });
+      std::vector<Outcome> ready;
+      while (written < pictures_.size() && outcomes_[written].finished) {
+        ready.push_back(std::move(outcomes_[written]));
+        ++written;
+      }
+      const std::size_t picturesDone = finished_;
+      lock.unlock();
+
+      if (!ready.empty() && shownLength > 0) {
+        writeToStream(StandardStream::output, clearedLine(shownLength));
+        shownLength = 0;
+      }
+      for (const Outcome& outcome : ready) {
+        allConverted = allConverted && outcome.converted;
+        if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
+        writeToStream(outcome.converted ? StandardStream::output : StandardStream::error,
+                      outcome.line);
+      }
+      const Clock::time_point now = Clock::now();
+      if (showProgress && written < pictures_.size() && now - lastDrawn >= redrawInterval) {
+        const std::string text =
+            progressLineText(picturesDone, pictures_.size(),
+                             pixelsDone_.load(std::memory_order_relaxed), pixels);
+        writeToStream(StandardStream::output, redrawnLine(text, shownLength));
+        shownLength = std::max(shownLength, text.size());
+        lastDrawn = now;
+      }
+      lock.lock();
+    }
+    lock.unlock();
+    if (shownLength > 0) writeToStream(StandardStream::output, clearedLine(shownLength));
+    return allConverted ? 0 : 1;
+  }
+
+ private:
+  std::vector<Picture> pictures_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::uint64_t> pixelsDone_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Outcome> outcomes_;
+  std::size_t finished_ = 0;
+};
+
+}  // namespace
+
+int runBatch(const BatchOptions& options) {
+  const fs::path outputDir = pathFromArgument(options.outputDir);
+  if (!options.outputDir.empty()) {
+    std::error_code error;
+    if (!fs::is_directory(outputDir, error)) {
+      return refuse("the output folder '" + options.outputDir + "' does not exist");
+    }
+  }
+
+  std::vector<Picture> pictures;
+  std::vector<fs::path> picturePaths;
+  std::vector<fs::path> scriptPaths;
+  for (const std::string& given : options.pictures) {
+    const fs::path path = pathFromArgument(given);
+    const fs::path script = scriptPathFor(path, outputDir);
+    pictures.push_back({path, script, given, displayName(script), 0});
+    picturePaths.push_back(path);
+    scriptPaths.push_back(script);
+  }
+  if (const auto clash = findNameClash(picturePaths, scriptPaths)) {
+    const Picture& first = pictures[clash->first];
+    const Picture& second = pictures[clash->second];
+    if (clash->replacesPicture) {
+      return refuse("the script of '" + first.name + "' would replace the picture '" +
+                    second.name + "'; nothing was converted");
+    }
+    return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
+                  first.scriptName + "'; nothing was converted");
+  }
+  for (Picture& picture : pictures) picture.pixels = pixelsAnnouncedIn(picture.path);
+
+  const unsigned threads = threadCount(options.jobs, pictures.size());
+  Run run(std::move(pictures));
+  std::vector<std::thread> workers;
+  for (unsigned n = 0; n < threads; ++n) {
+    try {
+      workers.emplace_back([&run] { run.work(); });
+    } catch (const std::system_error&) {
+      break;  // the threads already started share the pictures out
+    }
+  }
+  if (workers.empty()) run.work();
+  const int status = run.report(isTerminal(StandardStream::output));
+  for (std::thread& worker : workers) worker.join();
+  return status;
+}

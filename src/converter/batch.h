@@ -1,0 +1,11 @@
+// Converting the pictures named on the command line: one picture per
+// thread, a line for each picture in the order given, and on a terminal one
+// progress line for the whole run.
+#pragma once
+
+#include "command_line.h"
+
+// Returns the exit status: 0 when every picture was converted, 1 when any
+// was not, 2 when the run is refused before anything is written (a missing
+// output folder, or two pictures whose scripts would collide).
+int runBatch(const BatchOptions& options);

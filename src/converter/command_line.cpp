@@ -1,0 +1,110 @@
+#include "command_line.h"
+
+#include <charconv>
+
+#include "interrupt_cleanup.h"
+
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: pixelvane [OPTIONS] PICTURE...\n"
+    "Converts each Windows bitmap PICTURE into an image script for Sauerbraten.\n"
+    "Each script goes beside its picture, named after it with \".cfg\" in place of\n"
+    "its extension (maps/pic.bmp gives maps/pic.cfg). An existing script of that\n"
+    "name is replaced. Started without arguments, pixelvane asks for one picture\n"
+    "after another instead.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output-dir DIR  write the scripts into DIR, which must exist\n"
+    "  -j, --jobs N          convert N pictures at once (default: one per core)\n"
+    "  -h, --help            show this help and exit\n"
+    "      --version         show the version and exit\n"
+    "      --                take every later argument as a picture\n"
+    "\n"
+    "Example:\n"
+    "  pixelvane -o Sauerbraten/zedo-art castle.bmp tree.bmp\n"
+    "\n"
+    "Exit status: 0 when every picture was converted, 1 when any could not be\n"
+    "(the others are still converted), 2 for a mistake on the command line.\n";
+
+// A job count: decimal digits only, from 1 to the most files the program
+// writes at once.
+bool parseJobs(std::string_view text, unsigned& jobs) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return false;
+  if (value < 1 || value > maxFilesToRemove) return false;
+  jobs = value;
+  return true;
+}
+
+CommandLine usageError(std::string problem) {
+  CommandLine result;
+  result.action = CommandLine::Action::usageError;
+  result.problem = std::move(problem);
+  return result;
+}
+
+}  // namespace
+
+std::string_view usageText() { return usage; }
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine result;
+  result.action = CommandLine::Action::convert;
+  bool optionsEnded = false;
+  for (std::size_t n = 0; n < arguments.size(); ++n) {
+    const std::string& argument = arguments[n];
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      result.options.pictures.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") {
+      result.action = CommandLine::Action::help;
+      return result;
+    }
+    if (argument == "--version") {
+      result.action = CommandLine::Action::version;
+      return result;
+    }
+
+    // An option with a value: which one, and the value if it came attached.
+    std::string_view name = argument;
+    std::string value;
+    bool attached = false;
+    if (argument.starts_with("--")) {
+      if (const auto equals = argument.find('='); equals != std::string::npos) {
+        name = std::string_view(argument).substr(0, equals);
+        value = argument.substr(equals + 1);
+        attached = true;
+      }
+    } else if (argument.size() > 2) {
+      name = std::string_view(argument).substr(0, 2);
+      value = argument.substr(2);
+      attached = true;
+    }
+    const bool output = name == "-o" || name == "--output-dir";
+    const bool jobs = name == "-j" || name == "--jobs";
+    if (!output && !jobs) return usageError("unknown option '" + argument + "'");
+    if (!attached) {
+      if (n + 1 == arguments.size()) {
+        return usageError("option '" + argument + "' needs " + (output ? "a folder" : "a number"));
+      }
+      value = arguments[++n];
+    }
+    if (output) {
+      if (value.empty()) return usageError("option '" + std::string(name) + "' needs a folder");
+      result.options.outputDir = value;
+    } else if (!parseJobs(value, result.options.jobs)) {
+      return usageError("'" + value + "' is not a number of jobs from 1 to " +
+                        std::to_string(maxFilesToRemove));
+    }
+  }
+  if (result.options.pictures.empty()) return usageError("no picture named");
+  return result;
+}

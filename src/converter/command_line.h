@@ -1,0 +1,33 @@
+// The command line: `pixelvane [OPTIONS] PICTURE...` converts the named
+// pictures without the dialogue.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct BatchOptions {
+  std::vector<std::string> pictures;  // as given, in the order given
+  std::string outputDir;              // empty: each script goes beside its picture
+  unsigned jobs = 0;                  // pictures converted at once; 0: one per core
+};
+
+struct CommandLine {
+  enum class Action { convert, help, version, usageError };
+  Action action = Action::usageError;
+  BatchOptions options;
+  std::string problem;  // what is wrong, for a usage error
+};
+
+// Reads the arguments after the program's name. Options: -o/--output-dir DIR,
+// -j/--jobs N, -h/--help and --version; "--" ends the options, so that a
+// picture's name may start with "-". An option's value may follow it as the
+// next argument, joined to a short option (-j4) or after "=" (--jobs=4).
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// What --help prints.
+std::string_view usageText();
+// What --version prints.
+inline constexpr std::string_view versionText = "pixelvane 1.1\n";
+// What a usage error prints to standard error, after the problem.
+inline constexpr std::string_view usageHint = "Try 'pixelvane --help' for more information.\n";

@@ -1,0 +1,30 @@
+// Where the command line writes each picture's script, and the check that
+// no two pictures of one run would write the same file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+// The script of `picture`: named after it with its extension, if any,
+// replaced by ".cfg" (maps/pic.bmp gives maps/pic.cfg, PIC.BMP gives PIC.cfg,
+// art gives art.cfg), beside it or in `outputDir` when that is not empty.
+std::filesystem::path scriptPathFor(const std::filesystem::path& picture,
+                                    const std::filesystem::path& outputDir);
+
+// Two pictures of a run whose files would collide.
+struct NameClash {
+  std::size_t first;   // the picture whose script it is
+  std::size_t second;  // the other picture
+  // True when `first`'s script would be the picture `second` itself, false
+  // when both pictures would write the same script.
+  bool replacesPicture;
+};
+
+// The first collision in the order the pictures were given: a script that
+// another picture would also write, or that is one of the pictures. Paths
+// that name the same file count as the same (see sameFileKey), so on Windows
+// names that differ only in case collide.
+std::optional<NameClash> findNameClash(const std::vector<std::filesystem::path>& pictures,
+                                       const std::vector<std::filesystem::path>& scripts);

@@ -1,0 +1,332 @@
+// The program started with pictures on its command line: what it writes,
+// what it prints and how it ends, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "program_run.h"
+#include "reference_script.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path in UTF-8, as the program prints it.
+std::string shown(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+fs::path fromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+struct GoodPicture {
+  std::string name;  // relative to the run's folder, UTF-8
+  std::vector<std::uint8_t> file;
+  std::vector<std::vector<ReferencePixel>> pixels;  // top row first, as the script lists them
+
+  std::string script() const { return referenceScript(pixels, hostScriptLineBreak); }
+  std::string size() const {
+    return std::to_string(pixels[0].size()) + " x " + std::to_string(pixels.size()) +
+           " pixels, " + std::to_string(script().size()) + " bytes";
+  }
+};
+
+std::vector<GoodPicture> goodPictures() {
+  const std::vector<std::array<std::uint8_t, 4>> palette = {
+      {0, 0, 0, 0}, {255, 0, 0, 9}, {0, 255, 0, 0}, {0, 0, 255, 0}};
+  return {
+      {"red.bmp", testbmp::encode({{{255, 0, 0, 0}, {255, 255, 255, 0}}}, 24),
+       {{{255, 0, 0, 0}, {255, 255, 255, 0}}}},
+      {"GLASS.BMP", testbmp::encode({{{1, 2, 3, 4}}, {{5, 6, 7, 0}}, {{8, 9, 10, 0}}}, 32),
+       {{{1, 2, 3, 4}}, {{5, 6, 7, 0}}, {{8, 9, 10, 0}}}},
+      {"maps/tile.bmp", testbmp::encodeIndexed({{2, 2, 3}, {1, 0, 0}}, 8, palette),
+       {{{0, 255, 0, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}}, {{0, 0, 255, 9}, {0, 0, 0, 0}, {0, 0, 0, 0}}}},
+      {"art", testbmp::encode({{{7, 8, 9, 0}}}, 24), {{{7, 8, 9, 0}}}},
+  };
+}
+
+// Pictures that cannot be converted, and the start of what the program says.
+struct BadPicture {
+  std::string name;
+  std::string bytes;  // empty with `folder`: a folder of that name; neither: no such file
+  bool folder;
+  std::string reason;
+};
+
+std::vector<BadPicture> badPictures() {
+  return {{"bad.bmp", "not a picture at all", false, "BMP error: not a bitmap file"},
+          {"short.bmp", "BM\x01\x02\x03", false, "BMP error: file too short"},
+          {"folder.bmp", "", true, "cannot open it: not a regular file"},
+          {"missing.bmp", "", false, "cannot open it: "}};
+}
+
+// A folder holding every good and bad picture, and an "out" folder.
+void fillFolder(const TempDir& dir) {
+  fs::create_directory(dir / "maps");
+  fs::create_directory(dir / "out");
+  for (const GoodPicture& picture : goodPictures()) {
+    testbmp::writeFile(dir.path() / fromUtf8(picture.name), picture.file);
+  }
+  for (const BadPicture& picture : badPictures()) {
+    if (picture.folder) fs::create_directory(dir / picture.name);
+    if (!picture.bytes.empty()) writeWholeFile(dir / picture.name, picture.bytes);
+  }
+}
+
+// Every file under the folder with its content, by relative UTF-8 name.
+std::map<std::string, std::string> filesUnder(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[shown(entry.path().lexically_relative(root).generic_u8string())] =
+          readWholeFile(entry.path());
+    }
+  }
+  return files;
+}
+
+// The good or bad picture of that name; null when it is not one.
+const GoodPicture* good(const std::string& name) {
+  static const std::vector<GoodPicture> all = goodPictures();
+  const auto found =
+      std::find_if(all.begin(), all.end(), [&](const GoodPicture& p) { return p.name == name; });
+  return found == all.end() ? nullptr : &*found;
+}
+
+const BadPicture* bad(const std::string& name) {
+  static const std::vector<BadPicture> all = badPictures();
+  const auto found =
+      std::find_if(all.begin(), all.end(), [&](const BadPicture& p) { return p.name == name; });
+  return found == all.end() ? nullptr : &*found;
+}
+
+// One run over the prepared folder: its arguments, and for each picture in
+// turn whether it is one of the good ones. Scripts go beside the pictures
+// or into `outputDir`.
+struct BatchCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<std::string> pictures;
+  std::string outputDir;
+  int status;
+  friend std::ostream& operator<<(std::ostream& out, const BatchCase& c) { return out << c.name; }
+};
+
+class Batch : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(Batch, WritesEachScriptAndOneLineEachInOrder) {
+  const BatchCase& c = GetParam();
+  TempDir dir;
+  fillFolder(dir);
+  writeWholeFile(dir / "red.cfg", "an older script\n");
+  std::map<std::string, std::string> expectedFiles = filesUnder(dir.path());
+  std::string expectedOut;
+  std::string expectedErrStart;
+  std::vector<std::string> arguments = c.options;
+  for (const std::string& name : c.pictures) {
+    arguments.push_back(name);
+    const GoodPicture* picture = good(name);
+    if (picture == nullptr) continue;
+    fs::path script =
+        c.outputDir.empty() ? fromUtf8(name) : fs::path(c.outputDir) / fromUtf8(name).filename();
+    script.replace_extension(".cfg");
+    expectedOut += name + " -> " + shown(script) + ": " + picture->size() + "\n";
+    expectedFiles[shown(script.generic_u8string())] = picture->script();
+  }
+
+  const ProgramRun run = runProgramWith(dir.path(), arguments);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, expectedOut);
+  // Failures come in the order given, each naming its picture and the reason.
+  std::size_t at = 0;
+  for (const std::string& name : c.pictures) {
+    if (bad(name) == nullptr) continue;
+    const std::string start = name + ": not converted: " + bad(name)->reason;
+    ASSERT_EQ(run.err.compare(at, start.size(), start), 0)
+        << "expected '" << start << "' at " << at << " of:\n" << run.err;
+    at = run.err.find('\n', at);
+    ASSERT_NE(at, std::string::npos);
+    ++at;
+  }
+  EXPECT_EQ(at, run.err.size()) << run.err;
+  EXPECT_EQ(filesUnder(dir.path()), expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Batch,
+    testing::Values(
+        BatchCase{"AllGood", {}, {"red.bmp", "GLASS.BMP", "maps/tile.bmp", "art"}, "", 0},
+        BatchCase{"SomeBad",
+                  {"-j", "2"},
+                  {"bad.bmp", "red.bmp", "missing.bmp", "folder.bmp", "art", "short.bmp"},
+                  "",
+                  1},
+        BatchCase{"OnlyBad", {}, {"missing.bmp"}, "", 1},
+        BatchCase{"IntoAFolder", {"-o", "out"}, {"maps/tile.bmp", "GLASS.BMP", "bad.bmp"}, "out", 1},
+        BatchCase{"IntoAFolderLongForm", {"--output-dir=out", "--jobs=1"}, {"art", "red.bmp"}, "out",
+                  0},
+        BatchCase{"NameStartingWithADash", {"--"}, {"red.bmp"}, "", 0}),
+    [](const testing::TestParamInfo<BatchCase>& param) { return std::string(param.param.name); });
+
+// Usage errors and collisions: status 2, a message naming what was wrong,
+// and nothing written at all.
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> mentioned;
+  friend std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out << c.name; }
+};
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, ExitsWithTwoAndWritesNothing) {
+  TempDir dir;
+  fillFolder(dir);
+  fs::create_directory(dir / "one");
+  fs::create_directory(dir / "two");
+  testbmp::writeFile(dir / "one" / "pic.bmp", good("art")->file);
+  testbmp::writeFile(dir / "two" / "pic.bmp", good("art")->file);
+  const auto before = filesUnder(dir.path());
+  const ProgramRun run = runProgramWith(dir.path(), GetParam().arguments);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("pixelvane: ")) << run.err;
+  for (const std::string& text : GetParam().mentioned) {
+    EXPECT_NE(run.err.find(text), std::string::npos) << text << " in:\n" << run.err;
+  }
+  EXPECT_EQ(filesUnder(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Refusal,
+    testing::Values(
+        RefusalCase{"UnknownOption", {"--colour", "red.bmp"}, {"'--colour'", "--help"}},
+        RefusalCase{"NoPicture", {"-j", "4"}, {"no picture"}},
+        RefusalCase{"JobsZero", {"-j", "0", "red.bmp"}, {"'0'"}},
+        RefusalCase{"JobsNotANumber", {"--jobs=all", "red.bmp"}, {"'all'"}},
+        RefusalCase{"MissingOutputFolder", {"-o", "nowhere", "red.bmp"}, {"'nowhere'"}},
+        RefusalCase{"OutputFolderIsAFile", {"-o", "red.bmp", "art"}, {"'red.bmp'"}},
+        RefusalCase{"ExtensionsDifferInCase",
+                    {"red.bmp", "art", "red.BMP"},
+                    {"'red.bmp'", "'red.BMP'", "red.cfg"}},
+        RefusalCase{"SamePictureTwice", {"art", "./art"}, {"'art'", "'./art'"}},
+        RefusalCase{"TwoFoldersIntoOne",
+                    {"-o", "out", "one/pic.bmp", "red.bmp", "two/pic.bmp"},
+                    {"'one/pic.bmp'", "'two/pic.bmp'"}},
+        RefusalCase{"ScriptWouldReplaceAPicture", {"red.bmp", "red.cfg"}, {"'red.bmp'", "'red.cfg'"}}),
+    [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+TEST(CommandLine, HelpAndVersion) {
+  TempDir dir;
+  const ProgramRun help = runProgramWith(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: pixelvane [OPTIONS] PICTURE...\n")) << help.out;
+  EXPECT_NE(help.out.find("Example:\n  pixelvane "), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(runProgramWith(dir.path(), {"-h"}).out, help.out);
+
+  const ProgramRun version = runProgramWith(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pixelvane 1.1\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// The same pictures through the dialogue and through the command line give
+// the same scripts, byte for byte. The dialogue reads names ending in
+// ".bmp", so it gets copies named p0.bmp, p1.bmp and so on.
+TEST(CommandLine, ScriptsAreTheDialogues) {
+  TempDir dir;
+  fillFolder(dir);
+  TempDir dialogue;
+  std::string answers;
+  std::vector<std::string> arguments;
+  const std::vector<GoodPicture> pictures = goodPictures();
+  for (std::size_t n = 0; n < pictures.size(); ++n) {
+    const std::string copy = "p" + std::to_string(n);
+    testbmp::writeFile(dialogue / (copy + ".bmp"), pictures[n].file);
+    answers += copy + "\n" + copy + "\n";
+    arguments.push_back(pictures[n].name);
+  }
+  const ProgramRun asked = runProgramWith(dialogue.path(), {}, answers);
+  ASSERT_EQ(asked.status, 0);
+  const ProgramRun batch = runProgramWith(dir.path(), arguments);
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  for (std::size_t n = 0; n < pictures.size(); ++n) {
+    fs::path script = fromUtf8(pictures[n].name);
+    script.replace_extension(".cfg");
+    const std::string fromDialogue = readWholeFile(dialogue / ("p" + std::to_string(n) + ".cfg"));
+    EXPECT_FALSE(fromDialogue.empty()) << n;
+    EXPECT_EQ(readWholeFile(dir.path() / script), fromDialogue) << pictures[n].name;
+  }
+}
+
+// Many pictures of different sizes and depths, some bad, on one thread and
+// on eight: the same files and the same lines.
+TEST(CommandLine, OneJobAndEightJobsAgree) {
+  std::vector<std::string> names;
+  const auto fill = [&names](const TempDir& dir) {
+    names.clear();
+    for (int n = 0; n < 40; ++n) {
+      const std::string name = "pic" + std::to_string(n) + ".bmp";
+      names.push_back(name);
+      if (n % 7 == 3) {
+        writeWholeFile(dir / name, "broken " + std::to_string(n));
+        continue;
+      }
+      const std::size_t width = static_cast<std::size_t>(1 + n * 13 % 61);
+      const std::size_t height = static_cast<std::size_t>(1 + n * 29 % 47);
+      std::vector<std::vector<testbmp::Rgba>> rows(height, std::vector<testbmp::Rgba>(width));
+      for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+          rows[y][x] = {static_cast<std::uint8_t>(x * 7 + static_cast<std::size_t>(n)),
+                        static_cast<std::uint8_t>(y * 11), static_cast<std::uint8_t>(x ^ y),
+                        static_cast<std::uint8_t>(n % 2 == 0 ? 0 : x + y)};
+        }
+      }
+      testbmp::writeFile(dir / name, testbmp::encode(rows, n % 3 == 0 ? 24 : 32));
+    }
+  };
+  TempDir one;
+  fill(one);
+  TempDir eight;
+  fill(eight);
+  std::vector<std::string> arguments = {"-j", "1"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const ProgramRun serial = runProgramWith(one.path(), arguments);
+  arguments[1] = "8";
+  const ProgramRun parallel = runProgramWith(eight.path(), arguments);
+  EXPECT_EQ(serial.status, 1);
+  EXPECT_EQ(parallel.status, 1);
+  EXPECT_EQ(std::count(serial.out.begin(), serial.out.end(), '\n'), 34);
+  EXPECT_EQ(std::count(serial.err.begin(), serial.err.end(), '\n'), 6);
+  EXPECT_EQ(parallel.out, serial.out);
+  EXPECT_EQ(parallel.err, serial.err);
+  const auto files = filesUnder(one.path());
+  EXPECT_EQ(files.size(), 74U);
+  EXPECT_EQ(filesUnder(eight.path()), files);
+}
+
+// A name outside ASCII (and on Windows outside the ANSI code page too: the
+// Greek and CJK letters) is read, written and printed as it is.
+TEST(CommandLine, NamesOutsideAscii) {
+  TempDir dir;
+  const std::string name = "bild-\xC3\xBC-\xCE\xB1-\xE7\x94\xBB.bmp";
+  const std::string script = "bild-\xC3\xBC-\xCE\xB1-\xE7\x94\xBB.cfg";
+  testbmp::writeFile(dir.path() / fromUtf8(name), good("art")->file);
+  const ProgramRun run = runProgramWith(dir.path(), {name});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, name + " -> " + script + ": " + good("art")->size() + "\n");
+  EXPECT_EQ(readWholeFile(dir.path() / fromUtf8(script)), good("art")->script());
+}
+
+}  // namespace
