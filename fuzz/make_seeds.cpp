@@ -1,13 +1,15 @@
 // Writes the seed corpora of the fuzz targets: small bitmaps of every depth,
 // valid ones and ones broken in the ways real files break (cut short, odd
 // offsets, short palettes, unusual header sizes, refused headers), and for
-// the dialogue the same pictures behind a few typed sessions.
+// the dialogue the same pictures behind a few typed sessions. Each bitmap
+// seed ends with the byte that tells the reader's target how to feed it.
 //
 // Usage: make_seeds <bitmap corpus folder> <dialogue corpus folder>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -127,9 +129,17 @@ int main(int argc, char** argv) {
       "p\nout.cfg\nout.cfg\n",             // loads the written script as a picture
       "p\n\n",                             // an empty output name
   };
+  // The reader's target takes the last byte of an input as the way to feed
+  // the rest to the reader: 0 a string stream, 1 a stream that cannot seek,
+  // 2 a file. Every picture is a seed in each of the three ways.
+  const std::pair<const char*, std::uint8_t> feeds[] = {{"string", 0}, {"unseekable", 1}, {"file", 2}};
   int n = 0;
   for (const auto& [name, bytes] : pictures()) {
-    save(bitmapDir / name, bytes);
+    for (const auto& [feedName, feed] : feeds) {
+      Bytes fed = bytes;
+      fed.push_back(feed);
+      save(bitmapDir / (name + "-" + feedName), fed);
+    }
     const std::string& typed = sessions[static_cast<std::size_t>(n++) % std::size(sessions)];
     Bytes input(typed.begin(), typed.end());
     input.push_back(0);
