@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <string>
+#include <vector>
 
 #include "console_recorder.h"
 
@@ -44,6 +45,23 @@ INSTANTIATE_TEST_SUITE_P(ContrastPairs, TxtColorSets,
                                          ColourCase{0, 16, 240}, ColourCase{15, 16, 15},
                                          ColourCase{16, 1, 30}, ColourCase{14, 16, 30},
                                          ColourCase{16, 7, 120}));
+
+// The names stand for the numbers a default console gives those colours.
+TEST(TxtColorByName, SetsTheAttributeOfTheNumbers) {
+  ConsoleRecorder device;
+  {
+    Console console(device);
+    txtColor(console, Colour::LightRed, Colour::Black);
+    txtColor(console, Colour::Yellow, Colour::Blue);
+    txtColor(console, Colour::DarkYellow, Colour::LightCyan);
+    txtColor(console, Colour::Contrast, Colour::LightGrey);
+    txtColor(console, Colour::DarkGrey, Colour::Contrast);
+    txtColor(console, Colour::BrightWhite, Colour::LightMagenta);
+  }
+  EXPECT_EQ(device.attributes(), (std::vector<std::uint16_t>{12, 30, 6 + 16 * 11, 120, 8 + 16 * 7,
+                                                             15 + 16 * 13}));
+  EXPECT_EQ(device.text(), "");
+}
 
 class TxtColorRejects : public testing::TestWithParam<std::pair<int, int>> {};
 
