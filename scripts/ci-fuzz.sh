@@ -18,6 +18,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 root="$PWD/build-fuzz"
+regressions="$PWD/fuzz/regressions"
 bin="$root/fuzz"
 rm -rf "$root/seeds" "$root/findings" "$root/tmp"
 mkdir -p "$root/findings" "$root/tmp" "$root/corpus/bitmap_reader" "$root/corpus/dialogue"
@@ -36,7 +37,7 @@ for target in bitmap_reader dialogue; do
           -max_total_time="$seconds" "${parallel[@]}" \
           -max_len=4096 -rss_limit_mb=2560 -timeout=10 -print_final_stats=1 \
           -artifact_prefix="$root/findings/$target-" \
-          "$root/corpus/$target" "$root/seeds/$target" "$PWD/fuzz/regressions/$target" \
+          "$root/corpus/$target" "$root/seeds/$target" "$regressions/$target" \
           >"$log" 2>&1); then
     echo "!! $target fuzzer stopped with a finding:"
     status=1

@@ -20,6 +20,10 @@ class ConsoleDevice {
   virtual void setAttribute(std::uint16_t attribute) = 0;
 };
 
+// Light grey on black: a console's ordinary text, the colours the program
+// leaves behind.
+inline constexpr std::uint16_t plainGrey = 7;
+
 // Collects text in a buffer and hands it to the device in large pieces, so
 // that writing a few bytes per pixel costs no system call. A colour change
 // first hands over the text written before it.

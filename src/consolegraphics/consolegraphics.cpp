@@ -8,7 +8,6 @@ namespace {
 constexpr int contrast = static_cast<int>(Colour::Contrast);
 // The contrasting colour of a colour number n is brightest - n.
 constexpr int brightest = static_cast<int>(Colour::BrightWhite);
-constexpr std::uint16_t plainGrey = 7;
 
 // The light, medium and dark shade blocks: code page 437's 176, 177 and 178
 // on a Windows console, their Unicode equivalents on UTF-8 terminals.

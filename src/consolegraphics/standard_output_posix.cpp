@@ -22,7 +22,7 @@ void writeAll(std::string_view bytes) {
 class PosixStandardOutput final : public StandardOutputDevice {
  public:
   PosixStandardOutput()
-      : colours_(ansiColoursWanted(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"))) {}
+      : colours_(coloursWanted(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"))) {}
 
   void writeText(std::string_view bytes) override { writeAll(bytes); }
 
@@ -34,6 +34,10 @@ class PosixStandardOutput final : public StandardOutputDevice {
 
   void restoreColours() override {
     if (colours_) writeAll(ansiReset);
+  }
+
+  ColourReset colourReset() const override {
+    return colours_ ? ColourReset{ansiReset, std::nullopt} : ColourReset{};
   }
 
  private:

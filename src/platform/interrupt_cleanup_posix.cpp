@@ -5,9 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 
-#include "ansi_terminal.h"
 #include "interrupt_cleanup.h"
 
 namespace {
@@ -18,12 +19,14 @@ constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 // are blocked, so the handler never sees half an update.
 char pendingPath[4096];
 volatile sig_atomic_t havePendingPath = 0;
-volatile sig_atomic_t restoreTerminal = 0;
+char resetBytes[32];
+volatile sig_atomic_t resetLength = 0;
 
 void onInterrupt(int signalNumber) {
   if (havePendingPath != 0) ::unlink(pendingPath);
-  if (restoreTerminal != 0) {
-    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, ansiReset, sizeof ansiReset - 1);
+  if (resetLength != 0) {
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(STDOUT_FILENO, resetBytes, static_cast<std::size_t>(resetLength));
   }
   ::signal(signalNumber, SIG_DFL);
   ::raise(signalNumber);
@@ -47,8 +50,16 @@ class SignalsBlocked {
 
 }  // namespace
 
-void installInterruptCleanup(bool restoreColours) {
-  restoreTerminal = restoreColours ? 1 : 0;
+void installInterruptCleanup(std::string_view reset, std::optional<std::uint16_t>) {
+  // The handler cannot allocate, so the bytes live in a fixed buffer; reset
+  // sequences are a few bytes long.
+  assert(reset.size() < sizeof resetBytes && "a colour reset is a short escape sequence");
+  {
+    const SignalsBlocked blocked;
+    const std::size_t kept = std::min(reset.size(), sizeof resetBytes);
+    std::memcpy(resetBytes, reset.data(), kept);
+    resetLength = static_cast<sig_atomic_t>(kept);
+  }
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr WORD plainGrey = 7;
-
 // The lock is a critical section, which one thread may enter again: the
 // atomic file holds it while it calls rememberFileToRemove(). It lives as
 // long as the process, since a control handler may run during exit.
@@ -36,6 +34,7 @@ CRITICAL_SECTION& cleanupLock() {
 wchar_t pendingPath[32768];
 bool havePendingPath = false;
 bool restoreConsole = false;
+WORD restoreAttribute = 0;
 
 BOOL WINAPI onConsoleControl(DWORD event) {
   switch (event) {
@@ -55,7 +54,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     DeleteFileW(pendingPath);
     havePendingPath = false;
   }
-  if (restoreConsole) SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), plainGrey);
+  if (restoreConsole) SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), restoreAttribute);
   ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
@@ -64,10 +63,11 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 InterruptCleanupLock::InterruptCleanupLock() { EnterCriticalSection(&cleanupLock()); }
 InterruptCleanupLock::~InterruptCleanupLock() { LeaveCriticalSection(&cleanupLock()); }
 
-void installInterruptCleanup(bool restoreColours) {
+void installInterruptCleanup(std::string_view, std::optional<std::uint16_t> resetAttribute) {
   {
     const InterruptCleanupLock locked;
-    restoreConsole = restoreColours;
+    restoreConsole = resetAttribute.has_value();
+    restoreAttribute = resetAttribute.value_or(0);
   }
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
