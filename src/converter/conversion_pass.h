@@ -48,4 +48,5 @@ class ConsoleProgressField final : public PassProgress {
 };
 
 // Writes the groups of every pixel to `script`, telling `progress` of each row.
+// The script's buffer must hold at least one whole group (maxGroupSize bytes).
 void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress);
