@@ -117,7 +117,10 @@ bool Bitmap::readFromStream(std::istream& in, std::ostream& diagnostics) {
   std::array<std::uint8_t, kHeadersSize> head{};
   std::size_t got = source.read(head.data(), 2);
   if (got == 2 && !hasSignature(head.data())) {
-    // Not a bitmap at all: the picture loaded before stays.
+    // Not a bitmap at all (a text file typed by mistake): refused before
+    // anything of the picture is touched, so the picture loaded before stays.
+    // Every later failure has begun to replace the picture and resets it to
+    // the start-up picture instead, so that no half-loaded one is ever kept.
     report(diagnostics, "not a bitmap file (no \"BM\" signature)");
     return false;
   }
@@ -177,6 +180,10 @@ bool Bitmap::readFromStream(std::istream& in, std::ostream& diagnostics) {
   } catch (const std::bad_alloc&) {
     return outOfMemory();
   } catch (const std::length_error&) {
+    // Standard containers throw length_error, not bad_alloc, when asked for
+    // more than they can ever hold. The pixel buffer reports a failed
+    // allocation by its result instead, but a size taken from the headers
+    // that reaches a container must end the same way: as out of memory.
     return outOfMemory();
   }
 

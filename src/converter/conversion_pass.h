@@ -37,6 +37,9 @@ class PassProgress {
 
 // The dialogue's progress field: one field per pixel on the console, which is
 // flushed whenever the figure changes, so the count is seen as it happens.
+// The field is written for every pixel, though it changes at most 101 times
+// a pass, because the console text is part of what the program gives: a log
+// or pipe reading it gets the same bytes, one field per pixel, every time.
 class ConsoleProgressField final : public PassProgress {
  public:
   explicit ConsoleProgressField(Console& console) : console_(console) {}
