@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "credit_line.h"
+
 struct ReferencePixel {
   int red, green, blue, alpha;
 };
@@ -23,8 +25,7 @@ inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>
   }
   data += " ]";
   std::string script =
-      "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"" +
-      lineBreak + "imgwidth = " + std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) +
+      creditLine + lineBreak + "imgwidth = " + std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) +
       lineBreak;
   if (alpha) script += "drawalpha = 1" + lineBreak;
   return script + data;
