@@ -87,9 +87,12 @@ enum class Feed { String, Unseekable, File };
 
 Feed feedFrom(std::uint8_t choice) {
   switch (choice % 3) {
-    case 0: return Feed::String;
-    case 1: return Feed::Unseekable;
-    default: return Feed::File;
+    case 0:
+      return Feed::String;
+    case 1:
+      return Feed::Unseekable;
+    default:
+      return Feed::File;
   }
 }
 

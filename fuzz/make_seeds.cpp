@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   // The reader's target takes the last byte of an input as the way to feed
   // the rest to the reader: 0 a string stream, 1 a stream that cannot seek,
   // 2 a file. Every picture is a seed in each of the three ways.
-  const std::pair<const char*, std::uint8_t> feeds[] = {{"string", 0}, {"unseekable", 1}, {"file", 2}};
+  const std::pair<const char*, std::uint8_t> feeds[] = {
+      {"string", 0}, {"unseekable", 1}, {"file", 2}};
   int n = 0;
   for (const auto& [name, bytes] : pictures()) {
     for (const auto& [feedName, feed] : feeds) {

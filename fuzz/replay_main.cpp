@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   const std::vector<fs::path> inputs = inputsNamed(argc, argv);
   for (const fs::path& input : inputs) {
     std::ifstream in(input, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
     if (!in.eof() && in.fail()) {
       std::fprintf(stderr, "cannot read %s\n", input.string().c_str());
       return 1;

@@ -186,9 +186,12 @@ inline constexpr Feed kFeeds[] = {Feed::MemoryStream, Feed::UnseekableStream, Fe
 
 inline std::string nameOf(Feed feed) {
   switch (feed) {
-    case Feed::MemoryStream: return "MemoryStream";
-    case Feed::UnseekableStream: return "UnseekableStream";
-    case Feed::File: return "File";
+    case Feed::MemoryStream:
+      return "MemoryStream";
+    case Feed::UnseekableStream:
+      return "UnseekableStream";
+    case Feed::File:
+      return "File";
   }
   return "UnknownFeed";
 }

@@ -152,16 +152,16 @@ TEST_P(BitmapDataBeyondEnd, GivesWhitePicture) {
   EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, BitmapDataBeyondEnd,
-                         ::testing::Combine(
-                             ::testing::Values(FarCase{"LargestOffBits", 0xFFFFFFFFu, 40},
-                                               FarCase{"OffBitsJustPastEnd", 200, 40},
-                                               FarCase{"LargestInfoSize", 54, 0xFFFFFFFFu},
-                                               FarCase{"LargeInfoSize", 54, 1u << 20}),
-                             ::testing::ValuesIn(kFeeds)),
-                         [](const auto& tp) {
-                           return std::get<0>(tp.param).name + "_" + nameOf(std::get<1>(tp.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, BitmapDataBeyondEnd,
+    ::testing::Combine(::testing::Values(FarCase{"LargestOffBits", 0xFFFFFFFFu, 40},
+                                         FarCase{"OffBitsJustPastEnd", 200, 40},
+                                         FarCase{"LargestInfoSize", 54, 0xFFFFFFFFu},
+                                         FarCase{"LargeInfoSize", 54, 1u << 20}),
+                       ::testing::ValuesIn(kFeeds)),
+    [](const auto& tp) {
+      return std::get<0>(tp.param).name + "_" + nameOf(std::get<1>(tp.param));
+    });
 
 TEST(BitmapTruncatedStream, StreamWithExceptionsEnabledIsHandledTheSame) {
   const Sample s = sampleFile(24);

@@ -13,8 +13,8 @@
 #endif
 
 #include "bmp_builder.h"
-#include "credit_line.h"
 #include "console_recorder.h"
+#include "credit_line.h"
 #include "expected_dialogue.h"
 #include "reference_script.h"
 #include "temp_dir.h"
@@ -116,9 +116,8 @@ std::vector<NoPictureCase> noPictureCases() {
 #ifndef _WIN32
   // Opening a named pipe for reading waits for a writer that never comes:
   // the dialogue must refuse it as it refuses a folder, not hang.
-  cases.push_back({"NamedPipe", "pipe", [](const TempDir& d) {
-                     return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0;
-                   }});
+  cases.push_back({"NamedPipe", "pipe",
+                   [](const TempDir& d) { return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0; }});
 #endif
   return cases;
 }

@@ -24,9 +24,8 @@ inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>
     }
   }
   data += " ]";
-  std::string script =
-      creditLine + lineBreak + "imgwidth = " + std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) +
-      lineBreak;
+  std::string script = creditLine + lineBreak + "imgwidth = " +
+                       std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) + lineBreak;
   if (alpha) script += "drawalpha = 1" + lineBreak;
   return script + data;
 }

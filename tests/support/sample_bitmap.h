@@ -49,7 +49,8 @@ inline std::vector<std::array<std::uint8_t, 4>> samplePalette(std::size_t entrie
   std::vector<std::array<std::uint8_t, 4>> palette;
   for (std::size_t n = 0; n < entries; ++n) {
     palette.push_back({static_cast<std::uint8_t>(n * 3 + 1), static_cast<std::uint8_t>(n * 5 + 2),
-                       static_cast<std::uint8_t>(n * 7 + 3), static_cast<std::uint8_t>(n * 11 + 4)});
+                       static_cast<std::uint8_t>(n * 7 + 3),
+                       static_cast<std::uint8_t>(n * 11 + 4)});
   }
   return palette;
 }
