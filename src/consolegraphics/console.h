@@ -29,7 +29,7 @@ inline constexpr std::uint16_t plainGrey = 7;
 // first hands over the text written before it.
 class Console {
  public:
-  explicit Console(ConsoleDevice& device, std::size_t capacity = 64 * 1024);
+  explicit Console(ConsoleDevice& device, std::size_t capacity = std::size_t{64} * 1024);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
