@@ -57,7 +57,7 @@ void installInterruptCleanup(std::string_view reset, std::optional<std::uint16_t
   {
     const SignalsBlocked blocked;
     const std::size_t kept = std::min(reset.size(), sizeof resetBytes);
-    std::memcpy(resetBytes, reset.data(), kept);
+    std::copy_n(reset.begin(), kept, resetBytes);
     resetLength = static_cast<sig_atomic_t>(kept);
   }
   struct sigaction action {};
