@@ -39,11 +39,10 @@ scripts/install-deps.sh hyperfine netpbm python3-pil time tmux
 python=/usr/bin/python3  # Debian's python3-pil belongs to this one
 
 echo "== Build (Release)" >&2
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPIXELVANE_TESTS=OFF >/dev/null
-cmake --build build-bench -j"${JOBS:-6}" --target pixelvane pixelvane_bench_driver >/dev/null
-cmake -S . -B build-bench-noflush -DCMAKE_BUILD_TYPE=Release -DPIXELVANE_TESTS=OFF \
-  -DPIXELVANE_DISK_FLUSH=OFF >/dev/null
-cmake --build build-bench-noflush -j"${JOBS:-6}" --target pixelvane_bench_driver >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench ${JOBS:+-j "$JOBS"} >/dev/null
+cmake --preset bench-noflush >/dev/null
+cmake --build --preset bench-noflush ${JOBS:+-j "$JOBS"} >/dev/null
 program=$root/build-bench/pixelvane
 driver=$root/build-bench/pixelvane_bench_driver
 noflush=$root/build-bench-noflush/pixelvane_bench_driver

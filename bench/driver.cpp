@@ -10,7 +10,8 @@
 
 int main() {
   const auto device = makeStandardOutputDevice();
-  installInterruptCleanup(device->showsColours());
+  const ColourReset reset = device->colourReset();
+  installInterruptCleanup(reset.bytes, reset.attribute);
   {
     Console console(*device);
     runDialogue(DialogueIo{std::cin, console, [](int) {}});

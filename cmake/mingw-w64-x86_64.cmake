@@ -2,7 +2,7 @@
 # (package g++-mingw-w64-x86-64-posix, the POSIX threads flavour) and runs
 # what was built under Wine:
 #
-#   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+#   cmake --preset windows        (build-windows/, with this file as the toolchain)
 #
 # The programs are linked statically, so pixelvane.exe needs no MinGW DLLs.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,16 +1,30 @@
 // Feeds arbitrary bytes to the bitmap reader as the contents of a file and
 // checks what every load must leave behind: a picture of at least 1 x 1
 // whose every pixel can be read.
+//
+// The input's last byte is not part of the file: it chooses how the bytes
+// reach the reader (a string stream, a stream that cannot seek, or a file on
+// the disk), so that every way in is fuzzed. The rest is the file.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <system_error>
 
 #include "bitmap.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 [[noreturn]] void broken(const char* what) {
   std::fputs(what, stderr);
@@ -41,8 +55,8 @@ void checkPicture(const Bitmap& bmp) {
       for (int i = 0; i < w; ++i) sum += bmp.pixel(i, j).Alpha;
     }
   } else {
-    for (int i = 0; i < w; ++i) sum += bmp.pixel(i, 0).Red + bmp.pixel(i, h - 1).Red;
-    for (int j = 0; j < h; ++j) sum += bmp.pixel(0, j).Green + bmp.pixel(w - 1, j).Green;
+    for (int i = 0; i < w; ++i) sum += bmp.pixel(i, 0).Red + unsigned{bmp.pixel(i, h - 1).Red};
+    for (int j = 0; j < h; ++j) sum += bmp.pixel(0, j).Green + unsigned{bmp.pixel(w - 1, j).Green};
     for (int k = 0; k < w && k < h; ++k) sum += bmp.pixel(k, k).Blue;
   }
   // Outside the picture every pixel is white with Alpha 0.
@@ -55,9 +69,77 @@ void checkPicture(const Bitmap& bmp) {
   (void)sink;
 }
 
+enum class Feed { String, Unseekable, File };
+
+Feed feedFrom(std::uint8_t choice) {
+  switch (choice % 3) {
+    case 0:
+      return Feed::String;
+    case 1:
+      return Feed::Unseekable;
+    default:
+      return Feed::File;
+  }
+}
+
+// Reads like a pipe: no seeking, and at most a few bytes handed over at a
+// time, so that every read of the reader may come back short.
+class UnseekableBuffer : public std::streambuf {
+ public:
+  explicit UnseekableBuffer(const std::string& bytes) : bytes_(bytes) {}
+
+ private:
+  int_type underflow() override {
+    if (next_ == bytes_.size()) return traits_type::eof();
+    char* begin = bytes_.data() + next_;
+    next_ += std::min<std::size_t>(7, bytes_.size() - next_);
+    setg(begin, begin, bytes_.data() + next_);
+    return traits_type::to_int_type(*begin);
+  }
+
+  std::string bytes_;
+  std::size_t next_ = 0;
+};
+
+// One file per process, so that parallel fuzzing jobs never share it.
+const fs::path& scratchFile() {
+  static const fs::path path =
+      fs::temp_directory_path() / ("pixelvane-reader-fuzz-" + std::to_string(::getpid()) + ".bmp");
+  return path;
+}
+
+BitmapResult load(Bitmap& bmp, Feed feed, const std::string& bytes, std::ostream& diagnostics) {
+  switch (feed) {
+    case Feed::String: {
+      std::istringstream in(bytes);
+      return bmp.load(in, diagnostics, kOptions);
+    }
+    case Feed::Unseekable: {
+      UnseekableBuffer buffer(bytes);
+      std::istream in(&buffer);
+      return bmp.load(in, diagnostics, kOptions);
+    }
+    case Feed::File: {
+      {
+        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) broken("cannot write the scratch file");
+      }
+      const BitmapResult loaded = bmp.loadFile(scratchFile(), diagnostics, kOptions);
+      std::error_code ignored;
+      fs::remove(scratchFile(), ignored);
+      return loaded;
+    }
+  }
+  broken("unknown feed");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return -1;
+  const Feed feed = feedFrom(data[size - 1]);
+  --size;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   // A fresh object, then one that already holds a picture: a load over an
@@ -68,9 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int height = 0;
   {
     Bitmap fresh;
-    std::istringstream in(bytes);
     std::ostringstream diagnostics;
-    loaded = fresh.load(in, diagnostics, kOptions);
+    loaded = load(fresh, feed, bytes, diagnostics);
     checkPicture(fresh);
     const std::string text = diagnostics.str();
     if (loaded != BitmapResult::Complete && text.empty()) broken("load without its diagnostic");
@@ -84,12 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Bitmap reused;
   std::ostringstream ignored;
-  std::istringstream first(bytes);
-  reused.load(first, ignored, kOptions);
-  std::istringstream second(bytes);
-  if (reused.load(second, ignored, kOptions) != loaded) {
-    broken("second load of the same bytes differs");
-  }
+  load(reused, feed, bytes, ignored);
+  if (load(reused, feed, bytes, ignored) != loaded) broken("second load of the same bytes differs");
   checkPicture(reused);
   if (reused.width() != width || reused.height() != height) {
     broken("second load of the same bytes gives another size");

@@ -106,9 +106,16 @@ bool isTemporaryName(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (fs::temp_directory_path() / "pixelvane-fuzz-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) broken("cannot create a work folder");
-  workFolder() = pattern;
+  // A new folder named for this process; create_directory says whether it
+  // was new, so a folder left by an earlier process of the same number is
+  // never shared.
+  const std::string stem = "pixelvane-fuzz-" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; workFolder().empty(); ++attempt) {
+    if (attempt == 1000) broken("cannot create a work folder");
+    const fs::path folder = fs::temp_directory_path() / (stem + std::to_string(attempt));
+    std::error_code error;
+    if (fs::create_directory(folder, error)) workFolder() = folder;
+  }
   std::atexit(removeWorkFolder);
   return 0;
 }

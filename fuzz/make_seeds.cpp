@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets: small bitmaps of every depth,
 // valid ones and ones broken in the ways real files break (cut short, odd
 // offsets, short palettes, unusual header sizes, refused headers), and for
-// the dialogue the same pictures behind a few typed sessions.
+// the dialogue the same pictures behind a few typed sessions. Each bitmap
+// seed ends with the byte that tells the reader's target how to feed it.
 //
 // Usage: make_seeds <bitmap corpus folder> <dialogue corpus folder>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "sample_bitmap.h"
 
 namespace {
 
@@ -26,39 +28,7 @@ struct Depth {
 constexpr Depth kDepths[] = {{1, 0}, {4, 0}, {8, 0}, {16, 0}, {16, 3}, {24, 0}, {32, 0}};
 
 testbmp::BmpLayout sampleLayout(const Depth& d, std::int32_t width, std::int32_t height) {
-  testbmp::BmpLayout layout;
-  layout.width = width;
-  layout.height = height;
-  layout.bitCount = d.bits;
-  layout.compression = d.compression;
-  const auto w = static_cast<std::size_t>(width);
-  const auto h = static_cast<std::size_t>(height);
-  if (d.bits <= 8) {
-    const std::size_t entries = std::size_t{1} << d.bits;
-    for (std::size_t n = 0; n < entries; ++n) {
-      layout.palette.push_back({static_cast<std::uint8_t>(n * 3), static_cast<std::uint8_t>(n * 5),
-                              static_cast<std::uint8_t>(n * 7), static_cast<std::uint8_t>(n % 3)});
-    }
-    std::vector<std::vector<std::uint8_t>> indices(h);
-    for (std::size_t y = 0; y < h; ++y) {
-      for (std::size_t x = 0; x < w; ++x) {
-        indices[y].push_back(static_cast<std::uint8_t>((x * 5 + y * 3) % entries));
-      }
-    }
-    layout.pixelData = testbmp::storeIndexRows(indices, d.bits);
-  } else {
-    std::vector<std::vector<testbmp::Rgba>> rows(h);
-    for (std::size_t y = 0; y < h; ++y) {
-      for (std::size_t x = 0; x < w; ++x) {
-        rows[y].push_back({static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 60),
-                           static_cast<std::uint8_t>(x * y * 9), static_cast<std::uint8_t>(x % 2)});
-      }
-    }
-    layout.masks = d.compression == 3 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
-                                    : std::array<std::uint32_t, 3>{};
-    layout.pixelData = testbmp::storeRows(rows, d.bits == 16 ? std::uint16_t{16} : d.bits);
-  }
-  return layout;
+  return testbmp::sampleLayout(d.bits, d.compression, width, height);
 }
 
 // Run-length codes for a 6 x 4 picture that use every kind of code: runs,
@@ -190,9 +160,18 @@ int main(int argc, char** argv) {
       "p\n\n",                             // an empty output name
       "'p.bmp' \nout\n\"p\"\nout\n",         // names of a dropped file, both ways quoted
   };
+  // The reader's target takes the last byte of an input as the way to feed
+  // the rest to the reader: 0 a string stream, 1 a stream that cannot seek,
+  // 2 a file. Every picture is a seed in each of the three ways.
+  const std::pair<const char*, std::uint8_t> feeds[] = {
+      {"string", 0}, {"unseekable", 1}, {"file", 2}};
   int n = 0;
   for (const auto& [name, bytes] : pictures()) {
-    save(bitmapDir / name, bytes);
+    for (const auto& [feedName, feed] : feeds) {
+      Bytes fed = bytes;
+      fed.push_back(feed);
+      save(bitmapDir / (name + "-" + feedName), fed);
+    }
     const std::string& typed = sessions[static_cast<std::size_t>(n++) % std::size(sessions)];
     Bytes input(typed.begin(), typed.end());
     input.push_back(0);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang 14, ASan + UBSan), generates their seed
-# corpora and runs each for a bounded time. Fails on any finding: a crash, a
-# sanitizer report, a leak, a timeout or running out of memory.
+# corpora and runs each for a bounded time, starting from the seeds and from
+# fuzz/regressions/. Fails on any finding: a crash, a sanitizer report, a
+# leak, a timeout or running out of memory. A finding, once fixed, is kept
+# as a file in fuzz/regressions/<target>/ (see the README there).
 #
 #   scripts/ci-fuzz.sh              # 60 seconds per target
 #   FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/ci-fuzz.sh
@@ -16,6 +18,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 root="$PWD/build-fuzz"
+regressions="$PWD/fuzz/regressions"
 bin="$root/fuzz"
 rm -rf "$root/seeds" "$root/findings" "$root/tmp"
 mkdir -p "$root/findings" "$root/tmp" "$root/corpus/bitmap_reader" "$root/corpus/dialogue"
@@ -34,7 +37,8 @@ for target in bitmap_reader dialogue; do
           -max_total_time="$seconds" "${parallel[@]}" \
           -max_len=4096 -rss_limit_mb=2560 -timeout=10 -print_final_stats=1 \
           -artifact_prefix="$root/findings/$target-" \
-          "$root/corpus/$target" "$root/seeds/$target" >"$log" 2>&1); then
+          "$root/corpus/$target" "$root/seeds/$target" "$regressions/$target" \
+          >"$log" 2>&1); then
     echo "!! $target fuzzer stopped with a finding:"
     status=1
   fi

@@ -4,21 +4,23 @@
 # prefix of the build's own. Installs the cross compiler and Wine when
 # missing. Fails when the build or any test fails.
 #
-#   scripts/ci-windows.sh [build-dir]     (default: build-windows)
+#   scripts/ci-windows.sh        (the windows preset, in build-windows/)
+#   JOBS=4 scripts/ci-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build="${1:-build-windows}"
-jobs="${JOBS:-$(nproc)}"
+build=build-windows  # the windows preset's folder
+jobs=()
+[ -n "${JOBS:-}" ] && jobs=(-j "$JOBS")
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
 
-cmake -S . -B "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DPIXELVANE_WERROR=ON \
-  -DPIXELVANE_WINEPREFIX="$(pwd)/$build/wineprefix"
-cmake --build "$build" -j"$jobs"
+cmake --preset windows
+cmake --build --preset windows "${jobs[@]}"
 
 # Wine console programs need no display. Its own diagnostics stay quiet, and
-# one server serves every test of the run, stopped on the way out.
+# one server serves every test of the run, stopped on the way out. The
+# prefix is the one the test preset and the toolchain file name.
 export WINEPREFIX="$(pwd)/$build/wineprefix" WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 wineserver --kill 2>/dev/null || true  # a server left over from an earlier run
@@ -33,4 +35,4 @@ trap 'wineserver --kill' EXIT
 # address space randomisation.
 setarch "$(uname -m)" --addr-no-randomize wineboot --init >/dev/null 2>&1
 
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
+ctest --preset windows "${jobs[@]}"

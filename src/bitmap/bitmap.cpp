@@ -166,8 +166,11 @@ BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
 
   LoadFacts facts;
   facts.maxPixels = options.maxPixels;
-  // Every load ends here: a failure other than a missing signature resets the
-  // picture, and every result but Complete is explained.
+  // Every load ends here, and every result but Complete is explained. A file
+  // without "BM" (a text file typed by mistake) is refused before anything
+  // of the picture is touched, so the picture loaded before stays. Every
+  // later failure has begun to replace the picture and resets it to the
+  // start-up picture instead, so that no half-loaded one is ever kept.
   const auto finish = [&](BitmapResult result) {
     facts.result = result;
     if (!isLoaded(result) && result != BitmapResult::NotABitmap) reset();
@@ -246,6 +249,10 @@ BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
   } catch (const std::bad_alloc&) {
     return finish(BitmapResult::OutOfMemory);
   } catch (const std::length_error&) {
+    // Standard containers throw length_error, not bad_alloc, when asked for
+    // more than they can ever hold. The pixel buffer reports a failed
+    // allocation by its result instead, but a size taken from the headers
+    // that reaches a container must end the same way: as out of memory.
     return finish(BitmapResult::OutOfMemory);
   }
 }

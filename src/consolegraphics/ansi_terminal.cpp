@@ -15,7 +15,3 @@ std::string ansiSequenceFor(std::uint16_t attribute) {
   const int bg = ((background & 8U) != 0 ? 100 : 40) + ansiIndex(background);
   return "\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m";
 }
-
-bool ansiColoursWanted(bool outputIsTerminal, const char* noColor) {
-  return outputIsTerminal && (noColor == nullptr || noColor[0] == '\0');
-}

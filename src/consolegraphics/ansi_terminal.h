@@ -12,7 +12,3 @@ std::string ansiSequenceFor(std::uint16_t attribute);
 
 // Resets a terminal to its own default colours.
 inline constexpr char ansiReset[] = "\x1b[0m";
-
-// Whether escape sequences should be written: a terminal on the output and
-// NO_COLOR unset or empty.
-bool ansiColoursWanted(bool outputIsTerminal, const char* noColor);

@@ -25,12 +25,16 @@ class ConsoleDevice {
   virtual bool drawsOnScreen() const { return false; }
 };
 
+// Light grey on black: a console's ordinary text, the colours the program
+// leaves behind.
+inline constexpr std::uint16_t plainGrey = 7;
+
 // Collects text in a buffer and hands it to the device in large pieces, so
 // that writing a few bytes per pixel costs no system call. A colour change
 // first hands over the text written before it.
 class Console {
  public:
-  explicit Console(ConsoleDevice& device, std::size_t capacity = 64 * 1024);
+  explicit Console(ConsoleDevice& device, std::size_t capacity = std::size_t{64} * 1024);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr int contrast = 16;
-constexpr std::uint16_t plainGrey = 7;
+constexpr int contrast = static_cast<int>(Colour::Contrast);
+// The contrasting colour of a colour number n is brightest - n.
+constexpr int brightest = static_cast<int>(Colour::BrightWhite);
 
 // The light, medium and dark shade blocks: code page 437's 176, 177 and 178
 // on a Windows console, their Unicode equivalents on UTF-8 terminals.
@@ -46,9 +47,9 @@ void txtColor(Console& console, int FontColor, int BackColor) {
   if (FontColor == contrast && BackColor == contrast) {
     writeColourChart(console);
   } else if (FontColor == contrast) {
-    console.setAttribute(attributeOf(15 - BackColor, BackColor));
+    console.setAttribute(attributeOf(brightest - BackColor, BackColor));
   } else if (BackColor == contrast) {
-    console.setAttribute(attributeOf(FontColor, 15 - FontColor));
+    console.setAttribute(attributeOf(FontColor, brightest - FontColor));
   } else {
     console.setAttribute(attributeOf(FontColor, BackColor));
   }

@@ -7,6 +7,34 @@
 
 #include "console.h"
 
+// The colour numbers by name, as a default console shows them. Each is one
+// nibble of a console attribute (1 blue, 2 green, 4 red, 8 intensity).
+enum class Colour : int {
+  Black = 0,
+  Blue = 1,
+  Green = 2,
+  Cyan = 3,
+  Red = 4,
+  Magenta = 5,
+  DarkYellow = 6,
+  LightGrey = 7,
+  DarkGrey = 8,
+  LightBlue = 9,
+  LightGreen = 10,
+  LightCyan = 11,
+  LightRed = 12,
+  LightMagenta = 13,
+  Yellow = 14,
+  BrightWhite = 15,
+  // The colour that contrasts with the other side; on both sides, the chart.
+  Contrast = 16,
+};
+
 // Sets the colours of everything written to `console` after the call.
 // Out-of-range numbers write " Invalid Color " and change nothing.
 void txtColor(Console& console, int FontColor, int BackColor);
+
+// The same, by name: txtColor(console, Colour::LightRed, Colour::Black).
+inline void txtColor(Console& console, Colour FontColor, Colour BackColor) {
+  txtColor(console, static_cast<int>(FontColor), static_cast<int>(BackColor));
+}

@@ -23,7 +23,7 @@ class PosixStandardOutput final : public StandardOutputDevice {
  public:
   PosixStandardOutput()
       : terminal_(::isatty(STDOUT_FILENO) == 1),
-        colours_(ansiColoursWanted(terminal_, std::getenv("NO_COLOR"))) {}
+        colours_(coloursWanted(terminal_, std::getenv("NO_COLOR"))) {}
 
   void writeText(std::string_view bytes) override { writeAll(bytes); }
 
@@ -37,6 +37,10 @@ class PosixStandardOutput final : public StandardOutputDevice {
 
   void restoreColours() override {
     if (colours_) writeAll(ansiReset);
+  }
+
+  ColourReset colourReset() const override {
+    return colours_ ? ColourReset{ansiReset, std::nullopt} : ColourReset{};
   }
 
  private:

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr WORD plainGrey = 7;
-
 // The handle is asked for afresh on every call, as the console API expects:
 // it may change while the program runs.
 HANDLE standardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
@@ -21,15 +19,11 @@ bool isConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-bool noColourAsked() {
-  const char* noColor = std::getenv("NO_COLOR");
-  return noColor != nullptr && noColor[0] != '\0';
-}
-
 class WindowsStandardOutput final : public StandardOutputDevice {
  public:
   WindowsStandardOutput()
-      : console_(isConsole(standardOutput())), colours_(console_ && !noColourAsked()) {}
+      : console_(isConsole(standardOutput())),
+        colours_(coloursWanted(console_, std::getenv("NO_COLOR"))) {}
 
   void writeText(std::string_view bytes) override {
     const HANDLE out = standardOutput();
@@ -53,6 +47,10 @@ class WindowsStandardOutput final : public StandardOutputDevice {
 
   void restoreColours() override {
     if (colours_) SetConsoleTextAttribute(standardOutput(), plainGrey);
+  }
+
+  ColourReset colourReset() const override {
+    return colours_ ? ColourReset{{}, plainGrey} : ColourReset{};
   }
 
  private:

@@ -7,35 +7,37 @@
 
 namespace {
 
+using enum Colour;
+
 struct ColouredText {
-  int foreground;
-  int background;
+  Colour foreground;
+  Colour background;
   std::string_view text;
 };
 
 // Each row sets its colours and writes its text. The four banner lines are
 // 50 columns wide, so the yellow-on-blue block is a rectangle.
 constexpr std::array<ColouredText, 19> bannerRows{{
-    {7, 0, "\t\t"},
-    {14, 1, "--------------------------------------------------\n"},
-    {7, 0, "\t\t"},
-    {14, 1, "Welcome to Tarnwick's simplistic bitmap converter!\n"},
-    {7, 0, "\t\t"},
-    {14, 1, "                 Version 1.1                      \n"},
-    {7, 0, "\t\t"},
-    {14, 1, "--------------------------------------------------\n"},
-    {7, 0,
+    {LightGrey, Black, "\t\t"},
+    {Yellow, Blue, "--------------------------------------------------\n"},
+    {LightGrey, Black, "\t\t"},
+    {Yellow, Blue, "Welcome to Tarnwick's simplistic bitmap converter!\n"},
+    {LightGrey, Black, "\t\t"},
+    {Yellow, Blue, "                 Version 1.1                      \n"},
+    {LightGrey, Black, "\t\t"},
+    {Yellow, Blue, "--------------------------------------------------\n"},
+    {LightGrey, Black,
      "\n    This program will convert the specified \".bmp\" into an ugly \".cfg\" format.\n\n\n"},
-    {15, 0, "\tHow to:"},
-    {9, 0, "  1."},
-    {7, 0, " I recommend dropping the image file to this program's dir.\n"},
-    {9, 0, "\t         2. "},
-    {7, 0, "Enter the image's filename.\n"},
-    {9, 0, "\t         3. "},
-    {7, 0, "Enter the name you would like to save the \".cfg\" as.\n"},
-    {9, 0, "\t         4. "},
-    {7, 0, "Move the new file into the \"Sauerbraten/zedo-art/\" folder.\n"},
-    {14, 0,
+    {BrightWhite, Black, "\tHow to:"},
+    {LightBlue, Black, "  1."},
+    {LightGrey, Black, " I recommend dropping the image file to this program's dir.\n"},
+    {LightBlue, Black, "\t         2. "},
+    {LightGrey, Black, "Enter the image's filename.\n"},
+    {LightBlue, Black, "\t         3. "},
+    {LightGrey, Black, "Enter the name you would like to save the \".cfg\" as.\n"},
+    {LightBlue, Black, "\t         4. "},
+    {LightGrey, Black, "Move the new file into the \"Sauerbraten/zedo-art/\" folder.\n"},
+    {Yellow, Black,
      "\n\t*NOTE*- Large images are not reccomended!  They take forever and are\n"
      "\t\timpractical in-game!\n"},
 }};

@@ -1,10 +1,15 @@
 #include "buffered_writer.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
 BufferedWriter::BufferedWriter(Drain drain, std::size_t capacity)
-    : drain_(std::move(drain)), capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {}
+    : drain_(std::move(drain)), capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {
+  // write() hands over at most a buffer's worth per round: with no room at
+  // all it would never get rid of a byte and loop forever.
+  assert(capacity_ > 0 && "a BufferedWriter needs room for at least one byte");
+}
 
 void BufferedWriter::write(std::string_view text) {
   while (!text.empty()) {

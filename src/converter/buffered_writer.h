@@ -13,6 +13,7 @@ class BufferedWriter {
   // not be written, after which everything else is dropped.
   using Drain = std::function<bool(const char* data, std::size_t size)>;
 
+  // `capacity` must be at least 1.
   explicit BufferedWriter(Drain drain, std::size_t capacity = std::size_t{1} << 20);
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;

@@ -1,6 +1,7 @@
 #include "conversion_pass.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <span>
 
@@ -43,7 +44,10 @@ void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgre
                        const DataLineForm& form) {
   const int width = picture.width();
   const int height = picture.height();
-  // Pixels per stretch: as many groups as surely fit into the script buffer.
+  // A stretch of pixels is as many groups as surely fit into the script
+  // buffer; a buffer smaller than one group would make every stretch empty,
+  // and the pass would never move on.
+  assert(script.capacity() >= maxGroupSize && "the script buffer must hold one pixel group");
   const std::size_t stretch =
       std::min<std::size_t>(script.capacity() / maxGroupSize, static_cast<std::size_t>(width));
   // The content of the block being written: the space after its "[" and the

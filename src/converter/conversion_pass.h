@@ -38,9 +38,11 @@ class PassProgress {
 
 // The dialogue's progress field, flushed to the console whenever the figure
 // changes, so the count is seen as it happens. Into a pipe or a file it is
-// written once per pixel. On a screen a field that repeats the one before
-// would draw the same five characters again, so there it is written only
-// when its figure changes: the first field of the pass and each new figure.
+// written once per pixel, because the console text is part of what the
+// program gives: a log or pipe reading it gets the same bytes, one field per
+// pixel, every time. On a screen a field that repeats the one before would
+// draw the same five characters again, so there it is written only when its
+// figure changes: the first field of the pass and each new figure.
 class ConsoleProgressField final : public PassProgress {
  public:
   explicit ConsoleProgressField(Console& console)
@@ -55,6 +57,7 @@ class ConsoleProgressField final : public PassProgress {
 
 // Writes the groups of every pixel to `script`, telling `progress` of each row.
 // In the concat form, a block break goes between two groups wherever the next
-// group would take the block past its limit.
+// group would take the block past its limit. The script's buffer must hold
+// at least one whole group (maxGroupSize bytes).
 void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
                        const DataLineForm& form = oneBlockLine);

@@ -47,9 +47,9 @@ void pause(const DialogueIo& io, int milliseconds) {
 }
 
 void reportFailure(Console& console, std::string_view message) {
-  txtColor(console, 12, 0);
+  txtColor(console, Colour::LightRed, Colour::Black);
   console.write(message);
-  txtColor(console, 7, 0);
+  txtColor(console, Colour::LightGrey, Colour::Black);
 }
 
 // Writes the script for `picture` under `scriptName`, with the console's
@@ -60,15 +60,15 @@ bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::str
   ConsoleProgressField progress(console);
   const ScriptFileResult result = writeScriptFile(picture, pathFromTyped(scriptName), progress);
 
-  txtColor(console, 15, 0);
+  txtColor(console, Colour::BrightWhite, Colour::Black);
   console.write("\b\b\b\bDone!         \n");
   if (result.drawalpha) {
-    txtColor(console, 3, 0);
+    txtColor(console, Colour::Cyan, Colour::Black);
     console.write("Alpha Channel Detected!\n");
   }
-  txtColor(console, 14, 0);
+  txtColor(console, Colour::Yellow, Colour::Black);
   console.write("Writing data to file:\t");
-  txtColor(console, 15, 0);
+  txtColor(console, Colour::BrightWhite, Colour::Black);
   return result.written;
 }
 
@@ -81,9 +81,9 @@ void runDialogue(const DialogueIo& io) {
 
   writeBanner(console);
   for (;;) {
-    txtColor(console, 15, 0);
+    txtColor(console, Colour::BrightWhite, Colour::Black);
     console.write(firstPrompt);
-    txtColor(console, 7, 0);
+    txtColor(console, Colour::LightGrey, Colour::Black);
     if (!readAnswer(io, filename)) return;
 
     const std::optional<std::filesystem::path> picturePath = pictureNamedBy(filename);
@@ -100,14 +100,14 @@ void runDialogue(const DialogueIo& io) {
       continue;
     }
 
-    txtColor(console, 15, 0);
+    txtColor(console, Colour::BrightWhite, Colour::Black);
     console.write("\nWhat shall I name the converted image?\n");
-    txtColor(console, 7, 0);
+    txtColor(console, Colour::LightGrey, Colour::Black);
     if (!readAnswer(io, filename)) return;
 
-    txtColor(console, 14, 0);
+    txtColor(console, Colour::Yellow, Colour::Black);
     console.write("\nConverting Image:\t");
-    txtColor(console, 15, 0);
+    txtColor(console, Colour::BrightWhite, Colour::Black);
     pause(io, 500);
 
     filename = scriptNameFor(filename);

@@ -40,7 +40,8 @@ int runCommandLine(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   const auto device = makeStandardOutputDevice();
-  installInterruptCleanup(device->showsColours());
+  const ColourReset reset = device->colourReset();
+  installInterruptCleanup(reset.bytes, reset.attribute);
   const std::vector<std::string> arguments = commandLineArguments(argc, argv);
   if (!arguments.empty()) {
     const int status = runCommandLine(arguments);

@@ -17,8 +17,10 @@ bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgres
 ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
                                  PassProgress& progress) {
   AtomicFile file(target);
-  // The pass runs even when the temporary file could not be created, so the
-  // progress is shown as for any other picture; the failure is told at the end.
+  // The pass runs even when the temporary file could not be created: the
+  // console then shows the same label, progress and messages as for any
+  // other picture, and the failure is told once, at the end, by the one
+  // "Failed to write file!" line that every failed write gets.
   const bool created = file.create();
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });

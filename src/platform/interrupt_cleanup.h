@@ -4,11 +4,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
-// Installs the handlers. `restoreColours` says whether the console's own
-// colours must be put back on the way out.
-void installInterruptCleanup(bool restoreColours);
+// Installs the handlers. On the way out they put the console's colours back
+// as its owner says: POSIX systems write `resetBytes` (a terminal's reset
+// sequence, at most 31 bytes) to standard output, Windows sets
+// `resetAttribute` on its console. Empty bytes and no attribute: the
+// colours never changed, nothing is put back.
+void installInterruptCleanup(std::string_view resetBytes,
+                             std::optional<std::uint16_t> resetAttribute);
 
 // The cleanup keeps a fixed table of the temporary files being written, one
 // slot for each; the converter never writes more files at once than this.

@@ -9,15 +9,17 @@
 // the name, so no thread can rewrite the name under it. A thread creating a
 // file blocks every signal meanwhile (see AtomicFile::create), so the
 // handler, running elsewhere, may wait for that creation to end.
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 
-#include "ansi_terminal.h"
 #include "interrupt_cleanup.h"
 
 namespace {
@@ -42,6 +44,11 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::array<Slot, maxFilesToRemove> slots;
 std::atomic<int> stopping{0};
 volatile sig_atomic_t restoreTerminal = 0;
+// The colour reset the handler writes, set before the handlers are
+// installed and only while the handled signals are blocked, so that a
+// handler never sees half an update.
+char resetBytes[32];
+volatile sig_atomic_t resetLength = 0;
 
 void waitBriefly() {
   const timespec step{0, 100000};  // 0.1 ms
@@ -71,8 +78,9 @@ void onInterrupt(int signalNumber) {
     for (;;) ::pause();
   }
   removeRememberedFiles();
-  if (restoreTerminal != 0) {
-    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, ansiReset, sizeof ansiReset - 1);
+  if (resetLength != 0) {
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(STDOUT_FILENO, resetBytes, static_cast<std::size_t>(resetLength));
   }
   ::signal(signalNumber, SIG_DFL);
   ::raise(signalNumber);
@@ -80,8 +88,19 @@ void onInterrupt(int signalNumber) {
 
 }  // namespace
 
-void installInterruptCleanup(bool restoreColours) {
-  restoreTerminal = restoreColours ? 1 : 0;
+void installInterruptCleanup(std::string_view reset, std::optional<std::uint16_t>) {
+  // The handler cannot allocate, so the bytes live in a fixed buffer; reset
+  // sequences are a few bytes long.
+  assert(reset.size() < sizeof resetBytes && "a colour reset is a short escape sequence");
+  sigset_t blocked;
+  sigset_t previous;
+  sigemptyset(&blocked);
+  for (const int s : handledSignals) sigaddset(&blocked, s);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  const std::size_t kept = std::min(reset.size(), sizeof resetBytes);
+  std::copy_n(reset.begin(), kept, resetBytes);
+  resetLength = static_cast<sig_atomic_t>(kept);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);

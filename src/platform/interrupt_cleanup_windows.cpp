@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr WORD plainGrey = 7;
-
 // The lock is a critical section, which one thread may enter again: the
 // atomic file holds it while it claims a slot and remembers its file. It
 // lives as long as the process, since a control handler may run during exit.
@@ -43,6 +41,7 @@ std::array<Slot, maxFilesToRemove>& slots() {
   return *table;
 }
 bool restoreConsole = false;
+WORD restoreAttribute = 0;
 
 BOOL WINAPI onConsoleControl(DWORD event) {
   switch (event) {
@@ -61,7 +60,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   for (Slot& slot : slots()) {
     if (slot.armed) DeleteFileW(slot.path.c_str());
   }
-  if (restoreConsole) SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), plainGrey);
+  if (restoreConsole) SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), restoreAttribute);
   // TerminateProcess rather than ExitProcess: other threads may be stopped
   // while they hold the heap's or the runtime's locks, which the exit code of
   // the runtime would then wait for.
@@ -74,11 +73,12 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 InterruptCleanupLock::InterruptCleanupLock() { EnterCriticalSection(&cleanupLock()); }
 InterruptCleanupLock::~InterruptCleanupLock() { LeaveCriticalSection(&cleanupLock()); }
 
-void installInterruptCleanup(bool restoreColours) {
+void installInterruptCleanup(std::string_view, std::optional<std::uint16_t> resetAttribute) {
   {
     const InterruptCleanupLock locked;
     slots();
-    restoreConsole = restoreColours;
+    restoreConsole = resetAttribute.has_value();
+    restoreAttribute = resetAttribute.value_or(0);
   }
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }

@@ -264,32 +264,17 @@ std::vector<std::uint8_t> bigGapFile() {
 
 const Picture kBigGapPicture{{rgba(3, 2, 1, 4), rgba(7, 6, 5, 8)}};
 
-TEST(BitmapLargeGap, SkippedInMemoryStream) {
+class BitmapLargeGap : public ::testing::TestWithParam<Feed> {};
+
+TEST_P(BitmapLargeGap, Skipped) {
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, bigGapFile());
+  const LoadResult result = loadVia(GetParam(), bmp, bigGapFile());
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.diagnostics, "");
   EXPECT_EQ(pictureOf(bmp), kBigGapPicture);
 }
 
-TEST(BitmapLargeGap, SkippedInStreamThatCannotSeek) {
-  UnseekableBuffer buffer(bigGapFile());
-  std::istream in(&buffer);
-  std::ostringstream diagnostics;
-  Bitmap bmp;
-  ASSERT_TRUE(bmp.readFromStream(in, diagnostics));
-  EXPECT_EQ(diagnostics.str(), "");
-  EXPECT_EQ(pictureOf(bmp), kBigGapPicture);
-}
-
-TEST(BitmapLargeGap, SkippedInFile) {
-  ScratchFile file;
-  testbmp::writeFile(file.path(), bigGapFile());
-  std::ostringstream diagnostics;
-  Bitmap bmp;
-  ASSERT_TRUE(bmp.readFromFile(file.path(), diagnostics));
-  EXPECT_EQ(diagnostics.str(), "");
-  EXPECT_EQ(pictureOf(bmp), kBigGapPicture);
-}
+INSTANTIATE_TEST_SUITE_P(Feeds, BitmapLargeGap, ::testing::ValuesIn(kFeeds),
+                         [](const auto& tp) { return nameOf(tp.param); });
 
 }  // namespace

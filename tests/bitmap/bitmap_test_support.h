@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -16,6 +17,7 @@
 
 #include "bitmap.h"
 #include "bmp_builder.h"
+#include "sample_bitmap.h"
 
 // Lets GoogleTest print pixels in failure messages.
 inline void PrintTo(const Pixel& p, std::ostream* os) {
@@ -52,45 +54,10 @@ inline Pixel expectedAt(const testbmp::Rgba& c, std::uint16_t bitCount) {
   }
 }
 
-// A deterministic, varied colour for column x, row y.
-inline testbmp::Rgba sampleColour(std::size_t x, std::size_t y) {
-  return {static_cast<std::uint8_t>(x * 37 + y * 101 + 13),
-          static_cast<std::uint8_t>(x * 59 + y * 7 + 200),
-          static_cast<std::uint8_t>(x * 11 + y * 83 + 91),
-          static_cast<std::uint8_t>(x * 17 + y * 29 + 5)};
-}
-
-inline std::vector<std::vector<testbmp::Rgba>> samplePicture(std::size_t width,
-                                                             std::size_t height) {
-  std::vector<std::vector<testbmp::Rgba>> rows(height);
-  for (std::size_t y = 0; y < height; ++y) {
-    for (std::size_t x = 0; x < width; ++x) rows[y].push_back(sampleColour(x, y));
-  }
-  return rows;
-}
-
-// Indices that use every value of the depth, in a scattered order.
-inline std::vector<std::vector<std::uint8_t>> sampleIndices(std::size_t width, std::size_t height,
-                                                            std::uint16_t bitCount) {
-  const unsigned limit = 1u << bitCount;
-  std::vector<std::vector<std::uint8_t>> rows(height);
-  for (std::size_t y = 0; y < height; ++y) {
-    for (std::size_t x = 0; x < width; ++x) {
-      rows[y].push_back(static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) % limit));
-    }
-  }
-  return rows;
-}
-
-// A full table whose entries differ in every byte, the fourth included.
-inline std::vector<Entry> samplePalette(std::size_t entries) {
-  std::vector<Entry> palette;
-  for (std::size_t n = 0; n < entries; ++n) {
-    palette.push_back({static_cast<std::uint8_t>(n * 3 + 1), static_cast<std::uint8_t>(n * 5 + 2),
-                       static_cast<std::uint8_t>(n * 7 + 3), static_cast<std::uint8_t>(n * 11 + 4)});
-  }
-  return palette;
-}
+using testbmp::sampleColour;
+using testbmp::sampleIndices;
+using testbmp::samplePalette;
+using testbmp::samplePicture;
 
 inline Picture pictureOf(const Bitmap& bmp) {
   Picture picture(static_cast<std::size_t>(bmp.height()));
@@ -112,6 +79,36 @@ inline Picture rowsOf(const Bitmap& bmp) {
 
 inline Picture blankPicture(std::size_t width, std::size_t height) {
   return Picture(height, std::vector<Pixel>(width, kWhite));
+}
+
+// The 5 x 4 sample file at a depth, and the picture it holds.
+struct Sample {
+  std::vector<std::uint8_t> file;
+  std::size_t pixelOffset = 0;
+  std::size_t rowBytes = 0;
+  Picture picture;
+};
+
+inline Sample sampleFile(std::uint16_t bitCount, std::uint32_t compression = 0,
+                         std::uint32_t infoSize = 40) {
+  testbmp::BmpLayout plan = testbmp::sampleLayout(bitCount, compression);
+  plan.infoSize = infoSize;
+  const auto w = static_cast<std::size_t>(plan.width);
+  const auto h = static_cast<std::size_t>(plan.height);
+  Sample s;
+  s.picture.resize(h);
+  const auto indices = sampleIndices(w, h, bitCount <= 8 ? bitCount : 8);
+  const auto colours = samplePicture(w, h);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      s.picture[y].push_back(bitCount <= 8 ? fromEntry(plan.palette[indices[y][x]])
+                                           : expectedAt(colours[y][x], bitCount));
+    }
+  }
+  s.file = testbmp::build(plan);
+  s.rowBytes = testbmp::rowBytes(plan.width, bitCount);
+  s.pixelOffset = s.file.size() - plan.pixelData.size();
+  return s;
 }
 
 struct LoadResult {
@@ -199,5 +196,43 @@ class ScratchFile {
  private:
   std::filesystem::path path_;
 };
+
+// The ways a file's bytes reach the reader: an in-memory stream, a stream
+// that cannot seek (like a pipe) and a file on the disk.
+enum class Feed { MemoryStream, UnseekableStream, File };
+
+inline constexpr Feed kFeeds[] = {Feed::MemoryStream, Feed::UnseekableStream, Feed::File};
+
+inline std::string nameOf(Feed feed) {
+  switch (feed) {
+    case Feed::MemoryStream:
+      return "MemoryStream";
+    case Feed::UnseekableStream:
+      return "UnseekableStream";
+    case Feed::File:
+      return "File";
+  }
+  return "UnknownFeed";
+}
+
+inline void PrintTo(Feed feed, std::ostream* os) { *os << nameOf(feed); }
+
+// Loads `bytes` into `bmp` the given way.
+inline LoadResult loadVia(Feed feed, Bitmap& bmp, const std::vector<std::uint8_t>& bytes) {
+  if (feed == Feed::MemoryStream) return loadBytes(bmp, bytes);
+  std::ostringstream diagnostics;
+  LoadResult result;
+  if (feed == Feed::UnseekableStream) {
+    UnseekableBuffer buffer(bytes);
+    std::istream in(&buffer);
+    result.ok = bmp.readFromStream(in, diagnostics);
+  } else {
+    ScratchFile file;
+    testbmp::writeFile(file.path(), bytes);
+    result.ok = bmp.readFromFile(file.path(), diagnostics);
+  }
+  result.diagnostics = diagnostics.str();
+  return result;
+}
 
 }  // namespace bitmap_test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bitmap_test_support.h"
@@ -14,51 +15,8 @@ namespace {
 using namespace bitmap_test;
 using testbmp::BmpLayout;
 
-constexpr std::size_t kWidth = 5;
-constexpr std::size_t kHeight = 4;
-
-// A 5 x 4 picture at the given depth, as a file and as the picture it holds.
-struct Sample {
-  std::vector<std::uint8_t> file;
-  std::size_t pixelOffset = 0;
-  std::size_t rowBytes = 0;
-  Picture picture;
-};
-
-Sample sampleFile(std::uint16_t bitCount, std::uint32_t compression = 0,
-                  std::uint32_t infoSize = 40) {
-  Sample s;
-  BmpLayout plan;
-  plan.width = static_cast<std::int32_t>(kWidth);
-  plan.height = static_cast<std::int32_t>(kHeight);
-  plan.bitCount = bitCount;
-  plan.compression = compression;
-  plan.infoSize = infoSize;
-  s.picture.resize(kHeight);
-  if (bitCount <= 8) {
-    const auto indices = sampleIndices(kWidth, kHeight, bitCount);
-    plan.palette = samplePalette(std::size_t{1} << bitCount);
-    plan.pixelData = testbmp::storeIndexRows(indices, bitCount);
-    for (std::size_t y = 0; y < kHeight; ++y) {
-      for (std::size_t x = 0; x < kWidth; ++x) {
-        s.picture[y].push_back(fromEntry(plan.palette[indices[y][x]]));
-      }
-    }
-  } else {
-    const auto colours = samplePicture(kWidth, kHeight);
-    plan.pixelData = testbmp::storeRows(colours, bitCount);
-    plan.masks = {0x7C00, 0x03E0, 0x001F};
-    for (std::size_t y = 0; y < kHeight; ++y) {
-      for (std::size_t x = 0; x < kWidth; ++x) {
-        s.picture[y].push_back(expectedAt(colours[y][x], bitCount));
-      }
-    }
-  }
-  s.file = testbmp::build(plan);
-  s.rowBytes = testbmp::rowBytes(plan.width, bitCount);
-  s.pixelOffset = s.file.size() - plan.pixelData.size();
-  return s;
-}
+constexpr auto kWidth = static_cast<std::size_t>(testbmp::kSampleWidth);
+constexpr auto kHeight = static_cast<std::size_t>(testbmp::kSampleHeight);
 
 // The picture once only the bottom `rows` stored rows arrived.
 Picture keepBottomRows(const Picture& full, std::size_t rows) {
@@ -176,7 +134,7 @@ struct FarCase {
   friend void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BitmapDataBeyondEnd : public ::testing::TestWithParam<FarCase> {};
+class BitmapDataBeyondEnd : public ::testing::TestWithParam<std::tuple<FarCase, Feed>> {};
 
 std::vector<std::uint8_t> farFile(const FarCase& c) {
   auto file = sampleFile(24).file;
@@ -185,40 +143,25 @@ std::vector<std::uint8_t> farFile(const FarCase& c) {
   return file;
 }
 
-TEST_P(BitmapDataBeyondEnd, InMemoryStreamGivesWhitePicture) {
+TEST_P(BitmapDataBeyondEnd, GivesWhitePicture) {
+  const auto& [far, feed] = GetParam();
   Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, farFile(GetParam()));
+  const LoadResult result = loadVia(feed, bmp, farFile(far));
   EXPECT_TRUE(result.ok);
   EXPECT_TRUE(isOneLine(result.diagnostics));
   EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
 }
 
-TEST_P(BitmapDataBeyondEnd, FileGivesWhitePicture) {
-  ScratchFile file;
-  testbmp::writeFile(file.path(), farFile(GetParam()));
-  std::ostringstream diagnostics;
-  Bitmap bmp;
-  EXPECT_TRUE(bmp.readFromFile(file.path(), diagnostics));
-  EXPECT_TRUE(isOneLine(diagnostics.str()));
-  EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
-}
-
-TEST_P(BitmapDataBeyondEnd, UnseekableStreamGivesWhitePicture) {
-  UnseekableBuffer buffer(farFile(GetParam()));
-  std::istream in(&buffer);
-  std::ostringstream diagnostics;
-  Bitmap bmp;
-  EXPECT_TRUE(bmp.readFromStream(in, diagnostics));
-  EXPECT_TRUE(isOneLine(diagnostics.str()));
-  EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
-}
-
-INSTANTIATE_TEST_SUITE_P(Offsets, BitmapDataBeyondEnd,
-                         ::testing::Values(FarCase{"LargestOffBits", 0xFFFFFFFFu, 40},
-                                           FarCase{"OffBitsJustPastEnd", 200, 40},
-                                           FarCase{"LargestInfoSize", 54, 0xFFFFFFFFu},
-                                           FarCase{"LargeInfoSize", 54, 1u << 20}),
-                         [](const auto& tp) { return tp.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, BitmapDataBeyondEnd,
+    ::testing::Combine(::testing::Values(FarCase{"LargestOffBits", 0xFFFFFFFFu, 40},
+                                         FarCase{"OffBitsJustPastEnd", 200, 40},
+                                         FarCase{"LargestInfoSize", 54, 0xFFFFFFFFu},
+                                         FarCase{"LargeInfoSize", 54, 1u << 20}),
+                       ::testing::ValuesIn(kFeeds)),
+    [](const auto& tp) {
+      return std::get<0>(tp.param).name + "_" + nameOf(std::get<1>(tp.param));
+    });
 
 TEST(BitmapTruncatedStream, StreamWithExceptionsEnabledIsHandledTheSame) {
   const Sample s = sampleFile(24);

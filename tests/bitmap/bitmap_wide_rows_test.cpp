@@ -48,7 +48,8 @@ std::vector<std::uint8_t> widePicture(std::uint16_t bitCount, const std::vector<
   return testbmp::encode(samplePicture(width, 2), bitCount);
 }
 
-// Rows from the top that are not as expected, or `height` when all are.
+// Whether the picture holds the wide sample, with its top `whiteRows` rows
+// white (Alpha 0) instead; on failure, names the first pixel that differs.
 ::testing::AssertionResult rowsMatch(const Bitmap& bmp, std::uint16_t bitCount,
                                      const std::vector<Entry>& palette, std::size_t whiteRows) {
   for (int y = 0; y < bmp.height(); ++y) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "standard_output.h"
+
 #include <ostream>
 
 namespace {
@@ -36,12 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                     SequenceCase{0x86, "\x1b[33;100m"}  // dark yellow on dark grey
                     ));
 
-TEST(AnsiColoursWanted, OnlyOnATerminalWithoutNoColor) {
-  EXPECT_TRUE(ansiColoursWanted(true, nullptr));
-  EXPECT_TRUE(ansiColoursWanted(true, ""));
-  EXPECT_FALSE(ansiColoursWanted(true, "1"));
-  EXPECT_FALSE(ansiColoursWanted(false, nullptr));
-  EXPECT_FALSE(ansiColoursWanted(false, ""));
+TEST(ColoursWanted, OnlyOnATerminalWithoutNoColor) {
+  EXPECT_TRUE(coloursWanted(true, nullptr));
+  EXPECT_TRUE(coloursWanted(true, ""));
+  EXPECT_FALSE(coloursWanted(true, "1"));
+  EXPECT_FALSE(coloursWanted(false, nullptr));
+  EXPECT_FALSE(coloursWanted(false, ""));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "bmp_builder.h"
 #include "console_recorder.h"
+#include "credit_line.h"
 #include "expected_dialogue.h"
 #include "image_script.h"
 #include "reference_script.h"
@@ -151,9 +152,9 @@ TEST(ConversionPass, TopRowFirstLeftToRight) {
   ConsoleRecorder device;
   Console console(device);
   EXPECT_EQ(streamedScript(picture, 1 << 16, console),
-            "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n"
-            "imgwidth = 3\n"
-            "imgdata = [  255 0 0 0 0 255 0 0 0 0 255 0 1 1 1 0 2 2 2 0 3 3 3 0 ]");
+            creditLine +
+                "\nimgwidth = 3\n"
+                "imgdata = [  255 0 0 0 0 255 0 0 0 0 255 0 1 1 1 0 2 2 2 0 3 3 3 0 ]");
 }
 
 struct RandomCase {

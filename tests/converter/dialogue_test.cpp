@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -13,14 +14,14 @@
 
 #include "bmp_builder.h"
 #include "console_recorder.h"
+#include "credit_line.h"
 #include "expected_dialogue.h"
 #include "reference_script.h"
 #include "temp_dir.h"
 
 namespace {
 
-const std::string credit =
-    "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n";
+const std::string credit = creditLine + "\n";
 
 // One run of the dialogue over typed answers, with the pauses recorded
 // instead of waited for.
@@ -86,30 +87,43 @@ TEST_F(Dialogue, AnswersEndingInCrLfLoseBothCharacters) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"my art.cfg", "my pic.bmp"}));
 }
 
-TEST_F(Dialogue, AMissingPictureIsReportedAndAskedForAgain) {
-  const Session run = converse(at("nothing") + "\n");
+// Names that are no picture to open: each is reported, nothing is paused
+// for, and the first question comes again.
+struct NoPictureCase {
+  std::string name;
+  std::string typed;
+  // Makes what the typed name (with ".bmp") finds in the folder; true when it could.
+  std::function<bool(const TempDir&)> make;
+  friend void PrintTo(const NoPictureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DialogueRefuses : public Dialogue, public testing::WithParamInterface<NoPictureCase> {};
+
+TEST_P(DialogueRefuses, TheNameAndAsksAgain) {
+  ASSERT_TRUE(GetParam().make(dir));
+  const Session run = converse(at(GetParam().typed) + "\n");
   EXPECT_EQ(run.transcript,
             expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
 }
 
-TEST_F(Dialogue, AFolderIsNotAPicture) {
-  std::filesystem::create_directory(dir / "folder.bmp");
-  const Session run = converse(at("folder") + "\n");
-  EXPECT_EQ(run.transcript,
-            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+std::vector<NoPictureCase> noPictureCases() {
+  std::vector<NoPictureCase> cases = {
+      {"MissingFile", "nothing", [](const TempDir&) { return true; }},
+      {"Folder", "folder",
+       [](const TempDir& d) { return std::filesystem::create_directory(d / "folder.bmp"); }},
+  };
+#ifndef _WIN32
+  // Opening a named pipe for reading waits for a writer that never comes:
+  // the dialogue must refuse it as it refuses a folder, not hang.
+  cases.push_back({"NamedPipe", "pipe",
+                   [](const TempDir& d) { return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0; }});
+#endif
+  return cases;
 }
 
-#ifndef _WIN32
-// Opening a named pipe for reading waits for a writer that never comes: the
-// dialogue must refuse it as it refuses a folder, not hang.
-TEST_F(Dialogue, ANamedPipeIsNotAPicture) {
-  ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
-  const Session run = converse(at("pipe") + "\n");
-  EXPECT_EQ(run.transcript,
-            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
-}
-#endif
+INSTANTIATE_TEST_SUITE_P(NoPicture, DialogueRefuses, testing::ValuesIn(noPictureCases()),
+                         [](const auto& tp) { return tp.param.name; });
 
 TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   writeWholeFile(dir / "text.bmp", "just some text, no bitmap here");

@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "credit_line.h"
+
 namespace {
 
-const std::string credit =
-    "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"";
+const std::string& credit = creditLine;
 
 TEST(ScriptOpening, CreditWidthAndDataOpening) {
   EXPECT_EQ(scriptOpening(1, false, "\n"), credit + "\nimgwidth = 1\nimgdata = [ ");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "credit_line.h"
 #include "expected_dialogue.h"
 #include "reference_script.h"
 #include "temp_dir.h"
@@ -28,8 +29,7 @@
 
 namespace {
 
-const std::string credit =
-    "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n";
+const std::string credit = creditLine + "\n";
 
 struct Outcome {
   int status;

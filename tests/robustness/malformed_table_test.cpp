@@ -28,41 +28,11 @@ struct Depth {
 const Depth kDepths[] = {{"1bit", 1, 0},   {"4bit", 4, 0},   {"8bit", 8, 0}, {"16bit", 16, 0},
                          {"16bitMasks", 16, 3}, {"24bit", 24, 0}, {"32bit", 32, 0}};
 
-constexpr std::int32_t kWidth = 5;
-constexpr std::int32_t kHeight = 4;
+constexpr std::int32_t kWidth = testbmp::kSampleWidth;
+constexpr std::int32_t kHeight = testbmp::kSampleHeight;
 
 // A sound 5 x 4 file at the depth, and the picture it holds.
-struct Sample {
-  Bytes file;
-  Picture picture;
-};
-
-Sample sample(const Depth& d) {
-  testbmp::BmpLayout layout;
-  layout.width = kWidth;
-  layout.height = kHeight;
-  layout.bitCount = d.bits;
-  layout.compression = d.compression;
-  Sample s;
-  s.picture.resize(kHeight);
-  if (d.bits <= 8) {
-    const auto indices = sampleIndices(kWidth, kHeight, d.bits);
-    layout.palette = samplePalette(std::size_t{1} << d.bits);
-    layout.pixelData = testbmp::storeIndexRows(indices, d.bits);
-    for (std::size_t y = 0; y < kHeight; ++y) {
-      for (std::size_t x = 0; x < kWidth; ++x) s.picture[y].push_back(fromEntry(layout.palette[indices[y][x]]));
-    }
-  } else {
-    const auto colours = samplePicture(kWidth, kHeight);
-    layout.pixelData = testbmp::storeRows(colours, d.bits);
-    layout.masks = {0x7C00, 0x03E0, 0x001F};
-    for (std::size_t y = 0; y < kHeight; ++y) {
-      for (std::size_t x = 0; x < kWidth; ++x) s.picture[y].push_back(expectedAt(colours[y][x], d.bits));
-    }
-  }
-  s.file = testbmp::build(layout);
-  return s;
-}
+Sample sample(const Depth& d) { return sampleFile(d.bits, d.compression); }
 
 enum class Outcome {
   Whole,        // loads the sample picture, nothing to report

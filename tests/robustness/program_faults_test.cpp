@@ -15,6 +15,7 @@
 
 #include "bmp_builder.h"
 #include "child_process.h"
+#include "reference_script.h"
 #include "temp_dir.h"
 
 namespace {
@@ -200,31 +201,41 @@ std::string smallPicture() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// The input ends after every byte of a session in turn. The program ends
-// with status 0 each time, and any script it wrote is complete: the same as
-// the one the whole session writes.
-TEST(EndOfInput, AtEveryPointOfTheSession) {
-  const std::string session = "missing\npic\nart\npic.bmp\nart2\n";
-  TempDir reference;
-  writeWholeFile(reference / "pic.bmp", smallPicture());
-  ASSERT_TRUE(runWithAnswers(reference.path(), session).exitedWith(0));
-  const std::string script = readWholeFile(reference / "art.cfg");
-  ASSERT_FALSE(script.empty());
-  ASSERT_EQ(readWholeFile(reference / "art2.cfg"), script);
+// A session of two conversions after a typo, and the script each of them
+// writes: the picture's own, as built the plain way.
+const std::string kSession = "missing\npic\nart\npic.bmp\nart2\n";
 
-  for (std::size_t length = 0; length <= session.size(); ++length) {
-    SCOPED_TRACE("input ends after " + std::to_string(length) + " bytes");
-    TempDir dir;
-    writeWholeFile(dir / "pic.bmp", smallPicture());
-    const ChildResult result = runWithAnswers(dir.path(), session.substr(0, length));
-    EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
-    for (const std::string& name : dir.entries()) {
-      if (name == "pic.bmp") continue;
-      EXPECT_EQ(fs::path(name).extension(), ".cfg") << name;
-      EXPECT_EQ(readWholeFile(dir / name), script) << name;
-    }
+std::string smallPictureScript() {
+  return referenceScript({{{255, 0, 0, 0}, {0, 0, 255, 9}}, {{1, 2, 3, 0}, {4, 5, 6, 0}}});
+}
+
+TEST(EndOfInput, TheWholeSessionWritesBothScripts) {
+  TempDir dir;
+  writeWholeFile(dir / "pic.bmp", smallPicture());
+  ASSERT_TRUE(runWithAnswers(dir.path(), kSession).exitedWith(0));
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), smallPictureScript());
+  EXPECT_EQ(readWholeFile(dir / "art2.cfg"), smallPictureScript());
+}
+
+// The input ends after every byte of the session in turn, one case per
+// length so that the cases run side by side. The program ends with status 0
+// each time, and any script it wrote is complete.
+class EndOfInputAfter : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EndOfInputAfter, BytesLeavesOnlyWholeScripts) {
+  TempDir dir;
+  writeWholeFile(dir / "pic.bmp", smallPicture());
+  const ChildResult result = runWithAnswers(dir.path(), kSession.substr(0, GetParam()));
+  EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
+  for (const std::string& name : dir.entries()) {
+    if (name == "pic.bmp") continue;
+    EXPECT_EQ(fs::path(name).extension(), ".cfg") << name;
+    EXPECT_EQ(readWholeFile(dir / name), smallPictureScript()) << name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLength, EndOfInputAfter,
+                         ::testing::Range<std::size_t>(0, kSession.size() + 1));
 
 struct InputKind {
   std::string name;

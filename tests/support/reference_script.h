@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "credit_line.h"
+
 struct ReferencePixel {
   int red, green, blue, alpha;
 };
@@ -47,10 +49,8 @@ inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>
       groupSizes.push_back(group.size());
     }
   }
-  std::string script =
-      "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"" +
-      lineBreak + "imgwidth = " + std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) +
-      lineBreak;
+  std::string script = creditLine + lineBreak + "imgwidth = " +
+                       std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) + lineBreak;
   if (alpha) script += "drawalpha = 1" + lineBreak;
   return script + referenceDataLine(groups, groupSizes);
 }
