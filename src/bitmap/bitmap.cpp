@@ -14,6 +14,7 @@
 #include "bmp_rle.h"
 #include "bmp_rows.h"
 #include "bmp_source.h"
+#include "pixel_memory.h"
 
 bool bitmapWarnings = true;
 
@@ -126,12 +127,34 @@ std::uint64_t announcedPixels(std::istream& in, const BitmapLoadOptions& options
 
 Bitmap::Bitmap() { reset(); }
 
+Bitmap::Bitmap(const Bitmap& other) : width_(other.width_), height_(other.height_) {
+  if (!other.pixels_) return;  // moved from
+  const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (!allocate(count)) throw std::bad_alloc();
+  std::copy_n(other.pixels_.get(), count, pixels_.get());
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+  if (this != &other) *this = Bitmap(other);
+  return *this;
+}
+
+void Bitmap::FreePixels::operator()(Pixel* pixels) const noexcept {
+  bmp_detail::freePixels(pixels);
+}
+
+bool Bitmap::allocate(std::size_t count) {
+  pixels_.reset();
+  pixels_.reset(bmp_detail::allocatePixels(count));
+  return pixels_ != nullptr;
+}
+
 void Bitmap::reset() {
   width_ = 1;
   height_ = 1;
   // A fresh buffer, so a large old picture's memory goes.
-  if (!pixels_.allocate(1)) throw std::bad_alloc();
-  pixels_.data()[0] = Pixel{};
+  if (!allocate(1)) throw std::bad_alloc();
+  pixels_.get()[0] = Pixel{};
 }
 
 bool Bitmap::readFromFile(const std::filesystem::path& name) {
@@ -216,10 +239,10 @@ BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
     }
 
     // Lets go of the old picture before asking for the new one.
-    if (!pixels_.allocate(width * height)) return finish(BitmapResult::OutOfMemory);
+    if (!allocate(width * height)) return finish(BitmapResult::OutOfMemory);
     width_ = header.width;
     height_ = static_cast<int>(height);
-    Pixel* const picture = pixels_.data();
+    Pixel* const picture = pixels_.get();
 
     if (!preludeRead) {
       std::fill_n(picture, width * height, Pixel{});

@@ -26,9 +26,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <span>
-
-#include "pixel_buffer.h"
 
 // Channel order matches the colour table entries of a bitmap file.
 struct Pixel {
@@ -97,6 +96,11 @@ class Bitmap {
 
   // A 1 x 1 picture whose one pixel is white with Alpha 0.
   Bitmap();
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+  Bitmap(Bitmap&&) noexcept = default;
+  Bitmap& operator=(Bitmap&&) noexcept = default;
+  ~Bitmap() = default;
 
   // Loading replaces the picture. A load succeeds when the headers describe
   // a picture this reader decodes; if the pixel data ends early, the pixels
@@ -128,7 +132,7 @@ class Bitmap {
   // Column i (0 = leftmost), row j (0 = top). Outside the picture: white, Alpha 0.
   Pixel pixel(int i, int j) const {
     if (i < 0 || j < 0 || i >= width_ || j >= height_) return Pixel{};
-    return pixels_.data()[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
+    return pixels_.get()[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
                    static_cast<std::size_t>(i)];
   }
 
@@ -136,14 +140,24 @@ class Bitmap {
   // For callers that walk whole rows without a check per pixel.
   std::span<const Pixel> row(int j) const {
     if (j < 0 || j >= height_) return {};
-    return {pixels_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_),
+    return {pixels_.get() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_),
             static_cast<std::size_t>(width_)};
   }
 
  private:
+  // The picture's memory comes from the reader's own allocator, which leaves
+  // it unwritten for the decoding to fill, and goes back to it.
+  struct FreePixels {
+    void operator()(Pixel* pixels) const noexcept;
+  };
+
   void reset();
+  // Replaces the memory with room for `count` pixels; false, holding none,
+  // when it is not to be had. The old picture goes first, so that two large
+  // ones are never held at once.
+  bool allocate(std::size_t count);
 
   int width_ = 1;
   int height_ = 1;
-  bmp_detail::PixelBuffer pixels_;
+  std::unique_ptr<Pixel, FreePixels> pixels_;
 };

@@ -1,9 +1,7 @@
-#include "pixel_buffer.h"
+#include "pixel_memory.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 
 #include "bitmap.h"
 
@@ -12,7 +10,6 @@
 #endif
 
 namespace bmp_detail {
-namespace {
 
 Pixel* allocatePixels(std::size_t count) {
   if (count > SIZE_MAX / sizeof(Pixel)) return nullptr;
@@ -32,29 +29,6 @@ Pixel* allocatePixels(std::size_t count) {
   return static_cast<Pixel*>(std::malloc(bytes == 0 ? 1 : bytes));
 }
 
-}  // namespace
-
-void PixelBuffer::Release::operator()(Pixel* pixels) const { std::free(pixels); }
-
-PixelBuffer::PixelBuffer(const PixelBuffer& other) {
-  if (other.size_ == 0) return;
-  if (!allocate(other.size_)) throw std::bad_alloc();
-  std::memcpy(pixels_.get(), other.pixels_.get(), size_ * sizeof(Pixel));
-}
-
-PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
-  if (this != &other) *this = PixelBuffer(other);
-  return *this;
-}
-
-bool PixelBuffer::allocate(std::size_t count) {
-  // The old picture goes first, so that two large ones are never held at once.
-  pixels_.reset();
-  size_ = 0;
-  pixels_.reset(allocatePixels(count));
-  if (!pixels_) return false;
-  size_ = count;
-  return true;
-}
+void freePixels(Pixel* pixels) noexcept { std::free(pixels); }
 
 }  // namespace bmp_detail

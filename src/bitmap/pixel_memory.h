@@ -1,0 +1,16 @@
+// The memory of one picture: a plain array of Pixel values, allocated in one
+// piece and left unwritten, since decoding fills it anyway.
+#pragma once
+
+#include <cstddef>
+
+struct Pixel;
+
+namespace bmp_detail {
+
+// `count` pixels of unspecified value, or null when the memory is not to be
+// had. Freed with freePixels.
+Pixel* allocatePixels(std::size_t count);
+void freePixels(Pixel* pixels) noexcept;
+
+}  // namespace bmp_detail
