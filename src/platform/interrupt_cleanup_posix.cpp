@@ -22,6 +22,8 @@
 
 #include "interrupt_cleanup.h"
 
+namespace pixelvane {
+
 namespace {
 
 constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -43,7 +45,6 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 std::array<Slot, maxFilesToRemove> slots;
 std::atomic<int> stopping{0};
-volatile sig_atomic_t restoreTerminal = 0;
 // The colour reset the handler writes, set before the handlers are
 // installed and only while the handled signals are blocked, so that a
 // handler never sees half an update.
@@ -143,3 +144,5 @@ void forgetFileToRemove(int slot) {
          !entry.state.compare_exchange_weak(state, slotFree)) {
   }
 }
+
+}  // namespace pixelvane
