@@ -9,6 +9,7 @@
 #include "standard_output.h"
 
 int main() {
+  using namespace pixelvane;
   const auto device = makeStandardOutputDevice();
   const ColourReset reset = device->colourReset();
   installInterruptCleanup(reset.bytes, reset.attribute);

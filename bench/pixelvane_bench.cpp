@@ -23,6 +23,7 @@
 #include "image_script.h"
 #include "script_writer.h"
 
+namespace pixelvane {
 namespace {
 
 void putU16(std::vector<char>& out, unsigned value) {
@@ -288,5 +289,7 @@ BENCHMARK(decodeEncoded)
     ->ArgNames({"side", "kind"})
     ->ArgsProduct({{1024, 4096}, {kRle8, kByteMasks, kTenTenTenTwo}})
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace pixelvane
 
 BENCHMARK_MAIN();

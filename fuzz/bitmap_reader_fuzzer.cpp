@@ -22,6 +22,7 @@
 
 #include "bitmap.h"
 
+namespace pixelvane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,8 +136,10 @@ BitmapResult load(Bitmap& bmp, Feed feed, const std::string& bytes, std::ostream
 }
 
 }  // namespace
+}  // namespace pixelvane
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pixelvane;
   if (size == 0) return -1;
   const Feed feed = feedFrom(data[size - 1]);
   --size;

@@ -19,6 +19,7 @@
 #include "console.h"
 #include "dialogue.h"
 
+namespace pixelvane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,8 +105,10 @@ bool isTemporaryName(const std::string& name) {
 }
 
 }  // namespace
+}  // namespace pixelvane
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace pixelvane;
   // A new folder named for this process; create_directory says whether it
   // was new, so a folder left by an earlier process of the same number is
   // never shared.
@@ -121,6 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pixelvane;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
   const std::string_view typed = input.substr(0, split);

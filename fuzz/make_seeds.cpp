@@ -15,6 +15,7 @@
 #include "bmp_builder.h"
 #include "sample_bitmap.h"
 
+namespace pixelvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -140,8 +141,10 @@ std::vector<std::pair<std::string, Bytes>> pictures() {
 void save(const fs::path& path, const Bytes& bytes) { testbmp::writeFile(path, bytes); }
 
 }  // namespace
+}  // namespace pixelvane
 
 int main(int argc, char** argv) {
+  using namespace pixelvane;
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <bitmap corpus> <dialogue corpus>\n", argv[0]);
     return 2;

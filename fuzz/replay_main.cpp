@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 #endif
 
+namespace pixelvane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,8 +47,10 @@ std::vector<fs::path> inputsNamed(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace pixelvane
 
 int main(int argc, char** argv) {
+  using namespace pixelvane;
 #ifdef PIXELVANE_FUZZ_INITIALIZE
   LLVMFuzzerInitialize(&argc, &argv);
 #endif

@@ -16,6 +16,8 @@
 #include "bmp_source.h"
 #include "pixel_memory.h"
 
+namespace pixelvane {
+
 bool bitmapWarnings = true;
 
 namespace {
@@ -279,3 +281,5 @@ BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
     return finish(BitmapResult::OutOfMemory);
   }
 }
+
+}  // namespace pixelvane

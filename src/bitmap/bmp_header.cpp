@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace pixelvane {
+
 namespace bmp_detail {
 namespace {
 
@@ -169,3 +171,5 @@ DataLayout layoutOf(const BmpHeader& header) {
 }
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 
 #include "bitmap.h"
 
+namespace pixelvane {
+
 namespace bmp_detail {
 
 inline constexpr std::size_t kFileHeaderSize = 14;
@@ -124,3 +126,5 @@ struct DataLayout {
 DataLayout layoutOf(const BmpHeader& header);
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+namespace pixelvane {
+
 namespace bmp_detail {
 namespace {
 
@@ -118,3 +120,5 @@ const char* bitmapResultName(BitmapResult result) {
   }
   return "?";
 }
+
+}  // namespace pixelvane

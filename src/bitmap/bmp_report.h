@@ -9,6 +9,8 @@
 #include "bmp_header.h"
 #include "bmp_rows.h"
 
+namespace pixelvane {
+
 namespace bmp_detail {
 
 // What a diagnostic line may mention; each result uses the facts it needs.
@@ -29,3 +31,5 @@ struct LoadFacts {
 std::string diagnosticLine(const LoadFacts& facts);
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

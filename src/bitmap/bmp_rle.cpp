@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace pixelvane {
+
 namespace bmp_detail {
 namespace {
 
@@ -188,3 +190,5 @@ RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount,
 }
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

@@ -9,6 +9,8 @@
 #include "bmp_rows.h"
 #include "bmp_source.h"
 
+namespace pixelvane {
+
 namespace bmp_detail {
 
 // How the codes ended.
@@ -29,3 +31,5 @@ RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount,
                              std::size_t height);
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

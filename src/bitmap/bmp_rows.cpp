@@ -5,6 +5,8 @@
 
 #include "bmp_header.h"
 
+namespace pixelvane {
+
 namespace bmp_detail {
 namespace {
 
@@ -261,3 +263,5 @@ void RowDecoder::decode(const std::uint8_t* stored, Pixel* out, std::size_t widt
 }
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

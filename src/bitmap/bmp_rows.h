@@ -8,6 +8,8 @@
 
 #include "bitmap.h"
 
+namespace pixelvane {
+
 namespace bmp_detail {
 
 // One colour channel of a 16-bit pixel: the mask selects its bits, the shift
@@ -100,3 +102,5 @@ class RowDecoder {
 };
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

@@ -4,6 +4,8 @@
 #include <istream>
 #include <limits>
 
+namespace pixelvane {
+
 namespace bmp_detail {
 namespace {
 
@@ -77,3 +79,5 @@ void ForwardReader::discard(std::uint64_t count) {
 }
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

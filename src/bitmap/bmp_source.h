@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+namespace pixelvane {
+
 namespace bmp_detail {
 
 // Reads a stream strictly forward and keeps count of the file offset reached,
@@ -39,3 +41,5 @@ class ForwardReader {
 };
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

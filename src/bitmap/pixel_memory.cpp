@@ -9,6 +9,8 @@
 #include <sys/mman.h>
 #endif
 
+namespace pixelvane {
+
 namespace bmp_detail {
 
 Pixel* allocatePixels(std::size_t count) {
@@ -32,3 +34,5 @@ Pixel* allocatePixels(std::size_t count) {
 void freePixels(Pixel* pixels) noexcept { std::free(pixels); }
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace pixelvane {
+
 struct Pixel;
 
 namespace bmp_detail {
@@ -14,3 +16,5 @@ Pixel* allocatePixels(std::size_t count);
 void freePixels(Pixel* pixels) noexcept;
 
 }  // namespace bmp_detail
+
+}  // namespace pixelvane

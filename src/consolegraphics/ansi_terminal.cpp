@@ -1,5 +1,7 @@
 #include "ansi_terminal.h"
 
+namespace pixelvane {
+
 namespace {
 
 int ansiIndex(unsigned nibble) {
@@ -15,3 +17,5 @@ std::string ansiSequenceFor(std::uint16_t attribute) {
   const int bg = ((background & 8U) != 0 ? 100 : 40) + ansiIndex(background);
   return "\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m";
 }
+
+}  // namespace pixelvane

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace pixelvane {
+
 // The sequence that gives text the colours of a console attribute. Each
 // nibble's bits (1 blue, 2 green, 4 red) become the ANSI colour index
 // (1 red, 2 green, 4 blue); bit 8 selects the bright range.
@@ -12,3 +14,5 @@ std::string ansiSequenceFor(std::uint16_t attribute);
 
 // Resets a terminal to its own default colours.
 inline constexpr char ansiReset[] = "\x1b[0m";
+
+}  // namespace pixelvane

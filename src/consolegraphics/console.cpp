@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace pixelvane {
+
 Console::Console(ConsoleDevice& device, std::size_t capacity)
     : device_(device),
       capacity_(capacity),
@@ -57,3 +59,5 @@ void Console::writeRepeated(std::string_view text, std::size_t count) {
     count -= copies;
   }
 }
+
+}  // namespace pixelvane

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace pixelvane {
+
 namespace {
 
 constexpr int contrast = static_cast<int>(Colour::Contrast);
@@ -54,3 +56,5 @@ void txtColor(Console& console, int FontColor, int BackColor) {
     console.setAttribute(attributeOf(FontColor, BackColor));
   }
 }
+
+}  // namespace pixelvane

@@ -8,6 +8,8 @@
 #include "ansi_terminal.h"
 #include "standard_output.h"
 
+namespace pixelvane {
+
 namespace {
 
 void writeAll(std::string_view bytes) {
@@ -53,3 +55,5 @@ class PosixStandardOutput final : public StandardOutputDevice {
 std::unique_ptr<StandardOutputDevice> makeStandardOutputDevice() {
   return std::make_unique<PosixStandardOutput>();
 }
+
+}  // namespace pixelvane

@@ -8,6 +8,8 @@
 
 #include "standard_output.h"
 
+namespace pixelvane {
+
 namespace {
 
 // The handle is asked for afresh on every call, as the console API expects:
@@ -63,3 +65,5 @@ class WindowsStandardOutput final : public StandardOutputDevice {
 std::unique_ptr<StandardOutputDevice> makeStandardOutputDevice() {
   return std::make_unique<WindowsStandardOutput>();
 }
+
+}  // namespace pixelvane

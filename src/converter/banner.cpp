@@ -5,6 +5,8 @@
 
 #include "consolegraphics.h"
 
+namespace pixelvane {
+
 namespace {
 
 using enum Colour;
@@ -50,3 +52,5 @@ void writeBanner(Console& console) {
     console.write(row.text);
   }
 }
+
+}  // namespace pixelvane

@@ -3,4 +3,8 @@
 
 #include "console.h"
 
+namespace pixelvane {
+
 void writeBanner(Console& console);
+
+}  // namespace pixelvane

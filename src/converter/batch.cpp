@@ -23,6 +23,8 @@
 #include "script_writer.h"
 #include "standard_streams.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -281,3 +283,5 @@ int runBatch(const BatchOptions& options) {
   for (std::thread& worker : workers) worker.join();
   return status;
 }
+
+}  // namespace pixelvane

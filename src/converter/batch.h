@@ -5,7 +5,11 @@
 
 #include "command_line.h"
 
+namespace pixelvane {
+
 // Returns the exit status: 0 when every picture was converted, 1 when any
 // was not, 2 when the run is refused before anything is written (a missing
 // output folder, or two pictures whose scripts would collide).
 int runBatch(const BatchOptions& options);
+
+}  // namespace pixelvane

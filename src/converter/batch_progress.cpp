@@ -1,5 +1,7 @@
 #include "batch_progress.h"
 
+namespace pixelvane {
+
 std::string progressLineText(std::size_t picturesDone, std::size_t pictures,
                              std::uint64_t pixelsDone, std::uint64_t pixels) {
   const std::uint64_t percent =
@@ -17,3 +19,5 @@ std::string redrawnLine(const std::string& text, std::size_t shownLength) {
 std::string clearedLine(std::size_t shownLength) {
   return "\r" + std::string(shownLength, ' ') + "\r";
 }
+
+}  // namespace pixelvane

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace pixelvane {
+
 // "Converting: 3 of 40 pictures done, 37% of the pixels": the pictures
 // finished and the share of all pixels written, rounded down.
 std::string progressLineText(std::size_t picturesDone, std::size_t pictures,
@@ -16,3 +18,5 @@ std::string progressLineText(std::size_t picturesDone, std::size_t pictures,
 std::string redrawnLine(const std::string& text, std::size_t shownLength);
 // Text that blanks such a line and leaves the cursor at its start.
 std::string clearedLine(std::size_t shownLength);
+
+}  // namespace pixelvane

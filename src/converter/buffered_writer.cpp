@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+namespace pixelvane {
+
 BufferedWriter::BufferedWriter(Drain drain, std::size_t capacity)
     : drain_(std::move(drain)), capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {
   // write() hands over at most a buffer's worth per round: with no room at
@@ -26,3 +28,5 @@ bool BufferedWriter::flush() {
   used_ = 0;
   return !failed_;
 }
+
+}  // namespace pixelvane

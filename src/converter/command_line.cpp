@@ -4,6 +4,8 @@
 
 #include "interrupt_cleanup.h"
 
+namespace pixelvane {
+
 namespace {
 
 constexpr std::string_view usage =
@@ -108,3 +110,5 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (result.options.pictures.empty()) return usageError("no picture named");
   return result;
 }
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 
 #include "image_script.h"
 
+namespace pixelvane {
+
 ProgressField::ProgressField(int percent) {
   bytes_.fill(' ');
   for (std::size_t i = 0; i < 5; ++i) bytes_[i] = '\b';
@@ -78,3 +80,5 @@ void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgre
     }
   }
 }
+
+}  // namespace pixelvane

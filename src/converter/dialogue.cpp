@@ -11,6 +11,8 @@
 #include "input_names.h"
 #include "script_writer.h"
 
+namespace pixelvane {
+
 namespace {
 
 constexpr std::string_view firstPrompt =
@@ -122,3 +124,5 @@ void runDialogue(const DialogueIo& io) {
     pause(io, 250);
   }
 }
+
+}  // namespace pixelvane

@@ -1,5 +1,7 @@
 #include "image_script.h"
 
+namespace pixelvane {
+
 std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
                           const DataLineForm& form) {
   std::string text =
@@ -58,3 +60,5 @@ PictureScan scanPicture(const Bitmap& picture) {
 }
 
 bool pictureHasAlpha(const Bitmap& picture) { return scanPicture(picture).drawalpha; }
+
+}  // namespace pixelvane

@@ -1,5 +1,7 @@
 #include "input_names.h"
 
+namespace pixelvane {
+
 std::string bitmapNameFor(std::string typed) {
   constexpr std::string_view extension = ".bmp";
   if (typed.size() <= extension.size() || !typed.ends_with(extension)) typed += extension;
@@ -23,3 +25,5 @@ std::optional<std::string> droppedNameFor(const std::string& typed) {
 }
 
 std::string scriptNameFor(const std::string& typed) { return typed + ".cfg"; }
+
+}  // namespace pixelvane

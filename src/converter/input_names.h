@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace pixelvane {
+
 // The picture to read: ".bmp" is appended unless the name already ends in
 // exactly ".bmp" (case counts) after at least one other character.
 std::string bitmapNameFor(std::string typed);
@@ -17,3 +19,5 @@ std::optional<std::string> droppedNameFor(const std::string& typed);
 
 // The script to write: ".cfg" is always appended.
 std::string scriptNameFor(const std::string& typed);
+
+}  // namespace pixelvane

@@ -15,6 +15,7 @@
 #include "standard_output.h"
 #include "standard_streams.h"
 
+namespace pixelvane {
 namespace {
 
 int runCommandLine(const std::vector<std::string>& arguments) {
@@ -36,9 +37,7 @@ int runCommandLine(const std::vector<std::string>& arguments) {
   return runBatch(commandLine.options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const auto device = makeStandardOutputDevice();
   const ColourReset reset = device->colourReset();
   installInterruptCleanup(reset.bytes, reset.attribute);
@@ -57,3 +56,8 @@ int main(int argc, char** argv) {
   device->restoreColours();
   return 0;
 }
+
+}  // namespace
+}  // namespace pixelvane
+
+int main(int argc, char** argv) { return pixelvane::run(argc, argv); }

@@ -4,6 +4,8 @@
 
 #include "file_names.h"
 
+namespace pixelvane {
+
 std::filesystem::path scriptPathFor(const std::filesystem::path& picture,
                                     const std::filesystem::path& outputDir) {
   std::filesystem::path script = outputDir.empty() ? picture : outputDir / picture.filename();
@@ -26,3 +28,5 @@ std::optional<NameClash> findNameClash(const std::vector<std::filesystem::path>&
   }
   return std::nullopt;
 }
+
+}  // namespace pixelvane

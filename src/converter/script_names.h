@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace pixelvane {
+
 // The script of `picture`: named after it with its extension, if any,
 // replaced by ".cfg" (maps/pic.bmp gives maps/pic.cfg, PIC.BMP gives PIC.cfg,
 // art gives art.cfg), beside it or in `outputDir` when that is not empty.
@@ -28,3 +30,5 @@ struct NameClash {
 // names that differ only in case collide.
 std::optional<NameClash> findNameClash(const std::vector<std::filesystem::path>& pictures,
                                        const std::vector<std::filesystem::path>& scripts);
+
+}  // namespace pixelvane

@@ -2,6 +2,8 @@
 
 #include "atomic_file.h"
 
+namespace pixelvane {
+
 bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak) {
   // One scan finds the alpha switch and the groups' length, so the data
@@ -30,3 +32,5 @@ ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::p
   if (!result.written) result.problem = file.problem();
   return result;
 }
+
+}  // namespace pixelvane

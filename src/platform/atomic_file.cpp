@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace pixelvane {
+
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -18,3 +20,5 @@ void AtomicFile::fail(const std::string& what, const std::string& why) {
   if (problem_.empty()) problem_ = why.empty() ? what : what + ": " + why;
   failed_ = true;
 }
+
+}  // namespace pixelvane

@@ -13,6 +13,8 @@
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 
+namespace pixelvane {
+
 namespace {
 
 // Each time this much more of the file has been written, its write-back to
@@ -152,3 +154,5 @@ void AtomicFile::discard() {
   cleanupSlot_ = -1;
   temporary_.clear();
 }
+
+}  // namespace pixelvane

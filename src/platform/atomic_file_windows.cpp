@@ -7,6 +7,8 @@
 #include "interrupt_cleanup.h"
 #include "interrupt_cleanup_windows.h"
 
+namespace pixelvane {
+
 namespace {
 
 HANDLE asHandle(void* handle) { return static_cast<HANDLE>(handle); }
@@ -110,3 +112,5 @@ void AtomicFile::discard() {
   cleanupSlot_ = -1;
   temporary_.clear();
 }
+
+}  // namespace pixelvane

@@ -5,7 +5,11 @@
 #include <shellapi.h>
 
 #include "file_names.h"
+#endif
 
+namespace pixelvane {
+
+#ifdef _WIN32
 std::vector<std::string> commandLineArguments(int, char**) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -22,3 +26,5 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
   return arguments;
 }
 #endif
+
+}  // namespace pixelvane

@@ -9,6 +9,8 @@
 #include <windows.h>
 #endif
 
+namespace pixelvane {
+
 bool consoleClosesWithProgram(unsigned long processesOnConsole, bool inputIsConsole) {
   return processesOnConsole == 1 && inputIsConsole;
 }
@@ -32,3 +34,5 @@ void waitBeforeConsoleCloses() {
   std::string line;
   std::getline(std::cin, line);
 }
+
+}  // namespace pixelvane

@@ -5,6 +5,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#endif
+
+namespace pixelvane {
+
+#ifdef _WIN32
 
 std::filesystem::path pathFromTyped(const std::string& typed) {
   if (typed.empty()) return {};
@@ -89,3 +94,5 @@ bool canOpenForReading(const std::filesystem::path& path) {
   std::ifstream probe(path, std::ios::binary);
   return probe.is_open();
 }
+
+}  // namespace pixelvane

@@ -15,6 +15,8 @@
 #include "interrupt_cleanup.h"
 #include "interrupt_cleanup_windows.h"
 
+namespace pixelvane {
+
 namespace {
 
 // The lock is a critical section, which one thread may enter again: the
@@ -108,3 +110,5 @@ void forgetFileToRemove(int slot) {
   entry.claimed = false;
   entry.armed = false;
 }
+
+}  // namespace pixelvane

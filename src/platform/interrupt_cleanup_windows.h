@@ -4,6 +4,8 @@
 // an interrupt can never fall between creating the file and remembering it.
 #pragma once
 
+namespace pixelvane {
+
 class InterruptCleanupLock {
  public:
   InterruptCleanupLock();
@@ -11,3 +13,5 @@ class InterruptCleanupLock {
   InterruptCleanupLock(const InterruptCleanupLock&) = delete;
   InterruptCleanupLock& operator=(const InterruptCleanupLock&) = delete;
 };
+
+}  // namespace pixelvane

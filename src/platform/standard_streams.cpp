@@ -4,7 +4,15 @@
 #include <windows.h>
 
 #include <string>
+#else
+#include <unistd.h>
 
+#include <cerrno>
+#endif
+
+namespace pixelvane {
+
+#ifdef _WIN32
 namespace {
 
 HANDLE handleOf(StandardStream stream) {
@@ -42,10 +50,6 @@ void writeToStream(StandardStream stream, std::string_view utf8) {
   }
 }
 #else
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace {
 
 int descriptorOf(StandardStream stream) {
@@ -66,3 +70,5 @@ void writeToStream(StandardStream stream, std::string_view utf8) {
   }
 }
 #endif
+
+}  // namespace pixelvane

@@ -12,6 +12,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -158,3 +160,5 @@ TEST(BitmapThirtyTwoBitFieldsRows, CutBeforeTheMasksIsWhite) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

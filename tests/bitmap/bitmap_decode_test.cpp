@@ -7,6 +7,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -297,3 +299,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BitmapLargePicture,
                          shapeName);
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -13,6 +13,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -296,3 +298,5 @@ TEST(BitmapFile, OneArgumentFormLoadsQuietly) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

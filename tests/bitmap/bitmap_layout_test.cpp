@@ -12,6 +12,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -278,3 +280,5 @@ INSTANTIATE_TEST_SUITE_P(Feeds, BitmapLargeGap, ::testing::ValuesIn(kFeeds),
                          [](const auto& tp) { return nameOf(tp.param); });
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -9,6 +9,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -149,3 +151,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return tp.param.name; });
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -11,6 +11,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -171,3 +173,5 @@ TEST(AnnouncedPixels, AreWhatALoadWouldAccept) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -10,6 +10,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -188,3 +190,5 @@ TEST(BitmapRunLengthPlacement, CodesStartByThePlacementRule) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -19,6 +19,8 @@
 #include "bmp_builder.h"
 #include "sample_bitmap.h"
 
+namespace pixelvane {
+
 // Lets GoogleTest print pixels in failure messages.
 inline void PrintTo(const Pixel& p, std::ostream* os) {
   *os << "{R" << int{p.Red} << " G" << int{p.Green} << " B" << int{p.Blue} << " A"
@@ -236,3 +238,5 @@ inline LoadResult loadVia(Feed feed, Bitmap& bmp, const std::vector<std::uint8_t
 }
 
 }  // namespace bitmap_test
+
+}  // namespace pixelvane

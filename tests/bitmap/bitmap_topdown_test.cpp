@@ -9,6 +9,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -138,3 +140,5 @@ TEST(BitmapTopDownHeight, LargestTopDownHeightIsBoundByTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -10,6 +10,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -209,3 +211,5 @@ TEST(BitmapTruncatedStream, SilentWhenWarningsAreOff) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -126,3 +128,5 @@ INSTANTIATE_TEST_SUITE_P(Depths, PaddedWideRows,
                                          WideCase{24}));
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 
 #include "bmp_builder.h"
 
+namespace pixelvane {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -57,3 +59,5 @@ TEST(BmpBuilder, PacksFourBitIndicesHighNibbleFirst) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+namespace pixelvane {
+
 namespace {
 
 struct SequenceCase {
@@ -47,3 +49,5 @@ TEST(ColoursWanted, OnlyOnATerminalWithoutNoColor) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -8,6 +8,8 @@
 
 #include "console_recorder.h"
 
+namespace pixelvane {
+
 TEST(Console, KeepsTextAndColourChangesInOrder) {
   ConsoleRecorder device;
   {
@@ -94,3 +96,5 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{64, "\b\b\b\b\b  42%", 6}, RepeatCase{64, "\b\b\b\b\b  42%", 7},
                       RepeatCase{64, "\b\b\b\b\b 100%", 1000}, RepeatCase{10, "abc", 25},
                       RepeatCase{4, "abcdef", 3}, RepeatCase{1 << 16, "xy", 100000}));
+
+}  // namespace pixelvane

@@ -9,6 +9,8 @@
 
 #include "console_recorder.h"
 
+namespace pixelvane {
+
 namespace {
 
 struct ColourCase {
@@ -127,3 +129,5 @@ TEST(TxtColorChart, ShowsEveryAttributeInItsOwnColoursThenTheTip) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

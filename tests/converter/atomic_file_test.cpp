@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace pixelvane {
+
 namespace {
 
 TEST(AtomicFile, TheTargetAppearsOnlyOnCommit) {
@@ -191,3 +193,5 @@ TEST(AtomicFileMode, ANewFileTakesTheDefaultModeUnderTheMask) {
 #endif
 
 }  // namespace
+
+}  // namespace pixelvane

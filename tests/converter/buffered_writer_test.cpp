@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace pixelvane {
+
 namespace {
 
 struct Sink {
@@ -59,3 +61,5 @@ TEST(BufferedWriter, DropsEverythingAfterAFailedDrain) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace pixelvane {
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -100,3 +102,5 @@ TEST(Usage, ShowsTheFormAndAnExample) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace pixelvane {
+
 namespace {
 
 struct ConsoleCase {
@@ -31,3 +33,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ConsoleCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -16,6 +16,8 @@
 #include "screen_model.h"
 #include "script_writer.h"
 
+namespace pixelvane {
+
 namespace {
 
 Bitmap load(const std::vector<std::uint8_t>& bytes) {
@@ -225,3 +227,5 @@ TEST(PictureHasAlpha, AnyNonZeroAlphaSetsIt) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -16,6 +16,8 @@
 #include "reference_script.h"
 #include "script_writer.h"
 
+namespace pixelvane {
+
 namespace {
 
 // Pixel (x, y) of a test picture.
@@ -256,3 +258,5 @@ INSTANTIATE_TEST_SUITE_P(Boundary, LongDataLine, testing::ValuesIn(longLineCases
                          });
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -19,6 +19,8 @@
 #include "reference_script.h"
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 const std::string credit = creditLine + "\n";
@@ -310,3 +312,5 @@ TEST(DialogueStart, NoInputAtAllShowsTheBannerAndFirstQuestionOnly) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

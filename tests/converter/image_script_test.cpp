@@ -9,6 +9,8 @@
 
 #include "credit_line.h"
 
+namespace pixelvane {
+
 namespace {
 
 const std::string& credit = creditLine;
@@ -59,3 +61,5 @@ TEST(PixelGroup, IsRedGreenBlueAlphaEachAfterASpace) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

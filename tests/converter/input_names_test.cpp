@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+namespace pixelvane {
+
 namespace {
 
 struct NameCase {
@@ -89,3 +91,5 @@ INSTANTIATE_TEST_SUITE_P(Names, ScriptName,
                                          NameCase{"my art", "my art.cfg"}));
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -8,6 +8,8 @@
 
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,3 +106,5 @@ INSTANTIATE_TEST_SUITE_P(Runs, NameClashCheck, testing::ValuesIn(clashCases()),
                          });
 
 }  // namespace
+
+}  // namespace pixelvane

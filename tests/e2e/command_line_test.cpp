@@ -14,6 +14,8 @@
 #include "reference_script.h"
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -330,3 +332,5 @@ TEST(CommandLine, NamesOutsideAscii) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

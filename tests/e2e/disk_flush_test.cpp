@@ -13,6 +13,8 @@
 #include "child_process.h"
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,3 +175,5 @@ INSTANTIATE_TEST_SUITE_P(Folders, DiskFlush,
                          });
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -19,6 +19,8 @@
 #include <cerrno>
 #endif
 
+namespace pixelvane {
+
 struct ProgramRun {
   int status = -1;
   std::string out;
@@ -190,3 +192,5 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
   return run;
 }
 #endif
+
+}  // namespace pixelvane

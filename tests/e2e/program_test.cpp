@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #endif
 
+namespace pixelvane {
+
 namespace {
 
 const std::string credit = creditLine + "\n";
@@ -502,3 +504,5 @@ TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

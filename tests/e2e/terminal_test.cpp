@@ -16,6 +16,8 @@
 #include "screen_model.h"
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -123,3 +125,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OnATerminal,
                                          TerminalCase{64, 640, 101}));
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -16,6 +16,8 @@
 #include "child_process.h"
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,3 +211,5 @@ TEST(BatchProgress, OnATerminalTheLineIsDrawnAndLeavesNoTrace) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace pixelvane {
+
 struct ChildResult {
   int rawStatus = 0;  // as from waitpid
   std::string output;  // what the child wrote to the pipe it was given
@@ -65,3 +67,5 @@ inline void writeAll(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
 }
+
+}  // namespace pixelvane

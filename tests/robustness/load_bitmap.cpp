@@ -7,6 +7,7 @@
 #include "bitmap.h"
 
 int main(int argc, char** argv) {
+  using namespace pixelvane;
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <file.bmp>\n", argv[0]);
     return 2;

@@ -14,6 +14,8 @@
 
 #include "bitmap_test_support.h"
 
+namespace pixelvane {
+
 namespace {
 
 using namespace bitmap_test;
@@ -209,3 +211,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RowArithmetic,
                          [](const auto& tp) { return tp.param.name; });
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -13,6 +13,8 @@
 #include "bmp_builder.h"
 #include "child_process.h"
 
+namespace pixelvane {
+
 namespace {
 
 // GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
@@ -80,3 +82,5 @@ INSTANTIATE_TEST_SUITE_P(Claims, BoundedMemory,
                          [](const auto& tp) { return tp.param.name; });
 
 }  // namespace
+
+}  // namespace pixelvane

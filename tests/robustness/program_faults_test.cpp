@@ -18,6 +18,8 @@
 #include "reference_script.h"
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -285,3 +287,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return tp.param.name; });
 
 }  // namespace
+
+}  // namespace pixelvane

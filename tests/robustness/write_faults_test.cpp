@@ -21,6 +21,8 @@
 #include "dialogue.h"
 #include "temp_dir.h"
 
+namespace pixelvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -180,3 +182,5 @@ TEST(TypedNames, NulByteInTheScriptNameIsNotWritten) {
 }
 
 }  // namespace
+
+}  // namespace pixelvane

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace pixelvane {
+
 namespace testbmp {
 namespace {
 
@@ -200,3 +202,5 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 }  // namespace testbmp
+
+}  // namespace pixelvane

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace pixelvane {
+
 namespace testbmp {
 
 struct Rgba {
@@ -91,3 +93,5 @@ void setU32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t v
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace testbmp
+
+}  // namespace pixelvane

@@ -8,6 +8,8 @@
 
 #include "console.h"
 
+namespace pixelvane {
+
 class ConsoleRecorder : public ConsoleDevice {
  public:
   // A recorder keeps every byte, like a pipe; one made with `drawsOnScreen`
@@ -39,3 +41,5 @@ class ConsoleRecorder : public ConsoleDevice {
   std::vector<std::uint16_t> attributes_;
   int writes_ = 0;
 };
+
+}  // namespace pixelvane

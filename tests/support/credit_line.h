@@ -4,5 +4,9 @@
 
 #include <string>
 
+namespace pixelvane {
+
 inline const std::string creditLine =
     "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"";
+
+}  // namespace pixelvane

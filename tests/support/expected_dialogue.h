@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+namespace pixelvane {
+
 inline const std::string expectedBanner =
     "{7}\t\t{30}--------------------------------------------------\n"
     "{7}\t\t{30}Welcome to Tarnwick's simplistic bitmap converter!\n"
@@ -83,3 +85,5 @@ inline std::string withoutColours(const std::string& transcript) {
   }
   return text;
 }
+
+}  // namespace pixelvane

@@ -8,6 +8,8 @@
 
 #include "credit_line.h"
 
+namespace pixelvane {
+
 struct ReferencePixel {
   int red, green, blue, alpha;
 };
@@ -75,3 +77,5 @@ inline std::string withHostLineBreaks(const std::string& script) {
   }
   return text;
 }
+
+}  // namespace pixelvane

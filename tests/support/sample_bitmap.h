@@ -10,6 +10,8 @@
 
 #include "bmp_builder.h"
 
+namespace pixelvane {
+
 namespace testbmp {
 
 inline constexpr std::int32_t kSampleWidth = 5;
@@ -79,3 +81,5 @@ inline BmpLayout sampleLayout(std::uint16_t bitCount, std::uint32_t compression 
 }
 
 }  // namespace testbmp
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pixelvane {
+
 // Backspace moves one column left (never past the first), a tab moves to
 // the next multiple of eight, a line feed starts the next line at its first
 // column and a carriage return goes back to the first column; every other
@@ -43,3 +45,5 @@ inline std::string screenOf(std::string_view bytes) {
   }
   return screen;
 }
+
+}  // namespace pixelvane

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+namespace pixelvane {
+
 class TempDir {
  public:
   TempDir() {
@@ -55,3 +57,5 @@ inline void writeWholeFile(const std::filesystem::path& path, const std::string&
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+}  // namespace pixelvane

@@ -29,6 +29,8 @@
 #include <memory>
 #include <span>
 
+namespace pixelvane {
+
 // Channel order matches the colour table entries of a bitmap file.
 struct Pixel {
   std::uint8_t Blue = 255;
@@ -161,3 +163,5 @@ class Bitmap {
   int height_ = 1;
   std::unique_ptr<Pixel, FreePixels> pixels_;
 };
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+namespace pixelvane {
+
 // Where console text and colours finally go: a terminal, a Windows console,
 // or a recorder in tests.
 class ConsoleDevice {
@@ -65,3 +67,5 @@ class Console {
   std::size_t used_ = 0;
   std::unique_ptr<char[]> buffer_;
 };
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 
 #include "console.h"
 
+namespace pixelvane {
+
 // The colour numbers by name, as a default console shows them. Each is one
 // nibble of a console attribute (1 blue, 2 green, 4 red, 8 intensity).
 enum class Colour : int {
@@ -38,3 +40,5 @@ void txtColor(Console& console, int FontColor, int BackColor);
 inline void txtColor(Console& console, Colour FontColor, Colour BackColor) {
   txtColor(console, static_cast<int>(FontColor), static_cast<int>(BackColor));
 }
+
+}  // namespace pixelvane

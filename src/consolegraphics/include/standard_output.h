@@ -8,6 +8,8 @@
 
 #include "console.h"
 
+namespace pixelvane {
+
 // What puts the console back in its own colours, for code that must do it
 // without the device (the interrupt cleanup): bytes to write to standard
 // output, or a console attribute to set. Both empty when colours never
@@ -33,3 +35,5 @@ class StandardOutputDevice : public ConsoleDevice {
 bool coloursWanted(bool outputShowsColours, const char* noColor);
 
 std::unique_ptr<StandardOutputDevice> makeStandardOutputDevice();
+
+}  // namespace pixelvane

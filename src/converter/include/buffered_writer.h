@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+namespace pixelvane {
+
 class BufferedWriter {
  public:
   // `drain` receives each full buffer; it returns false when the bytes could
@@ -39,3 +41,5 @@ class BufferedWriter {
   bool failed_ = false;
   std::unique_ptr<char[]> buffer_;
 };
+
+}  // namespace pixelvane

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pixelvane {
+
 struct BatchOptions {
   std::vector<std::string> pictures;  // as given, in the order given
   std::string outputDir;              // empty: each script goes beside its picture
@@ -31,3 +33,5 @@ std::string_view usageText();
 inline constexpr std::string_view versionText = "pixelvane 1.1\n";
 // What a usage error prints to standard error, after the problem.
 inline constexpr std::string_view usageHint = "Try 'pixelvane --help' for more information.\n";
+
+}  // namespace pixelvane

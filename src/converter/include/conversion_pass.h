@@ -11,6 +11,8 @@
 #include "console.h"
 #include "image_script.h"
 
+namespace pixelvane {
+
 // Five backspaces over the field before it, the figure right-aligned in
 // four columns, then "%".
 class ProgressField {
@@ -61,3 +63,5 @@ class ConsoleProgressField final : public PassProgress {
 // at least one whole group (maxGroupSize bytes).
 void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
                        const DataLineForm& form = oneBlockLine);
+
+}  // namespace pixelvane

@@ -7,6 +7,8 @@
 
 #include "console.h"
 
+namespace pixelvane {
+
 struct DialogueIo {
   std::istream& answers;
   Console& console;
@@ -16,3 +18,5 @@ struct DialogueIo {
 
 // Returns only when the answers run out.
 void runDialogue(const DialogueIo& io);
+
+}  // namespace pixelvane

@@ -13,6 +13,8 @@
 
 #include "bitmap.h"
 
+namespace pixelvane {
+
 // Line breaks as a text-mode stream writes them on this system.
 #ifdef _WIN32
 inline constexpr std::string_view hostLineBreak = "\r\n";
@@ -140,3 +142,5 @@ PictureScan scanPicture(const Bitmap& picture);
 
 // The alpha switch alone.
 bool pictureHasAlpha(const Bitmap& picture);
+
+}  // namespace pixelvane

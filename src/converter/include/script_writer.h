@@ -11,6 +11,8 @@
 #include "conversion_pass.h"
 #include "image_script.h"
 
+namespace pixelvane {
+
 // Writes the whole script of `picture` to `script`: the opening, every pixel's
 // group through the conversion pass, and the closing. Returns whether the
 // alpha switch was set.
@@ -28,3 +30,5 @@ struct ScriptFileResult {
 // complete. On failure the target is untouched.
 ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
                                  PassProgress& progress);
+
+}  // namespace pixelvane

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+namespace pixelvane {
+
 class AtomicFile {
  public:
   explicit AtomicFile(std::filesystem::path target);
@@ -69,3 +71,5 @@ class AtomicFile {
   bool failed_ = false;
   std::string problem_;
 };
+
+}  // namespace pixelvane

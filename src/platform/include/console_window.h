@@ -3,6 +3,8 @@
 // the program ends, taking the program's last words with it.
 #pragma once
 
+namespace pixelvane {
+
 // The decision, on what the system reports: the number of processes
 // attached to the console (GetConsoleProcessList; 0 when there is none) and
 // whether standard input is that console. Only a console of its own that a
@@ -15,3 +17,5 @@ bool consoleWindowClosesWithProgram();
 
 // Writes "Press Enter to close this window." and waits for a line of input.
 void waitBeforeConsoleCloses();
+
+}  // namespace pixelvane

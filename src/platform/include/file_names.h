@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace pixelvane {
+
 // On Windows a typed name is text in the console's input code page; on other
 // systems it is used byte for byte.
 std::filesystem::path pathFromTyped(const std::string& typed);
@@ -27,3 +29,5 @@ bool namesAFile(const std::filesystem::path& path);
 // True when `path` names a regular file (following symbolic links) that can
 // be opened for reading: not a folder, a named pipe or a device.
 bool canOpenForReading(const std::filesystem::path& path);
+
+}  // namespace pixelvane

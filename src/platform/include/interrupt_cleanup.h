@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+namespace pixelvane {
+
 // Installs the handlers. On the way out they put the console's colours back
 // as its owner says: POSIX systems write `resetBytes` (a terminal's reset
 // sequence, at most 31 bytes) to standard output, Windows sets
@@ -30,3 +32,5 @@ int claimFileToRemove();
 void rememberFileToRemove(int slot, const std::filesystem::path& path);
 // Releases the slot: its file is gone or has become the finished script.
 void forgetFileToRemove(int slot);
+
+}  // namespace pixelvane

@@ -1,4 +1,8 @@
 // Suspends the program for a number of milliseconds.
 #pragma once
 
+namespace pixelvane {
+
 void pauseFor(int milliseconds);
+
+}  // namespace pixelvane
