@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "bitmap.h"
 #include "console.h"
 #include "dialogue.h"
 
@@ -69,19 +70,11 @@ void removeWorkFolder() {
   if (!workFolder().empty()) fs::remove_all(workFolder(), ignored);
 }
 
-std::int64_t fieldI32(std::string_view bytes, std::size_t at) {
-  std::uint32_t v = 0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    v |= std::uint32_t{static_cast<unsigned char>(bytes[at + k])} << (8 * k);
-  }
-  return static_cast<std::int32_t>(v);
-}
-
+// Asks the reader itself, so that every kind of header it reads (top-down
+// rows, OS/2 sizes) is weighed as the dialogue's load will weigh it.
 bool announcesLargePicture(std::string_view picture) {
-  if (picture.size() < 26) return false;
-  const std::int64_t w = fieldI32(picture, 18);
-  const std::int64_t h = fieldI32(picture, 22);
-  return w > 0 && h > 0 && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMostPixels;
+  std::istringstream in{std::string(picture)};
+  return announcedPixels(in) > kMostPixels;
 }
 
 // Typed names stay inside the folder: no separators, so no other folder can
