@@ -13,6 +13,6 @@ namespace pixelvane {
 std::string ansiSequenceFor(std::uint16_t attribute);
 
 // Resets a terminal to its own default colours.
-inline constexpr char ansiReset[] = "\x1b[0m";
+inline constexpr char kAnsiReset[] = "\x1b[0m";
 
 }  // namespace pixelvane

@@ -38,11 +38,11 @@ class PosixStandardOutput final : public StandardOutputDevice {
   bool showsColours() const override { return colours_; }
 
   void restoreColours() override {
-    if (colours_) writeAll(ansiReset);
+    if (colours_) writeAll(kAnsiReset);
   }
 
   ColourReset colourReset() const override {
-    return colours_ ? ColourReset{ansiReset, std::nullopt} : ColourReset{};
+    return colours_ ? ColourReset{kAnsiReset, std::nullopt} : ColourReset{};
   }
 
  private:

@@ -48,11 +48,11 @@ class WindowsStandardOutput final : public StandardOutputDevice {
   bool showsColours() const override { return colours_; }
 
   void restoreColours() override {
-    if (colours_) SetConsoleTextAttribute(standardOutput(), plainGrey);
+    if (colours_) SetConsoleTextAttribute(standardOutput(), kPlainGrey);
   }
 
   ColourReset colourReset() const override {
-    return colours_ ? ColourReset{{}, plainGrey} : ColourReset{};
+    return colours_ ? ColourReset{{}, kPlainGrey} : ColourReset{};
   }
 
  private:

@@ -19,7 +19,7 @@ struct ColouredText {
 
 // Each row sets its colours and writes its text. The four banner lines are
 // 50 columns wide, so the yellow-on-blue block is a rectangle.
-constexpr std::array<ColouredText, 19> bannerRows{{
+constexpr std::array<ColouredText, 19> kBannerRows{{
     {LightGrey, Black, "\t\t"},
     {Yellow, Blue, "--------------------------------------------------\n"},
     {LightGrey, Black, "\t\t"},
@@ -47,7 +47,7 @@ constexpr std::array<ColouredText, 19> bannerRows{{
 }  // namespace
 
 void writeBanner(Console& console) {
-  for (const ColouredText& row : bannerRows) {
+  for (const ColouredText& row : kBannerRows) {
     txtColor(console, row.foreground, row.background);
     console.write(row.text);
   }

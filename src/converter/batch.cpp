@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto redrawInterval = std::chrono::milliseconds(100);
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 struct Picture {
   fs::path path;
@@ -155,7 +155,7 @@ int refuse(const std::string& problem) {
 unsigned threadCount(unsigned asked, std::size_t pictures) {
   unsigned count = asked != 0 ? asked : std::thread::hardware_concurrency();
   count = std::max(count, 1U);
-  count = std::min<unsigned>(count, static_cast<unsigned>(maxFilesToRemove));
+  count = std::min<unsigned>(count, static_cast<unsigned>(kMaxFilesToRemove));
   return static_cast<unsigned>(std::min<std::size_t>(count, pictures));
 }
 
@@ -190,7 +190,7 @@ class Run {
     Clock::time_point lastDrawn{};
     std::unique_lock lock(mutex_);
     while (written < pictures_.size()) {
-      changed_.wait_for(lock, redrawInterval, [&] { return outcomes_[written].finished; });
+      changed_.wait_for(lock, kRedrawInterval, [&] { return outcomes_[written].finished; });
       std::vector<Outcome> ready;
       while (written < pictures_.size() && outcomes_[written].finished) {
         ready.push_back(std::move(outcomes_[written]));
@@ -210,7 +210,7 @@ class Run {
                       outcome.line);
       }
       const Clock::time_point now = Clock::now();
-      if (showProgress && written < pictures_.size() && now - lastDrawn >= redrawInterval) {
+      if (showProgress && written < pictures_.size() && now - lastDrawn >= kRedrawInterval) {
         const std::string text =
             progressLineText(picturesDone, pictures_.size(),
                              pixelsDone_.load(std::memory_order_relaxed), pixels);

@@ -8,7 +8,7 @@ namespace pixelvane {
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view kUsage =
     "Usage: pixelvane [OPTIONS] PICTURE...\n"
     "Converts each Windows bitmap PICTURE into an image script for Sauerbraten.\n"
     "Each script goes beside its picture, named after it with \".cfg\" in place of\n"
@@ -36,7 +36,7 @@ bool parseJobs(std::string_view text, unsigned& jobs) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return false;
-  if (value < 1 || value > maxFilesToRemove) return false;
+  if (value < 1 || value > kMaxFilesToRemove) return false;
   jobs = value;
   return true;
 }
@@ -50,7 +50,7 @@ CommandLine usageError(std::string problem) {
 
 }  // namespace
 
-std::string_view usageText() { return usage; }
+std::string_view usageText() { return kUsage; }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
@@ -104,7 +104,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       result.options.outputDir = value;
     } else if (!parseJobs(value, result.options.jobs)) {
       return usageError("'" + value + "' is not a number of jobs from 1 to " +
-                        std::to_string(maxFilesToRemove));
+                        std::to_string(kMaxFilesToRemove));
     }
   }
   if (result.options.pictures.empty()) return usageError("no picture named");

@@ -49,9 +49,9 @@ void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgre
   // A stretch of pixels is as many groups as surely fit into the script
   // buffer; a buffer smaller than one group would make every stretch empty,
   // and the pass would never move on.
-  assert(script.capacity() >= maxGroupSize && "the script buffer must hold one pixel group");
+  assert(script.capacity() >= kMaxGroupSize && "the script buffer must hold one pixel group");
   const std::size_t stretch =
-      std::min<std::size_t>(script.capacity() / maxGroupSize, static_cast<std::size_t>(width));
+      std::min<std::size_t>(script.capacity() / kMaxGroupSize, static_cast<std::size_t>(width));
   // The content of the block being written: the space after its "[" and the
   // groups so far. Its closing space is kept in reserve.
   std::size_t content = 1;
@@ -63,16 +63,16 @@ void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgre
       // A stretch is written without a look at the block when even groups of
       // the widest kind would fit. Only next to the block's end does the next
       // group's own length decide whether it opens a new block.
-      std::size_t fitting = (form.blockLimit - content - 1) / maxGroupSize;
+      std::size_t fitting = (form.blockLimit - content - 1) / kMaxGroupSize;
       if (fitting == 0) {
         if (content + groupLength(row[x]) + 1 > form.blockLimit) {
-          script.write(blockBreak);
+          script.write(kBlockBreak);
           content = 1;
         }
         fitting = 1;
       }
       const std::size_t end = x + std::min({row.size() - x, stretch, fitting});
-      char* const start = script.reserve((end - x) * maxGroupSize);
+      char* const start = script.reserve((end - x) * kMaxGroupSize);
       char* out = start;
       for (; x < end; ++x) out = appendPixelGroup(out, row[x]);
       script.advance(out);

@@ -15,7 +15,7 @@ namespace pixelvane {
 
 namespace {
 
-constexpr std::string_view firstPrompt =
+constexpr std::string_view kFirstPrompt =
     "________________________________________________________________________________\n"
     "Gimmie a file to convert: (Ideally in this same dir)\n";
 
@@ -84,7 +84,7 @@ void runDialogue(const DialogueIo& io) {
   writeBanner(console);
   for (;;) {
     txtColor(console, Colour::BrightWhite, Colour::Black);
-    console.write(firstPrompt);
+    console.write(kFirstPrompt);
     txtColor(console, Colour::LightGrey, Colour::Black);
     if (!readAnswer(io, filename)) return;
 

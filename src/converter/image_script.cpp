@@ -26,7 +26,7 @@ namespace {
 constexpr std::array<std::uint8_t, 65536> makePairLengths() {
   std::array<std::uint8_t, 256> single{};
   for (std::size_t value = 0; value < 256; ++value) {
-    single[value] = static_cast<std::uint8_t>(channelLength(channelCodes[value]));
+    single[value] = static_cast<std::uint8_t>(channelLength(kChannelCodes[value]));
   }
   std::array<std::uint8_t, 65536> lengths{};
   std::size_t pair = 0;
@@ -38,7 +38,7 @@ constexpr std::array<std::uint8_t, 65536> makePairLengths() {
   return lengths;
 }
 
-constexpr std::array<std::uint8_t, 65536> pairLengths = makePairLengths();
+constexpr std::array<std::uint8_t, 65536> kPairLengths = makePairLengths();
 
 }  // namespace
 
@@ -50,8 +50,8 @@ PictureScan scanPicture(const Bitmap& picture) {
     std::uint64_t rowBytes = 0;
     for (const Pixel& pixel : picture.row(y)) {
       any |= pixel.Alpha;
-      rowBytes += pairLengths[pixel.Red | (std::size_t{pixel.Green} << 8)];
-      rowBytes += pairLengths[pixel.Blue | (std::size_t{pixel.Alpha} << 8)];
+      rowBytes += kPairLengths[pixel.Red | (std::size_t{pixel.Green} << 8)];
+      rowBytes += kPairLengths[pixel.Blue | (std::size_t{pixel.Alpha} << 8)];
     }
     scan.groupBytes += rowBytes;
   }

@@ -3,8 +3,8 @@
 namespace pixelvane {
 
 std::string bitmapNameFor(std::string typed) {
-  constexpr std::string_view extension = ".bmp";
-  if (typed.size() <= extension.size() || !typed.ends_with(extension)) typed += extension;
+  constexpr std::string_view kExtension = ".bmp";
+  if (typed.size() <= kExtension.size() || !typed.ends_with(kExtension)) typed += kExtension;
   return typed;
 }
 

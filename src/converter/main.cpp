@@ -25,11 +25,11 @@ int runCommandLine(const std::vector<std::string>& arguments) {
       writeToStream(StandardStream::output, usageText());
       return 0;
     case CommandLine::Action::version:
-      writeToStream(StandardStream::output, versionText);
+      writeToStream(StandardStream::output, kVersionText);
       return 0;
     case CommandLine::Action::usageError:
       writeToStream(StandardStream::error, "pixelvane: " + commandLine.problem + "\n");
-      writeToStream(StandardStream::error, usageHint);
+      writeToStream(StandardStream::error, kUsageHint);
       return 2;
     case CommandLine::Action::convert:
       break;

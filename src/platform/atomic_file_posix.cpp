@@ -20,7 +20,7 @@ namespace {
 // Each time this much more of the file has been written, its write-back to
 // the disk is started, so that the disk works while the rest is converted
 // and the final fsync waits only for the last stretch.
-[[maybe_unused]] constexpr std::uint64_t writeBackStretch = std::uint64_t{32} << 20;
+[[maybe_unused]] constexpr std::uint64_t kWriteBackStretch = std::uint64_t{32} << 20;
 
 // Gives the file being written the permission bits of the file it is about
 // to replace, so that a private script stays private. Only the permission
@@ -67,7 +67,7 @@ bool AtomicFile::create() {
   int error = 0;
   if (cleanupSlot_ >= 0) {
     const auto processId = static_cast<unsigned long>(::getpid());
-    for (int attempt = 0; attempt < attemptsAtAName && descriptor_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < kAttemptsAtAName && descriptor_ < 0; ++attempt) {
       const std::filesystem::path candidate = temporaryNameFor(processId, attempt);
       const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       error = errno;
@@ -107,7 +107,7 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     written_ += static_cast<std::uint64_t>(n);
   }
 #ifdef PIXELVANE_HAVE_SYNC_FILE_RANGE
-  if (flushesToDisk && !failed_ && written_ - writeBackFrom_ >= writeBackStretch) {
+  if (kFlushesToDisk && !failed_ && written_ - writeBackFrom_ >= kWriteBackStretch) {
     // Only starts the write-back and does not wait for it; errors are left
     // to the final fsync, which is what makes the file safe.
     static_cast<void>(::sync_file_range(descriptor_, static_cast<off_t>(writeBackFrom_),
@@ -127,7 +127,7 @@ bool AtomicFile::commit() {
   // The content reaches the disk before the name moves over the old file,
   // so that a power cut just after the rename cannot leave the target empty
   // on a file system that writes the rename first.
-  if (flushesToDisk && !failed_ && ::fsync(fd) != 0) {
+  if (kFlushesToDisk && !failed_ && ::fsync(fd) != 0) {
     fail("flushing it to the disk failed", systemReason(errno));
   }
   if (::close(fd) != 0) fail("closing it failed", systemReason(errno));
@@ -136,7 +136,7 @@ bool AtomicFile::commit() {
   }
   if (failed_) {
     ::unlink(temporary_.c_str());
-  } else if (flushesToDisk) {
+  } else if (kFlushesToDisk) {
     flushFolderOf(target_);
   }
   forgetFileToRemove(cleanupSlot_);

@@ -45,7 +45,7 @@ bool AtomicFile::create() {
     return false;
   }
   DWORD error = 0;
-  for (int attempt = 0; attempt < attemptsAtAName && handle_ == nullptr; ++attempt) {
+  for (int attempt = 0; attempt < kAttemptsAtAName && handle_ == nullptr; ++attempt) {
     const std::filesystem::path candidate = temporaryNameFor(GetCurrentProcessId(), attempt);
     const HANDLE file =
         CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -88,7 +88,7 @@ bool AtomicFile::commit() {
   // The content reaches the disk before the name moves over the old file,
   // and the move itself is written through, so that a power cut cannot
   // leave the target empty.
-  if (flushesToDisk && !failed_ && FlushFileBuffers(file) == 0) {
+  if (kFlushesToDisk && !failed_ && FlushFileBuffers(file) == 0) {
     fail("flushing it to the disk failed", systemReason(GetLastError()));
   }
   if (CloseHandle(file) == 0) fail("closing it failed", systemReason(GetLastError()));

@@ -26,7 +26,7 @@ namespace pixelvane {
 
 namespace {
 
-constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 enum SlotState : int {
   slotFree,      // no file
@@ -43,7 +43,7 @@ struct Slot {
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::array<Slot, maxFilesToRemove> slots;
+std::array<Slot, kMaxFilesToRemove> slots;
 std::atomic<int> stopping{0};
 // The colour reset the handler writes, set before the handlers are
 // installed and only while the handled signals are blocked, so that a
@@ -96,7 +96,7 @@ void installInterruptCleanup(std::string_view reset, std::optional<std::uint16_t
   sigset_t blocked;
   sigset_t previous;
   sigemptyset(&blocked);
-  for (const int s : handledSignals) sigaddset(&blocked, s);
+  for (const int s : kHandledSignals) sigaddset(&blocked, s);
   ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   const std::size_t kept = std::min(reset.size(), sizeof resetBytes);
   std::copy_n(reset.begin(), kept, resetBytes);
@@ -105,8 +105,8 @@ void installInterruptCleanup(std::string_view reset, std::optional<std::uint16_t
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  for (const int s : handledSignals) sigaddset(&action.sa_mask, s);
-  for (const int s : handledSignals) ::sigaction(s, &action, nullptr);
+  for (const int s : kHandledSignals) sigaddset(&action.sa_mask, s);
+  for (const int s : kHandledSignals) ::sigaction(s, &action, nullptr);
 }
 
 int claimFileToRemove() {

@@ -38,8 +38,8 @@ struct Slot {
   bool armed = false;
   std::wstring path;
 };
-std::array<Slot, maxFilesToRemove>& slots() {
-  static auto* const table = new std::array<Slot, maxFilesToRemove>;
+std::array<Slot, kMaxFilesToRemove>& slots() {
+  static auto* const table = new std::array<Slot, kMaxFilesToRemove>;
   return *table;
 }
 bool restoreConsole = false;

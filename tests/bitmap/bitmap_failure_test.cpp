@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "size"}),
     [](const auto& tp) { return tp.param.name; });
 
-// Headers announcing more than Bitmap::maxPixels pixels are refused from the
+// Headers announcing more than Bitmap::kMaxPixels pixels are refused from the
 // headers alone: nothing past them is read, nothing is allocated.
 struct HugeCase {
   std::string name;
@@ -179,7 +179,7 @@ class BitmapTooLarge : public ::testing::TestWithParam<HugeCase> {};
 TEST_P(BitmapTooLarge, FailsBeforeReadingPixelData) {
   const HugeCase& c = GetParam();
   ASSERT_GT(static_cast<std::uint64_t>(c.width) * static_cast<std::uint64_t>(c.height),
-            Bitmap::maxPixels);
+            Bitmap::kMaxPixels);
   const auto file = withHeader(c.width, c.height, c.bitCount, 0);
   std::istringstream in(std::string(file.begin(), file.end()));
   std::ostringstream diagnostics;

@@ -148,7 +148,7 @@ struct Announced {
   std::string name;
   std::vector<std::uint8_t> file;
   std::uint64_t pixels;
-  std::uint64_t maxPixels = Bitmap::maxPixels;
+  std::uint64_t maxPixels = Bitmap::kMaxPixels;
 };
 
 TEST(AnnouncedPixels, AreWhatALoadWouldAccept) {

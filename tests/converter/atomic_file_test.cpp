@@ -114,7 +114,7 @@ TEST(AtomicFile, TellsWhichStepFailed) {
 TEST(AtomicFile, AsManyAtOnceAsTheCleanupKeeps) {
   TempDir dir;
   std::vector<std::unique_ptr<AtomicFile>> files;
-  for (std::size_t n = 0; n < maxFilesToRemove; ++n) {
+  for (std::size_t n = 0; n < kMaxFilesToRemove; ++n) {
     files.push_back(std::make_unique<AtomicFile>(dir / ("f" + std::to_string(n) + ".cfg")));
     ASSERT_TRUE(files.back()->create()) << n << ": " << files.back()->problem();
   }

@@ -98,7 +98,7 @@ TEST(ConversionPass, OneProgressFieldPerPixelAndAFlushPerNewFigure) {
   // rest of the last row waits in the buffer.
   const std::string all = expectedProgress(5, 3);
   EXPECT_EQ(device.writes(), 3);
-  EXPECT_EQ(device.text(), all.substr(0, all.size() - 4 * ProgressField::size));
+  EXPECT_EQ(device.text(), all.substr(0, all.size() - 4 * ProgressField::kSize));
   console.flush();
   EXPECT_EQ(device.text(), all);
 }
@@ -134,7 +134,7 @@ TEST_P(ProgressOnAScreen, OneFieldPerNewFigureShowingWhatThePipeShows) {
   pipeConsole.flush();
 
   EXPECT_EQ(screen.text(), expectedProgressOnScreen(c.height));
-  EXPECT_EQ(screen.text().size(), static_cast<std::size_t>(c.fields) * ProgressField::size);
+  EXPECT_EQ(screen.text().size(), static_cast<std::size_t>(c.fields) * ProgressField::kSize);
   EXPECT_EQ(pipe.text(), expectedProgress(c.width, c.height));
   const std::string label = "Converting Image:\t";
   EXPECT_EQ(screenOf(label + screen.text()), screenOf(label + pipe.text()));

@@ -25,7 +25,7 @@ TEST(ScriptOpening, AlphaLineComesBetweenWidthAndData) {
 }
 
 TEST(ScriptOpening, ConcatFormOpensItsFirstBlock) {
-  EXPECT_EQ(scriptOpening(2, true, "\n", concatLine),
+  EXPECT_EQ(scriptOpening(2, true, "\n", kConcatLine),
             credit + "\nimgwidth = 2\ndrawalpha = 1\nimgdata = (concat [ ");
 }
 
@@ -36,18 +36,18 @@ TEST(ScriptOpening, UsesTheGivenLineBreak) {
 
 TEST(ChannelCodes, EveryValueIsASpaceAndPlainDecimalPaddedWithZeros) {
   for (int value = 0; value < 256; ++value) {
-    const ChannelCode code = channelCodes[static_cast<std::size_t>(value)];
+    const ChannelCode code = kChannelCodes[static_cast<std::size_t>(value)];
     std::array<char, 4> room{};
     const std::string_view text = channelText(code, room);
     EXPECT_EQ(text, " " + std::to_string(value));
     EXPECT_EQ(channelLength(code), text.size()) << value;
     // Joining two codes relies on the bytes past the text being zero.
-    EXPECT_EQ(code & channelTextMask & ~((std::uint64_t{1} << (8 * text.size())) - 1), 0u) << value;
+    EXPECT_EQ(code & kChannelTextMask & ~((std::uint64_t{1} << (8 * text.size())) - 1), 0u) << value;
   }
 }
 
 TEST(PixelGroup, IsRedGreenBlueAlphaEachAfterASpace) {
-  char buffer[maxGroupSize];
+  char buffer[kMaxGroupSize];
   const auto group = [&](Pixel p) {
     const std::string text(buffer, appendPixelGroup(buffer, p));
     EXPECT_EQ(groupLength(p), text.size()) << text;

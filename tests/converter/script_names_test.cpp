@@ -58,9 +58,9 @@ struct ClashCase {
 };
 
 #ifdef _WIN32
-constexpr bool namesIgnoreCase = true;
+constexpr bool kNamesIgnoreCase = true;
 #else
-constexpr bool namesIgnoreCase = false;
+constexpr bool kNamesIgnoreCase = false;
 #endif
 
 std::vector<ClashCase> clashCases() {
@@ -70,7 +70,7 @@ std::vector<ClashCase> clashCases() {
       {"ExtensionsDiffer", {"x/pic.bmp", "x/pic.dib"}, "", true, 0, 1, false},
       {"SamePictureTwice", {"a.bmp", "b.bmp", "a.bmp"}, "", true, 0, 2, false},
       {"SameFileSpeltTwoWays", {"maps/a.bmp", "maps/../maps/./a.bmp"}, "", true, 0, 1, false},
-      {"StemsDifferInCase", {"A.bmp", "a.bmp"}, "", namesIgnoreCase, 0, 1, false},
+      {"StemsDifferInCase", {"A.bmp", "a.bmp"}, "", kNamesIgnoreCase, 0, 1, false},
       {"TwoFoldersIntoOne", {"one/pic.bmp", "two/pic.bmp"}, "out", true, 0, 1, false},
       {"TwoFoldersBesideEach", {"one/pic.bmp", "two/pic.bmp"}, "", false, 0, 0, false},
       {"ScriptIsItsOwnPicture", {"art.cfg"}, "", true, 0, 0, true},

@@ -21,15 +21,7 @@ namespace fs = std::filesystem;
 
 // A picture whose script is well over 32 MiB (some 55 MiB).
 void writeBigPicture(const fs::path& path) {
-  constexpr std::size_t side = 2048;
-  std::vector<std::vector<testbmp::Rgba>> rows(side, std::vector<testbmp::Rgba>(side));
-  for (std::size_t y = 0; y < side; ++y) {
-    for (std::size_t x = 0; x < side; ++x) {
-      rows[y][x] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                    static_cast<std::uint8_t>(x ^ y), 0};
-    }
-  }
-  testbmp::writeFile(path, testbmp::encode(rows, 24));
+  testbmp::writeFile(path, testbmp::patternSquare(2048));
 }
 
 // One system call as strace writes it: `name(arguments) = result`.

@@ -447,15 +447,15 @@ DataLineValue readDataLine(std::string_view line) {
 // the script joins smaller blocks with concat, each within 8,388,608 bytes
 // and holding whole groups, and the game reads every value back in order.
 TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
-  constexpr int width = 1280;
-  constexpr int height = 1024;
+  constexpr int kWidth = 1280;
+  constexpr int kHeight = 1024;
   const auto pixelAt = [](int x, int y) {
     return testbmp::Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
                          static_cast<std::uint8_t>(x * 3 + y), static_cast<std::uint8_t>(x ^ y)};
   };
-  std::vector<std::vector<testbmp::Rgba>> rows(height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) rows[static_cast<std::size_t>(y)].push_back(pixelAt(x, y));
+  std::vector<std::vector<testbmp::Rgba>> rows(kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) rows[static_cast<std::size_t>(y)].push_back(pixelAt(x, y));
   }
   TempDir dir;
   testbmp::writeFile(dir / "wide.bmp", testbmp::encode(rows, 32));
@@ -463,7 +463,7 @@ TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
   const Outcome outcome = runProgram(dir, "wide" + answerEnd + "art" + answerEnd);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_TRUE(outcome.console == banner + firstPrompt + secondPrompt +
-                                     withoutColours(expectedConversion(width, height, true)) +
+                                     withoutColours(expectedConversion(kWidth, kHeight, true)) +
                                      firstPrompt)
       << "the console text differs";
 
@@ -485,12 +485,12 @@ TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
   EXPECT_GT(total + 2, 16777215u) << "the groups would have fitted one block";
 
   const std::vector<std::string_view> values = listItems(data.value);
-  ASSERT_EQ(values.size(), std::size_t{4} * width * height);
+  ASSERT_EQ(values.size(), std::size_t{4} * kWidth * kHeight);
   std::size_t wrong = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
       const testbmp::Rgba p = pixelAt(x, y);
-      const std::size_t at = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+      const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
       const std::array<int, 4> expected{p.r, p.g, p.b, p.a};
       for (std::size_t c = 0; c < 4; ++c) {
         if (values[at + c] != std::to_string(expected[c]) && wrong++ < 5) {

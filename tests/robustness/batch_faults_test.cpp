@@ -25,15 +25,7 @@ using namespace std::chrono_literals;
 
 // A picture whose script takes a while to write (1536 x 1536: some 30 MiB).
 std::vector<std::uint8_t> bigPicture() {
-  constexpr std::size_t side = 1536;
-  std::vector<std::vector<testbmp::Rgba>> rows(side, std::vector<testbmp::Rgba>(side));
-  for (std::size_t y = 0; y < side; ++y) {
-    for (std::size_t x = 0; x < side; ++x) {
-      rows[y][x] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                    static_cast<std::uint8_t>(x ^ y), 0};
-    }
-  }
-  return testbmp::encode(rows, 24);
+  return testbmp::patternSquare(1536);
 }
 
 std::vector<std::uint8_t> smallPicture(std::uint8_t shade) {

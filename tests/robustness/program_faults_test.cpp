@@ -31,15 +31,7 @@ const std::string kFirstPrompt = "Gimmie a file to convert: (Ideally in this sam
 // A picture big enough that writing its script takes a while (2048 x 2048:
 // some 60 MiB of script).
 void writeBigPicture(const fs::path& path) {
-  constexpr std::size_t side = 2048;
-  std::vector<std::vector<testbmp::Rgba>> rows(side, std::vector<testbmp::Rgba>(side));
-  for (std::size_t y = 0; y < side; ++y) {
-    for (std::size_t x = 0; x < side; ++x) {
-      rows[y][x] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                    static_cast<std::uint8_t>(x ^ y), 0};
-    }
-  }
-  testbmp::writeFile(path, testbmp::encode(rows, 24));
+  testbmp::writeFile(path, testbmp::patternSquare(2048));
 }
 
 bool hasTemporaryFile(const fs::path& dir) {

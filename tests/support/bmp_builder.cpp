@@ -194,6 +194,17 @@ void setU32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t v
   for (std::size_t n = 0; n < 4; ++n) file.at(offset + n) = byte(value >> (8 * n));
 }
 
+std::vector<std::uint8_t> patternSquare(std::size_t side) {
+  std::vector<std::vector<Rgba>> rows(side, std::vector<Rgba>(side));
+  for (std::size_t y = 0; y < side; ++y) {
+    for (std::size_t x = 0; x < side; ++x) {
+      rows[y][x] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                    static_cast<std::uint8_t>(x ^ y), 0};
+    }
+  }
+  return encode(rows, 24);
+}
+
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

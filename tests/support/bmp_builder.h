@@ -84,6 +84,11 @@ std::vector<std::uint8_t> encodeIndexed(const std::vector<std::vector<std::uint8
                                         std::uint16_t bitCount,
                                         const std::vector<std::array<std::uint8_t, 4>>& palette);
 
+// A 24-bit file of a side x side square whose channels follow the position
+// (x, y, x ^ y): a picture with a large script, for tests that need the
+// writing to take a while.
+std::vector<std::uint8_t> patternSquare(std::size_t side);
+
 // Overwrites a little-endian field of a built file, for headers no BmpLayout
 // describes.
 void setU16(std::vector<std::uint8_t>& file, std::size_t offset, std::uint16_t value);

@@ -49,11 +49,11 @@ inline std::string expectedProgress(int width, int height) {
 // each new figure, the first of the pass included.
 inline std::string expectedProgressOnScreen(int height) {
   const std::string oneARow = expectedProgress(1, height);
-  constexpr std::size_t fieldSize = 10;
+  constexpr std::size_t kFieldSize = 10;
   std::string text;
-  for (std::size_t at = 0; at < oneARow.size(); at += fieldSize) {
-    const std::string field = oneARow.substr(at, fieldSize);
-    if (text.empty() || text.compare(text.size() - fieldSize, fieldSize, field) != 0) {
+  for (std::size_t at = 0; at < oneARow.size(); at += kFieldSize) {
+    const std::string field = oneARow.substr(at, kFieldSize);
+    if (text.empty() || text.compare(text.size() - kFieldSize, kFieldSize, field) != 0) {
       text += field;
     }
   }

@@ -94,7 +94,7 @@ std::uint64_t announcedPixels(std::istream& in, const BitmapLoadOptions& options
 class Bitmap {
  public:
   // The largest picture a load accepts unless its options say otherwise.
-  static constexpr std::uint64_t maxPixels = BitmapLoadOptions{}.maxPixels;
+  static constexpr std::uint64_t kMaxPixels = BitmapLoadOptions{}.maxPixels;
 
   // A 1 x 1 picture whose one pixel is white with Alpha 0.
   Bitmap();

@@ -30,8 +30,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // What --help prints.
 std::string_view usageText();
 // What --version prints.
-inline constexpr std::string_view versionText = "pixelvane 1.1\n";
+inline constexpr std::string_view kVersionText = "pixelvane 1.1\n";
 // What a usage error prints to standard error, after the problem.
-inline constexpr std::string_view usageHint = "Try 'pixelvane --help' for more information.\n";
+inline constexpr std::string_view kUsageHint = "Try 'pixelvane --help' for more information.\n";
 
 }  // namespace pixelvane

@@ -17,13 +17,13 @@ namespace pixelvane {
 // four columns, then "%".
 class ProgressField {
  public:
-  static constexpr std::size_t size = 10;
+  static constexpr std::size_t kSize = 10;
 
   explicit ProgressField(int percent);
-  std::string_view text() const { return {bytes_.data(), size}; }
+  std::string_view text() const { return {bytes_.data(), kSize}; }
 
  private:
-  std::array<char, size> bytes_{};
+  std::array<char, kSize> bytes_{};
 };
 
 // The figure shown while row `row` (0 = top) is converted: the share of rows
@@ -60,8 +60,8 @@ class ConsoleProgressField final : public PassProgress {
 // Writes the groups of every pixel to `script`, telling `progress` of each row.
 // In the concat form, a block break goes between two groups wherever the next
 // group would take the block past its limit. The script's buffer must hold
-// at least one whole group (maxGroupSize bytes).
+// at least one whole group (kMaxGroupSize bytes).
 void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
-                       const DataLineForm& form = oneBlockLine);
+                       const DataLineForm& form = kOneBlockLine);
 
 }  // namespace pixelvane

@@ -17,24 +17,24 @@ namespace pixelvane {
 
 // Line breaks as a text-mode stream writes them on this system.
 #ifdef _WIN32
-inline constexpr std::string_view hostLineBreak = "\r\n";
+inline constexpr std::string_view kHostLineBreak = "\r\n";
 #else
-inline constexpr std::string_view hostLineBreak = "\n";
+inline constexpr std::string_view kHostLineBreak = "\n";
 #endif
 
 // The game keeps the length of a bracketed block in 24 bits: a longer block
 // wraps around, and the rest of its text runs as code. So the data line is
 // one block, "imgdata = [ " + groups + " ]", only while the block's content
 // (the bytes between "[" and "]": a space, the groups, a space) stays within
-// blockContentLimit. A longer data line joins several blocks with the game's
+// kBlockContentLimit. A longer data line joins several blocks with the game's
 // own concat command:
 //   "imgdata = (concat [ " + groups + " ] [ " + groups + " ])"
 // Each block takes the next groups for as long as its content (again a space,
-// its groups, a space) stays within concatBlockLimit, well inside the game's
+// its groups, a space) stays within kConcatBlockLimit, well inside the game's
 // limit, and no group is split. concat joins its blocks with spaces, so the
 // game gets the same list of values either way.
-inline constexpr std::size_t blockContentLimit = (std::size_t{1} << 24) - 1;
-inline constexpr std::size_t concatBlockLimit = std::size_t{1} << 23;
+inline constexpr std::size_t kBlockContentLimit = (std::size_t{1} << 24) - 1;
+inline constexpr std::size_t kConcatBlockLimit = std::size_t{1} << 23;
 
 // The two forms of the data line.
 struct DataLineForm {
@@ -43,36 +43,36 @@ struct DataLineForm {
   std::size_t blockLimit;     // the most content a block may take
 };
 
-inline constexpr DataLineForm oneBlockLine{"imgdata = [ ", " ]",
+inline constexpr DataLineForm kOneBlockLine{"imgdata = [ ", " ]",
                                           std::numeric_limits<std::size_t>::max()};
-inline constexpr DataLineForm concatLine{"imgdata = (concat [ ", " ])", concatBlockLimit};
+inline constexpr DataLineForm kConcatLine{"imgdata = (concat [ ", " ])", kConcatBlockLimit};
 
 // Between two blocks of the concat form.
-inline constexpr std::string_view blockBreak = " ] [ ";
+inline constexpr std::string_view kBlockBreak = " ] [ ";
 
 // The form for a picture whose groups take `groupBytes` bytes in all.
 inline const DataLineForm& dataLineForm(std::uint64_t groupBytes) {
-  return groupBytes + 2 <= blockContentLimit ? oneBlockLine : concatLine;
+  return groupBytes + 2 <= kBlockContentLimit ? kOneBlockLine : kConcatLine;
 }
 
 // Everything before the first pixel group: the credit line, the width line,
 // the alpha line when `drawalpha` is set, and the opening of the data line.
-std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak = hostLineBreak,
-                          const DataLineForm& form = oneBlockLine);
+std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak = kHostLineBreak,
+                          const DataLineForm& form = kOneBlockLine);
 
 // What follows the last pixel group of a one-block data line. The file ends
 // here, without a line break.
-inline constexpr std::string_view scriptClosing = oneBlockLine.closing;
+inline constexpr std::string_view kScriptClosing = kOneBlockLine.closing;
 
 // The most bytes one pixel group takes: four times a space and three digits.
-inline constexpr std::size_t maxGroupSize = 16;
+inline constexpr std::size_t kMaxGroupSize = 16;
 
 // A space followed by the decimal digits of one channel value, packed for
 // joining in registers: the text's bytes in the low 32 bits (first byte
 // lowest, unused bytes zero) and its length in bits from bit 32 up.
 using ChannelCode = std::uint64_t;
 
-inline constexpr std::uint64_t channelTextMask = 0xFFFFFFFFu;
+inline constexpr std::uint64_t kChannelTextMask = 0xFFFFFFFFu;
 
 namespace script_detail {
 constexpr std::array<ChannelCode, 256> makeChannelCodes() {
@@ -91,7 +91,7 @@ constexpr std::array<ChannelCode, 256> makeChannelCodes() {
 }
 }  // namespace script_detail
 
-inline constexpr std::array<ChannelCode, 256> channelCodes = script_detail::makeChannelCodes();
+inline constexpr std::array<ChannelCode, 256> kChannelCodes = script_detail::makeChannelCodes();
 
 // The length of one channel's text, a space and its digits.
 constexpr std::size_t channelLength(ChannelCode code) {
@@ -100,8 +100,8 @@ constexpr std::size_t channelLength(ChannelCode code) {
 
 // The length of a pixel's group.
 inline std::size_t groupLength(const Pixel& pixel) {
-  return channelLength(channelCodes[pixel.Red]) + channelLength(channelCodes[pixel.Green]) +
-         channelLength(channelCodes[pixel.Blue]) + channelLength(channelCodes[pixel.Alpha]);
+  return channelLength(kChannelCodes[pixel.Red]) + channelLength(kChannelCodes[pixel.Green]) +
+         channelLength(kChannelCodes[pixel.Blue]) + channelLength(kChannelCodes[pixel.Alpha]);
 }
 
 // The text and length of one channel's code.
@@ -111,13 +111,13 @@ inline std::string_view channelText(const ChannelCode& code, std::array<char, 4>
 }
 
 // Writes one pixel group (" R G B A") at `out`, which must have room for
-// maxGroupSize bytes, and returns the end of what was written. Red and green
+// kMaxGroupSize bytes, and returns the end of what was written. Red and green
 // are joined into one 8-byte word, blue and alpha into another, so a group
 // costs two stores; the bytes past each word's text are overwritten next.
 inline char* appendPixelGroup(char* out, const Pixel& pixel) {
   const auto put = [&out](ChannelCode first, ChannelCode second) {
     const unsigned firstBits = static_cast<unsigned>(first >> 32);
-    const std::uint64_t word = (first & channelTextMask) | ((second & channelTextMask) << firstBits);
+    const std::uint64_t word = (first & kChannelTextMask) | ((second & kChannelTextMask) << firstBits);
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(out, &word, 8);
     } else {
@@ -125,8 +125,8 @@ inline char* appendPixelGroup(char* out, const Pixel& pixel) {
     }
     out += (firstBits + static_cast<unsigned>(second >> 32)) / 8;
   };
-  put(channelCodes[pixel.Red], channelCodes[pixel.Green]);
-  put(channelCodes[pixel.Blue], channelCodes[pixel.Alpha]);
+  put(kChannelCodes[pixel.Red], kChannelCodes[pixel.Green]);
+  put(kChannelCodes[pixel.Blue], kChannelCodes[pixel.Alpha]);
   return out;
 }
 

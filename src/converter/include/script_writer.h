@@ -17,7 +17,7 @@ namespace pixelvane {
 // group through the conversion pass, and the closing. Returns whether the
 // alpha switch was set.
 bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
-                      std::string_view lineBreak = hostLineBreak);
+                      std::string_view lineBreak = kHostLineBreak);
 
 struct ScriptFileResult {
   bool written = false;    // the script is complete under its name

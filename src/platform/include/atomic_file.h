@@ -40,14 +40,14 @@ class AtomicFile {
   // always, except in a build made to measure what the flush costs
   // (-DPIXELVANE_DISK_FLUSH=OFF), whose files a power cut may lose.
 #ifdef PIXELVANE_NO_DISK_FLUSH
-  static constexpr bool flushesToDisk = false;
+  static constexpr bool kFlushesToDisk = false;
 #else
-  static constexpr bool flushesToDisk = true;
+  static constexpr bool kFlushesToDisk = true;
 #endif
 
  private:
   // How many names create() tries before it gives up.
-  static constexpr int attemptsAtAName = 100;
+  static constexpr int kAttemptsAtAName = 100;
 
   // The name of the temporary file a process tries at its given attempt:
   // the target's name with the process and the attempt after it.

@@ -21,7 +21,7 @@ void installInterruptCleanup(std::string_view resetBytes,
 
 // The cleanup keeps a fixed table of the temporary files being written, one
 // slot for each; the converter never writes more files at once than this.
-inline constexpr std::size_t maxFilesToRemove = 256;
+inline constexpr std::size_t kMaxFilesToRemove = 256;
 
 // Claims a slot before a temporary file is created. Returns the slot, or -1
 // when every slot is taken or the program is already being stopped: then no
