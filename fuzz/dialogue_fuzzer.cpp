@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (announcesLargePicture(picture)) return -1;
 
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(workFolder())) fs::remove_all(entry.path(), error);
+  for (const auto& entry : fs::directory_iterator(workFolder()))
+    fs::remove_all(entry.path(), error);
   {
     std::ofstream out(workFolder() / "p.bmp", std::ios::binary);
     out.write(picture.data(), static_cast<std::streamsize>(picture.size()));

@@ -155,13 +155,13 @@ int main(int argc, char** argv) {
   fs::create_directories(dialogueDir);
 
   const std::string sessions[] = {
-      "p\nout\n",                          // one conversion
-      "p\n",                               // input ends at the second prompt
+      "p\nout\n",                           // one conversion
+      "p\n",                                // input ends at the second prompt
       "missing\np.bmp\nout.cfg\np\nout\n",  // a typo, then the same target twice
-      "p\nout\r\np\nout\n",                  // CR LF, then the target replaced
-      "p\nout.cfg\nout.cfg\n",             // loads the written script as a picture
-      "p\n\n",                             // an empty output name
-      "'p.bmp' \nout\n\"p\"\nout\n",         // names of a dropped file, both ways quoted
+      "p\nout\r\np\nout\n",                 // CR LF, then the target replaced
+      "p\nout.cfg\nout.cfg\n",              // loads the written script as a picture
+      "p\n\n",                              // an empty output name
+      "'p.bmp' \nout\n\"p\"\nout\n",        // names of a dropped file, both ways quoted
   };
   // The reader's target takes the last byte of an input as the way to feed
   // the rest to the reader: 0 a string stream, 1 a stream that cannot seek,

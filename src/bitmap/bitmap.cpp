@@ -74,8 +74,7 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
 
   std::size_t done = 0;
   if (rowBytes > kChunkBytes) {
-    while (done < height &&
-           readWideRow(source, header, decoder, buffer.get(), rowAt(done))) {
+    while (done < height && readWideRow(source, header, decoder, buffer.get(), rowAt(done))) {
       ++done;
     }
     return done;

@@ -91,8 +91,8 @@ struct BmpHeader {
     return compression == kCompressionRle8 || compression == kCompressionRle4;
   }
   bool bitFields() const {
-    return kind == HeaderKind::Windows && (compression == kCompressionBitFields ||
-                                           compression == kCompressionAlphaBitFields);
+    return kind == HeaderKind::Windows &&
+           (compression == kCompressionBitFields || compression == kCompressionAlphaBitFields);
   }
 };
 

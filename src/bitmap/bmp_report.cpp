@@ -96,27 +96,48 @@ std::string diagnosticLine(const LoadFacts& facts) {
 
 const char* bitmapResultName(BitmapResult result) {
   switch (result) {
-    case BitmapResult::Complete: return "Complete";
-    case BitmapResult::Truncated: return "Truncated";
-    case BitmapResult::CannotOpen: return "CannotOpen";
-    case BitmapResult::NotABitmap: return "NotABitmap";
-    case BitmapResult::ShortHeader: return "ShortHeader";
-    case BitmapResult::BadSize: return "BadSize";
-    case BitmapResult::TooLarge: return "TooLarge";
-    case BitmapResult::TooLargeForMachine: return "TooLargeForMachine";
-    case BitmapResult::OutOfMemory: return "OutOfMemory";
-    case BitmapResult::UnsupportedBitCount: return "UnsupportedBitCount";
-    case BitmapResult::SixtyFourBits: return "SixtyFourBits";
-    case BitmapResult::RunLengthDepth: return "RunLengthDepth";
-    case BitmapResult::TopDownRunLength: return "TopDownRunLength";
-    case BitmapResult::BitFieldsDepth: return "BitFieldsDepth";
-    case BitmapResult::AlphaBitFieldsDepth: return "AlphaBitFieldsDepth";
-    case BitmapResult::BrokenMasks: return "BrokenMasks";
-    case BitmapResult::Jpeg: return "Jpeg";
-    case BitmapResult::Png: return "Png";
-    case BitmapResult::Os2Huffman: return "Os2Huffman";
-    case BitmapResult::Os2Rle24: return "Os2Rle24";
-    case BitmapResult::UnknownCompression: return "UnknownCompression";
+    case BitmapResult::Complete:
+      return "Complete";
+    case BitmapResult::Truncated:
+      return "Truncated";
+    case BitmapResult::CannotOpen:
+      return "CannotOpen";
+    case BitmapResult::NotABitmap:
+      return "NotABitmap";
+    case BitmapResult::ShortHeader:
+      return "ShortHeader";
+    case BitmapResult::BadSize:
+      return "BadSize";
+    case BitmapResult::TooLarge:
+      return "TooLarge";
+    case BitmapResult::TooLargeForMachine:
+      return "TooLargeForMachine";
+    case BitmapResult::OutOfMemory:
+      return "OutOfMemory";
+    case BitmapResult::UnsupportedBitCount:
+      return "UnsupportedBitCount";
+    case BitmapResult::SixtyFourBits:
+      return "SixtyFourBits";
+    case BitmapResult::RunLengthDepth:
+      return "RunLengthDepth";
+    case BitmapResult::TopDownRunLength:
+      return "TopDownRunLength";
+    case BitmapResult::BitFieldsDepth:
+      return "BitFieldsDepth";
+    case BitmapResult::AlphaBitFieldsDepth:
+      return "AlphaBitFieldsDepth";
+    case BitmapResult::BrokenMasks:
+      return "BrokenMasks";
+    case BitmapResult::Jpeg:
+      return "Jpeg";
+    case BitmapResult::Png:
+      return "Png";
+    case BitmapResult::Os2Huffman:
+      return "Os2Huffman";
+    case BitmapResult::Os2Rle24:
+      return "Os2Rle24";
+    case BitmapResult::UnknownCompression:
+      return "UnknownCompression";
   }
   return "?";
 }

@@ -17,13 +17,13 @@ namespace bmp_detail {
 struct LoadFacts {
   BitmapResult result = BitmapResult::Complete;
   BmpHeader header;
-  std::string fileName;                // CannotOpen
-  std::size_t headerBytesRead = 0;     // ShortHeader
-  std::size_t headerBytesNeeded = 0;   // ShortHeader
-  std::uint64_t maxPixels = 0;         // TooLarge
-  MaskFields masks{};                  // BrokenMasks
-  std::size_t rowsRead = 0;            // Truncated, uncompressed: complete rows decoded
-  bool reachedPixels = false;          // Truncated: some pixel data or codes were present
+  std::string fileName;               // CannotOpen
+  std::size_t headerBytesRead = 0;    // ShortHeader
+  std::size_t headerBytesNeeded = 0;  // ShortHeader
+  std::uint64_t maxPixels = 0;        // TooLarge
+  MaskFields masks{};                 // BrokenMasks
+  std::size_t rowsRead = 0;           // Truncated, uncompressed: complete rows decoded
+  bool reachedPixels = false;         // Truncated: some pixel data or codes were present
 };
 
 // The whole line, "BMP error: " and the text, ending in a line break; empty

@@ -96,9 +96,8 @@ class Canvas {
 
 }  // namespace
 
-RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount,
-                             const Palette& palette, Pixel* picture, std::size_t width,
-                             std::size_t height) {
+RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount, const Palette& palette,
+                             Pixel* picture, std::size_t width, std::size_t height) {
   CodeReader codes(source);
   const Canvas canvas(picture, width, height);
   Position at;

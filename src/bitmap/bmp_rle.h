@@ -15,9 +15,9 @@ namespace bmp_detail {
 
 // How the codes ended.
 enum class RunLengthEnd {
-  Complete,   // an end-of-bitmap code, or the position left the top of the picture
-  Cut,        // the data ran out first, after at least one code
-  NoCodes,    // the data ran out before the first code
+  Complete,  // an end-of-bitmap code, or the position left the top of the picture
+  Cut,       // the data ran out first, after at least one code
+  NoCodes,   // the data ran out before the first code
 };
 
 // Reads codes from `source` and sets every pixel of `picture` (top row first,
@@ -26,9 +26,8 @@ enum class RunLengthEnd {
 // white with Alpha 0. The first code acts on the bottom row. Pixels right of
 // the last column are dropped. Codes are read in blocks, so the stream may be
 // read up to one block past the end-of-bitmap code.
-RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount,
-                             const Palette& palette, Pixel* picture, std::size_t width,
-                             std::size_t height);
+RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount, const Palette& palette,
+                             Pixel* picture, std::size_t width, std::size_t height);
 
 }  // namespace bmp_detail
 

@@ -92,8 +92,17 @@ class RowDecoder {
   };
 
  private:
-  enum class Form { Palette1, Palette2, Palette4, Palette8, Sixteen, TwentyFour, ThirtyTwo,
-                    ThirtyTwoNoAlpha, ThirtyTwoMasks };
+  enum class Form {
+    Palette1,
+    Palette2,
+    Palette4,
+    Palette8,
+    Sixteen,
+    TwentyFour,
+    ThirtyTwo,
+    ThirtyTwoNoAlpha,
+    ThirtyTwoMasks
+  };
 
   Form form_;
   const Palette& palette_;

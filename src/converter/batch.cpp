@@ -79,8 +79,8 @@ std::string oneLine(std::string text) {
 std::string sizeText(const Bitmap& picture, const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
-  std::string text = std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
-                     " pixels";
+  std::string text =
+      std::to_string(picture.width()) + " x " + std::to_string(picture.height()) + " pixels";
   if (!error) text += ", " + std::to_string(bytes) + " bytes";
   return text;
 }
@@ -129,8 +129,8 @@ Outcome convert(const Picture& job, std::atomic<std::uint64_t>& pixelsDone) {
         const ScriptFileResult result = writeScriptFile(picture, job.script, progress);
         if (result.written) {
           outcome.converted = true;
-          outcome.line = job.name + " -> " + job.scriptName + ": " + sizeText(picture, job.script) +
-                         "\n";
+          outcome.line =
+              job.name + " -> " + job.scriptName + ": " + sizeText(picture, job.script) + "\n";
         } else {
           failed("cannot write " + job.scriptName +
                  (result.problem.empty() ? "" : ": " + result.problem));
@@ -211,9 +211,8 @@ class Run {
       }
       const Clock::time_point now = Clock::now();
       if (showProgress && written < pictures_.size() && now - lastDrawn >= kRedrawInterval) {
-        const std::string text =
-            progressLineText(picturesDone, pictures_.size(),
-                             pixelsDone_.load(std::memory_order_relaxed), pixels);
+        const std::string text = progressLineText(
+            picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
         writeToStream(StandardStream::output, redrawnLine(text, shownLength));
         shownLength = std::max(shownLength, text.size());
         lastDrawn = now;
@@ -260,8 +259,8 @@ int runBatch(const BatchOptions& options) {
     const Picture& first = pictures[clash->first];
     const Picture& second = pictures[clash->second];
     if (clash->replacesPicture) {
-      return refuse("the script of '" + first.name + "' would replace the picture '" +
-                    second.name + "'; nothing was converted");
+      return refuse("the script of '" + first.name + "' would replace the picture '" + second.name +
+                    "'; nothing was converted");
     }
     return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
                   first.scriptName + "'; nothing was converted");

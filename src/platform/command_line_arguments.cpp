@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// shellapi.h needs the types windows.h defines.
 #include <shellapi.h>
 
 #include "file_names.h"

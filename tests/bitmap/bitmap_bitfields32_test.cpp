@@ -25,7 +25,7 @@ struct MaskCase {
   std::uint32_t infoSize;
   std::array<std::uint32_t, 3> masks;  // red, green, blue
   std::optional<std::uint32_t> alphaMask;
-  std::uint32_t value;                 // the stored pixel, little-endian
+  std::uint32_t value;  // the stored pixel, little-endian
   BitmapResult result;
   Pixel expected;  // for loads
 
@@ -85,33 +85,56 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"ByteMasksV3HeaderAlpha", 3, kV3, kBytes, 0xFF000000, 0x80112233, kComplete,
                  rgba(0x11, 0x22, 0x33, 0x80)},
         // Other orders of the bytes.
-        MaskCase{"RgbaByteOrder", 3, kV5, {0xFF000000, 0x00FF0000, 0x0000FF00}, 0x000000FF,
-                 0x11223380, kComplete, rgba(0x11, 0x22, 0x33, 0x80)},
+        MaskCase{"RgbaByteOrder",
+                 3,
+                 kV5,
+                 {0xFF000000, 0x00FF0000, 0x0000FF00},
+                 0x000000FF,
+                 0x11223380,
+                 kComplete,
+                 rgba(0x11, 0x22, 0x33, 0x80)},
         // 10-10-10-2: each channel scaled to 0-255 with rounding.
         MaskCase{"TenTenTenTwoFull", 3, kV5, k101010, 0xC0000000, 0xFFFFFFFF, kComplete,
                  rgba(255, 255, 255, 255)},
         MaskCase{"TenTenTenTwoMixed", 3, kV5, k101010, 0xC0000000,
-                 (1u << 30) | (512u << 20) | (1u << 10) | 1020u, kComplete,
-                 rgba(128, 0, 254, 85)},
+                 (1u << 30) | (512u << 20) | (1u << 10) | 1020u, kComplete, rgba(128, 0, 254, 85)},
         MaskCase{"TenTenTenTwoNoAlpha", 3, kV5, k101010, 0, 0xFFFFFFFF, kComplete,
                  rgba(255, 255, 255, 0)},
         // Narrow masks: 1 bit is 0 or 255; 3 bits go in steps of 255/7 (5 is 182).
-        MaskCase{"OneBitAndThreeBitMasks", 3, kV5, {0x1, 0xE, 0}, 0, 0xB, kComplete,
+        MaskCase{"OneBitAndThreeBitMasks",
+                 3,
+                 kV5,
+                 {0x1, 0xE, 0},
+                 0,
+                 0xB,
+                 kComplete,
                  rgba(255, 182, 0, 0)},
         // A mask of 32 bits alone; the others 0.
-        MaskCase{"WholeWordRed", 3, kV5, {0xFFFFFFFF, 0, 0}, 0, 0x80000000, kComplete,
+        MaskCase{"WholeWordRed",
+                 3,
+                 kV5,
+                 {0xFFFFFFFF, 0, 0},
+                 0,
+                 0x80000000,
+                 kComplete,
                  rgba(128, 0, 0, 0)},
-        MaskCase{"ZeroMasksGiveZero", 3, kV5, {0, 0, 0}, 0, 0xFFFFFFFF, kComplete,
-                 rgba(0, 0, 0, 0)},
+        MaskCase{
+            "ZeroMasksGiveZero", 3, kV5, {0, 0, 0}, 0, 0xFFFFFFFF, kComplete, rgba(0, 0, 0, 0)},
         // Compression 6: four masks at 54, whatever the header.
-        MaskCase{"AlphaBitFieldsFortyByteHeader", 6, 40, kBytes, 0xFF000000, 0x80112233,
-                 kComplete, rgba(0x11, 0x22, 0x33, 0x80)},
-        MaskCase{"AlphaBitFieldsOddMasks", 6, 40, {0x0000F000, 0x00000F00, 0x000000F0}, 0x0000000F,
-                 0x00001234, kComplete, rgba(17, 34, 51, 68)},
+        MaskCase{"AlphaBitFieldsFortyByteHeader", 6, 40, kBytes, 0xFF000000, 0x80112233, kComplete,
+                 rgba(0x11, 0x22, 0x33, 0x80)},
+        MaskCase{"AlphaBitFieldsOddMasks",
+                 6,
+                 40,
+                 {0x0000F000, 0x00000F00, 0x000000F0},
+                 0x0000000F,
+                 0x00001234,
+                 kComplete,
+                 rgba(17, 34, 51, 68)},
         // Broken masks fail.
         MaskCase{"GapInsideRedMask", 3, kV5, {0x00FF00FF, 0x0000FF00, 0}, 0, 0, kBroken, {}},
-        MaskCase{"RedOverlapsGreen", 3, kV5, {0x00FFF000, 0x0000FF00, 0x000000FF}, 0, 0, kBroken,
-                 {}},
+        MaskCase{
+            "RedOverlapsGreen", 3, kV5, {0x00FFF000, 0x0000FF00, 0x000000FF}, 0, 0, kBroken, {}},
         MaskCase{"AlphaOverlapsBlue", 3, kV5, kBytes, 0x000000F0, 0, kBroken, {}},
         MaskCase{"AlphaBitFieldsBrokenAlpha", 6, 40, kBytes, 0x0F0F0000u << 4, 0, kBroken, {}}),
     [](const auto& tp) { return tp.param.name; });

@@ -80,43 +80,62 @@ INSTANTIATE_TEST_SUITE_P(
     Depths, BitmapHandDecode,
     ::testing::Values(
         // 10 pixels at 1 bit: 1011 0000 01.. ....; the high bit is the leftmost pixel.
-        HandCase{"OneBitHighBitFirst", 1, 10, 1, {kRed, kBlue},
+        HandCase{"OneBitHighBitFirst",
+                 1,
+                 10,
+                 1,
+                 {kRed, kBlue},
                  {0xB0, 0x40, 0x00, 0x00},
                  {{B, R, B, B, R, R, R, R, R, B}}},
         // Padding bits and bytes after the last pixel are ignored.
-        HandCase{"OneBitPaddingIgnored", 1, 3, 1, {kRed, kBlue},
-                 {0x5F, 0xFF, 0xFF, 0xFF},
-                 {{R, B, R}}},
+        HandCase{
+            "OneBitPaddingIgnored", 1, 3, 1, {kRed, kBlue}, {0x5F, 0xFF, 0xFF, 0xFF}, {{R, B, R}}},
         // 3 pixels at 4 bits: nibbles 2, 0, 1; the high nibble is the leftmost pixel.
-        HandCase{"FourBitHighNibbleFirst", 4, 3, 1, {kRed, kBlue, kGrey},
+        HandCase{"FourBitHighNibbleFirst",
+                 4,
+                 3,
+                 1,
+                 {kRed, kBlue, kGrey},
                  {0x20, 0x1F, 0xEE, 0xEE},
                  {{G, R, B}}},
         // 8 bits, two rows of 2: stored bottom row first, each padded to 4 bytes.
-        HandCase{"EightBitBottomUp", 8, 2, 2, {kRed, kBlue, kGrey},
-                 {0, 1, 0xAA, 0xAA,
-                  2, 2, 0xAA, 0xAA},
+        HandCase{"EightBitBottomUp",
+                 8,
+                 2,
+                 2,
+                 {kRed, kBlue, kGrey},
+                 {0, 1, 0xAA, 0xAA, 2, 2, 0xAA, 0xAA},
                  {{G, G}, {R, B}}},
         // Indices beyond the supplied entries read as white with Alpha 0.
-        HandCase{"EightBitMissingEntriesWhite", 8, 4, 1, {kRed, kBlue},
-                 {0, 1, 2, 255},
-                 {{R, B, W, W}}},
-        HandCase{"FourBitMissingEntriesWhite", 4, 4, 1, {kGrey},
-                 {0x01, 0xF0, 0, 0},
-                 {{G, W, W, G}}},
+        HandCase{
+            "EightBitMissingEntriesWhite", 8, 4, 1, {kRed, kBlue}, {0, 1, 2, 255}, {{R, B, W, W}}},
+        HandCase{
+            "FourBitMissingEntriesWhite", 4, 4, 1, {kGrey}, {0x01, 0xF0, 0, 0}, {{G, W, W, G}}},
         // 24 bits: blue, green, red; Alpha is 0. A width of 3 pads each row by 3 bytes.
-        HandCase{"TwentyFourBitBottomUpPadded", 24, 3, 2, {},
-                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE,
+        HandCase{"TwentyFourBitBottomUpPadded",
+                 24,
+                 3,
+                 2,
+                 {},
+                 {1,  2,  3,  4,  5,  6,  7,  8,  9,  0xEE, 0xEE, 0xEE,
                   10, 20, 30, 40, 50, 60, 70, 80, 90, 0xEE, 0xEE, 0xEE},
                  {{rgba(30, 20, 10, 0), rgba(60, 50, 40, 0), rgba(90, 80, 70, 0)},
                   {rgba(3, 2, 1, 0), rgba(6, 5, 4, 0), rgba(9, 8, 7, 0)}}},
         // 32 bits: the fourth byte is Alpha.
-        HandCase{"ThirtyTwoBitFourthByteIsAlpha", 32, 2, 2, {},
-                 {1, 2, 3, 0, 4, 5, 6, 255,
-                  7, 8, 9, 128, 10, 11, 12, 1},
-                 {{rgba(9, 8, 7, 128), rgba(12, 11, 10, 1)},
-                  {rgba(3, 2, 1, 0), rgba(6, 5, 4, 255)}}},
+        HandCase{
+            "ThirtyTwoBitFourthByteIsAlpha",
+            32,
+            2,
+            2,
+            {},
+            {1, 2, 3, 0, 4, 5, 6, 255, 7, 8, 9, 128, 10, 11, 12, 1},
+            {{rgba(9, 8, 7, 128), rgba(12, 11, 10, 1)}, {rgba(3, 2, 1, 0), rgba(6, 5, 4, 255)}}},
         // 16 bits, default 5-5-5: 0x7C00 red, 0x03E0 green, 0x001F blue, top bit unused.
-        HandCase{"SixteenBitDefaultMasks", 16, 3, 1, {},
+        HandCase{"SixteenBitDefaultMasks",
+                 16,
+                 3,
+                 1,
+                 {},
                  {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x80, 0x00, 0x00},
                  {{rgba(248, 0, 0, 0), rgba(0, 248, 0, 0), rgba(0, 0, 248, 0)}}}),
     [](const auto& tp) { return tp.param.name; });
@@ -177,8 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"Bitfield_WholeWordMask", 3, {0, 0, 0xFFFF}, 0xFFFF, 0, 0, 248},
         MaskCase{"Bitfield_WholeWordMaskLowBitsLost", 3, {0, 0, 0xFFFF}, 0x07FF, 0, 0, 0},
         // Only the low 16 bits of each mask field count.
-        MaskCase{"Bitfield_HighHalfOfFieldIgnored", 3, {0xFFFF0000, 0x00FF07E0, 0x0001001F},
-                 0xFFFF, 0, 248, 248},
+        MaskCase{"Bitfield_HighHalfOfFieldIgnored",
+                 3,
+                 {0xFFFF0000, 0x00FF07E0, 0x0001001F},
+                 0xFFFF,
+                 0,
+                 248,
+                 248},
         MaskCase{"Bitfield_ZeroMasks", 3, {0, 0, 0}, 0xFFFF, 0, 0, 0}),
     [](const auto& tp) { return tp.param.name; });
 
@@ -240,8 +264,8 @@ TEST_P(BitmapPaletteRoundTrip, EveryPixelTakesItsEntry) {
   const auto palette = samplePalette(std::size_t{1} << s.bitCount);
   Bitmap bmp;
   ASSERT_TRUE(loadsCleanly(bmp, testbmp::encodeIndexed(indices, s.bitCount, palette), s));
-  const Picture expected =
-      pictureFrom(w, h, [&](std::size_t x, std::size_t y) { return fromEntry(palette[indices[y][x]]); });
+  const Picture expected = pictureFrom(
+      w, h, [&](std::size_t x, std::size_t y) { return fromEntry(palette[indices[y][x]]); });
   EXPECT_EQ(pictureOf(bmp), expected);
   EXPECT_EQ(rowsOf(bmp), expected);
 }

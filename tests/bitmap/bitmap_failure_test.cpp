@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Not a bitmap: the earlier picture stays.
         FailCase{"SignatureMB", [] { return withSignature('M', 'B'); }, After::Unchanged, "BM"},
-        FailCase{"SignatureLowerCase", [] { return withSignature('b', 'm'); }, After::Unchanged, "BM"},
+        FailCase{"SignatureLowerCase", [] { return withSignature('b', 'm'); }, After::Unchanged,
+                 "BM"},
         FailCase{"SignatureOnlyFirstByteRight", [] { return withSignature('B', 'A'); },
                  After::Unchanged, "BM"},
         FailCase{"TextFile", [] { return bytes("hello, this is not a picture\n"); },
@@ -192,21 +193,21 @@ TEST_P(BitmapTooLarge, FailsBeforeReadingPixelData) {
   EXPECT_EQ(in.tellg(), std::streampos(54));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, BitmapTooLarge,
-    ::testing::Values(HugeCase{"OnePixelOverLimitWide", (1 << 28) + 1, 1, 1},
-                      HugeCase{"OnePixelOverLimitTall", 1, (1 << 28) + 1, 24},
-                      HugeCase{"JustOverLimitSquare", 16385, 16384, 8},
-                      HugeCase{"Square65536", 65536, 65536, 32},
-                      HugeCase{"LargestBothWays", kIntMax, kIntMax, 32},
-                      HugeCase{"LargestBothWaysOneBit", kIntMax, kIntMax, 1},
-                      HugeCase{"LargestWidth", kIntMax, 1, 16}),
-    [](const auto& tp) { return tp.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapTooLarge,
+                         ::testing::Values(HugeCase{"OnePixelOverLimitWide", (1 << 28) + 1, 1, 1},
+                                           HugeCase{"OnePixelOverLimitTall", 1, (1 << 28) + 1, 24},
+                                           HugeCase{"JustOverLimitSquare", 16385, 16384, 8},
+                                           HugeCase{"Square65536", 65536, 65536, 32},
+                                           HugeCase{"LargestBothWays", kIntMax, kIntMax, 32},
+                                           HugeCase{"LargestBothWaysOneBit", kIntMax, kIntMax, 1},
+                                           HugeCase{"LargestWidth", kIntMax, 1, 16}),
+                         [](const auto& tp) { return tp.param.name; });
 
 TEST(BitmapReload, SuccessfulLoadReplacesEarlierPicture) {
   Bitmap bmp;
   loadEarlier(bmp);
-  const std::vector<std::vector<testbmp::Rgba>> wide{{{200, 100, 50, 25}, {1, 1, 1, 1}, {2, 2, 2, 2}}};
+  const std::vector<std::vector<testbmp::Rgba>> wide{
+      {{200, 100, 50, 25}, {1, 1, 1, 1}, {2, 2, 2, 2}}};
   ASSERT_TRUE(loadBytes(bmp, testbmp::encode(wide, 24)).ok);
   EXPECT_EQ(pictureOf(bmp), (Picture{{rgba(200, 100, 50, 0), rgba(1, 1, 1, 0), rgba(2, 2, 2, 0)}}));
 }

@@ -135,20 +135,19 @@ TEST_P(BitmapOs2Header, PaletteFollowsTheHeader) {
   EXPECT_EQ(loaded.result, BitmapResult::Complete);
   EXPECT_EQ(loaded.diagnostics, "");
   EXPECT_EQ(pictureOf(bmp), (Picture{{fromEntry(plan.palette[2]), fromEntry(plan.palette[1]),
-                                       fromEntry(plan.palette[1])}}));
+                                      fromEntry(plan.palette[1])}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, BitmapOs2Header,
-    ::testing::Values(
-        // A 16-byte header ends before the compression field: uncompressed.
-        Os2Case{"SixteenBytes", 16, 0, {2, 1, 1, 0}},
-        Os2Case{"TwentyBytes", 20, 0, {2, 1, 1, 0}},
-        Os2Case{"FortyOneBytes", 41, 0, {2, 1, 1, 0}},
-        Os2Case{"SixtyFourBytes", 64, 0, {2, 1, 1, 0}},
-        Os2Case{"SixtyFourBytesRle8", 64, 1, {1, 2, 2, 1, 0, 1}},
-        Os2Case{"SixtyFourBytesRle4", 64, 2, {1, 0x20, 2, 0x11, 0, 1}}),
-    [](const auto& tp) { return tp.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapOs2Header,
+                         ::testing::Values(
+                             // A 16-byte header ends before the compression field: uncompressed.
+                             Os2Case{"SixteenBytes", 16, 0, {2, 1, 1, 0}},
+                             Os2Case{"TwentyBytes", 20, 0, {2, 1, 1, 0}},
+                             Os2Case{"FortyOneBytes", 41, 0, {2, 1, 1, 0}},
+                             Os2Case{"SixtyFourBytes", 64, 0, {2, 1, 1, 0}},
+                             Os2Case{"SixtyFourBytesRle8", 64, 1, {1, 2, 2, 1, 0, 1}},
+                             Os2Case{"SixtyFourBytesRle4", 64, 2, {1, 0x20, 2, 0x11, 0, 1}}),
+                         [](const auto& tp) { return tp.param.name; });
 
 }  // namespace
 

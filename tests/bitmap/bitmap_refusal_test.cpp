@@ -70,7 +70,10 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> file, std::size_t length
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BitmapRefusal,
     ::testing::Values(
-        Refusal{"NotABitmap", [] { return std::vector<std::uint8_t>{'P', 'K', 3, 4}; },
+        Refusal{"NotABitmap",
+                [] {
+                  return std::vector<std::uint8_t>{'P', 'K', 3, 4};
+                },
                 BitmapResult::NotABitmap},
         Refusal{"ShortWindowsHeader", [] { return cut(windows(24, 0), 40); },
                 BitmapResult::ShortHeader},

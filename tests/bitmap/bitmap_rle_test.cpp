@@ -76,71 +76,155 @@ TEST_P(BitmapRunLength, SetsThePixelsTheCodesName) {
 TEST_P(BitmapRunLength, SkippedPixelsAreWhiteOverAnEarlierPicture) {
   const RleCase& c = GetParam();
   Bitmap bmp;
-  const auto earlier = testbmp::encode(samplePicture(static_cast<std::size_t>(c.width),
-                                                     static_cast<std::size_t>(c.height)),
-                                       32);
+  const auto earlier = testbmp::encode(
+      samplePicture(static_cast<std::size_t>(c.width), static_cast<std::size_t>(c.height)), 32);
   ASSERT_EQ(load(bmp, earlier).result, BitmapResult::Complete);
   EXPECT_EQ(load(bmp, fileOf(c)).result, c.result);
   EXPECT_EQ(pictureOf(bmp), expectedPicture(c));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, BitmapRunLength,
-    ::testing::Values(
-        // Runs and ends of line; the first code acts on the bottom row.
-        RleCase{"Rle8Runs", 8, 4, 2, {3, 5, 1, 6, 0, 0, 4, 7, 0, 1}, BitmapResult::Complete,
-                {{7, 7, 7, 7}, {5, 5, 5, 6}}},
-        RleCase{"Rle4RunsAlternateNibblesHighFirst", 4, 5, 2,
-                {5, 0x12, 0, 0, 2, 0x34, 3, 0x55, 0, 1}, BitmapResult::Complete,
-                {{3, 4, 5, 5, 5}, {1, 2, 1, 2, 1}}},
-        // Absolute runs: odd lengths are padded to an even number of bytes.
-        RleCase{"Rle8AbsoluteOddLengthPadded", 8, 4, 2,
-                {0, 3, 1, 2, 3, 0xEE, 1, 9, 0, 0, 0, 4, 4, 5, 6, 7, 0, 1},
-                BitmapResult::Complete, {{4, 5, 6, 7}, {1, 2, 3, 9}}},
-        RleCase{"Rle4AbsoluteOddNibblesNoPadding", 4, 4, 2,
-                {0, 3, 0x12, 0x30, 1, 0x99, 0, 0, 0, 4, 0x45, 0x67, 0, 1},
-                BitmapResult::Complete, {{4, 5, 6, 7}, {1, 2, 3, 9}}},
-        // Five nibbles take three bytes, padded to four.
-        RleCase{"Rle4AbsoluteOddBytesPadded", 4, 6, 1,
-                {0, 5, 0x12, 0x34, 0x50, 0xEE, 1, 0x66, 0, 1}, BitmapResult::Complete,
-                {{1, 2, 3, 4, 5, 6}}},
-        // A delta moves right and up, skipping pixels that stay white.
-        RleCase{"Rle8Delta", 8, 4, 3, {1, 1, 0, 2, 2, 1, 2, 2, 0, 0, 1, 3, 0, 1},
-                BitmapResult::Complete, {{3, W, W, W}, {W, W, W, 2}, {1, W, W, W}}},
-        RleCase{"Rle4DeltaPastTheRowStaysPast", 4, 3, 2, {2, 0x11, 0, 2, 5, 0, 2, 0x22, 0, 1},
-                BitmapResult::Complete, {{W, W, W}, {1, 1, W}}},
-        // Early end of line and early end of bitmap leave the rest white.
-        RleCase{"Rle8EarlyEndOfLine", 8, 4, 2, {1, 4, 0, 0, 2, 5, 0, 1}, BitmapResult::Complete,
-                {{5, 5, W, W}, {4, W, W, W}}},
-        RleCase{"Rle8EarlyEndOfBitmap", 8, 3, 3, {3, 1, 0, 1, 3, 2}, BitmapResult::Complete,
-                {{W, W, W}, {W, W, W}, {1, 1, 1}}},
-        // A run past the row's end is cut; the position stays past the end
-        // until an end of line, so later pixels of the row are dropped too.
-        RleCase{"Rle8RunPastTheRowsEnd", 8, 3, 2, {5, 1, 2, 2, 0, 0, 1, 3, 0, 1},
-                BitmapResult::Complete, {{3, W, W}, {1, 1, 1}}},
-        RleCase{"Rle4AbsolutePastTheRowsEnd", 4, 3, 1, {0, 4, 0x12, 0x34, 1, 0x55, 0, 1},
-                BitmapResult::Complete, {{1, 2, 3}}},
-        // Codes above the top row do nothing; decoding stops once the position
-        // has left the picture, so a missing end of bitmap is no fault.
-        RleCase{"Rle8EndOfLineOffTheTop", 8, 2, 2, {2, 1, 0, 0, 2, 2, 0, 0, 2, 3},
-                BitmapResult::Complete, {{2, 2}, {1, 1}}},
-        RleCase{"Rle8DeltaOffTheTop", 8, 2, 2, {1, 1, 0, 2, 0, 9, 2, 3}, BitmapResult::Complete,
-                {{W, W}, {1, W}}},
-        // The file ends before the end of the bitmap, inside the picture:
-        // what was set stays, one line says so.
-        RleCase{"Rle8CutAfterARun", 8, 3, 2, {3, 1, 0, 0, 1, 2}, BitmapResult::Truncated,
-                {{2, W, W}, {1, 1, 1}}},
-        RleCase{"Rle8CutInsideACode", 8, 3, 2, {3, 1, 0}, BitmapResult::Truncated,
-                {{W, W, W}, {1, 1, 1}}},
-        RleCase{"Rle8CutInsideAnAbsoluteRun", 8, 4, 1, {0, 4, 1, 2}, BitmapResult::Truncated,
-                {{1, 2, W, W}}},
-        RleCase{"Rle4CutInsideADelta", 4, 2, 2, {1, 0x10, 0, 2, 1}, BitmapResult::Truncated,
-                {{W, W}, {1, W}}},
-        RleCase{"Rle8NoCodes", 8, 2, 1, {}, BitmapResult::Truncated, {{W, W}}},
-        // Indices past the supplied palette read as missing entries.
-        RleCase{"Rle8IndexPastThePalette", 8, 2, 1, {1, 200, 1, 15, 0, 1}, BitmapResult::Complete,
-                {{W, 15}}}),
-    [](const auto& tp) { return tp.param.name; });
+INSTANTIATE_TEST_SUITE_P(Codes, BitmapRunLength,
+                         ::testing::Values(
+                             // Runs and ends of line; the first code acts on the bottom row.
+                             RleCase{"Rle8Runs",
+                                     8,
+                                     4,
+                                     2,
+                                     {3, 5, 1, 6, 0, 0, 4, 7, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{7, 7, 7, 7}, {5, 5, 5, 6}}},
+                             RleCase{"Rle4RunsAlternateNibblesHighFirst",
+                                     4,
+                                     5,
+                                     2,
+                                     {5, 0x12, 0, 0, 2, 0x34, 3, 0x55, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{3, 4, 5, 5, 5}, {1, 2, 1, 2, 1}}},
+                             // Absolute runs: odd lengths are padded to an even number of bytes.
+                             RleCase{"Rle8AbsoluteOddLengthPadded",
+                                     8,
+                                     4,
+                                     2,
+                                     {0, 3, 1, 2, 3, 0xEE, 1, 9, 0, 0, 0, 4, 4, 5, 6, 7, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{4, 5, 6, 7}, {1, 2, 3, 9}}},
+                             RleCase{"Rle4AbsoluteOddNibblesNoPadding",
+                                     4,
+                                     4,
+                                     2,
+                                     {0, 3, 0x12, 0x30, 1, 0x99, 0, 0, 0, 4, 0x45, 0x67, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{4, 5, 6, 7}, {1, 2, 3, 9}}},
+                             // Five nibbles take three bytes, padded to four.
+                             RleCase{"Rle4AbsoluteOddBytesPadded",
+                                     4,
+                                     6,
+                                     1,
+                                     {0, 5, 0x12, 0x34, 0x50, 0xEE, 1, 0x66, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{1, 2, 3, 4, 5, 6}}},
+                             // A delta moves right and up, skipping pixels that stay white.
+                             RleCase{"Rle8Delta",
+                                     8,
+                                     4,
+                                     3,
+                                     {1, 1, 0, 2, 2, 1, 2, 2, 0, 0, 1, 3, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{3, W, W, W}, {W, W, W, 2}, {1, W, W, W}}},
+                             RleCase{"Rle4DeltaPastTheRowStaysPast",
+                                     4,
+                                     3,
+                                     2,
+                                     {2, 0x11, 0, 2, 5, 0, 2, 0x22, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{W, W, W}, {1, 1, W}}},
+                             // Early end of line and early end of bitmap leave the rest white.
+                             RleCase{"Rle8EarlyEndOfLine",
+                                     8,
+                                     4,
+                                     2,
+                                     {1, 4, 0, 0, 2, 5, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{5, 5, W, W}, {4, W, W, W}}},
+                             RleCase{"Rle8EarlyEndOfBitmap",
+                                     8,
+                                     3,
+                                     3,
+                                     {3, 1, 0, 1, 3, 2},
+                                     BitmapResult::Complete,
+                                     {{W, W, W}, {W, W, W}, {1, 1, 1}}},
+                             // A run past the row's end is cut; the position stays past the end
+                             // until an end of line, so later pixels of the row are dropped too.
+                             RleCase{"Rle8RunPastTheRowsEnd",
+                                     8,
+                                     3,
+                                     2,
+                                     {5, 1, 2, 2, 0, 0, 1, 3, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{3, W, W}, {1, 1, 1}}},
+                             RleCase{"Rle4AbsolutePastTheRowsEnd",
+                                     4,
+                                     3,
+                                     1,
+                                     {0, 4, 0x12, 0x34, 1, 0x55, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{1, 2, 3}}},
+                             // Codes above the top row do nothing; decoding stops once the position
+                             // has left the picture, so a missing end of bitmap is no fault.
+                             RleCase{"Rle8EndOfLineOffTheTop",
+                                     8,
+                                     2,
+                                     2,
+                                     {2, 1, 0, 0, 2, 2, 0, 0, 2, 3},
+                                     BitmapResult::Complete,
+                                     {{2, 2}, {1, 1}}},
+                             RleCase{"Rle8DeltaOffTheTop",
+                                     8,
+                                     2,
+                                     2,
+                                     {1, 1, 0, 2, 0, 9, 2, 3},
+                                     BitmapResult::Complete,
+                                     {{W, W}, {1, W}}},
+                             // The file ends before the end of the bitmap, inside the picture:
+                             // what was set stays, one line says so.
+                             RleCase{"Rle8CutAfterARun",
+                                     8,
+                                     3,
+                                     2,
+                                     {3, 1, 0, 0, 1, 2},
+                                     BitmapResult::Truncated,
+                                     {{2, W, W}, {1, 1, 1}}},
+                             RleCase{"Rle8CutInsideACode",
+                                     8,
+                                     3,
+                                     2,
+                                     {3, 1, 0},
+                                     BitmapResult::Truncated,
+                                     {{W, W, W}, {1, 1, 1}}},
+                             RleCase{"Rle8CutInsideAnAbsoluteRun",
+                                     8,
+                                     4,
+                                     1,
+                                     {0, 4, 1, 2},
+                                     BitmapResult::Truncated,
+                                     {{1, 2, W, W}}},
+                             RleCase{"Rle4CutInsideADelta",
+                                     4,
+                                     2,
+                                     2,
+                                     {1, 0x10, 0, 2, 1},
+                                     BitmapResult::Truncated,
+                                     {{W, W}, {1, W}}},
+                             RleCase{"Rle8NoCodes", 8, 2, 1, {}, BitmapResult::Truncated, {{W, W}}},
+                             // Indices past the supplied palette read as missing entries.
+                             RleCase{"Rle8IndexPastThePalette",
+                                     8,
+                                     2,
+                                     1,
+                                     {1, 200, 1, 15, 0, 1},
+                                     BitmapResult::Complete,
+                                     {{W, 15}}}),
+                         [](const auto& tp) { return tp.param.name; });
 
 // A picture announced as huge with a handful of codes costs the picture and
 // nothing more; the codes' end leaves the rest white.

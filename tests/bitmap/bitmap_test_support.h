@@ -23,8 +23,8 @@ namespace pixelvane {
 
 // Lets GoogleTest print pixels in failure messages.
 inline void PrintTo(const Pixel& p, std::ostream* os) {
-  *os << "{R" << int{p.Red} << " G" << int{p.Green} << " B" << int{p.Blue} << " A"
-      << int{p.Alpha} << "}";
+  *os << "{R" << int{p.Red} << " G" << int{p.Green} << " B" << int{p.Blue} << " A" << int{p.Alpha}
+      << "}";
 }
 
 // Lets GoogleTest print load results by name.
@@ -64,7 +64,8 @@ using testbmp::samplePicture;
 inline Picture pictureOf(const Bitmap& bmp) {
   Picture picture(static_cast<std::size_t>(bmp.height()));
   for (int j = 0; j < bmp.height(); ++j) {
-    for (int i = 0; i < bmp.width(); ++i) picture[static_cast<std::size_t>(j)].push_back(bmp.pixel(i, j));
+    for (int i = 0; i < bmp.width(); ++i)
+      picture[static_cast<std::size_t>(j)].push_back(bmp.pixel(i, j));
   }
   return picture;
 }
@@ -167,8 +168,7 @@ class WarningsOff {
 // A read-only stream buffer over bytes that cannot seek, like a pipe.
 class UnseekableBuffer : public std::streambuf {
  public:
-  explicit UnseekableBuffer(std::vector<std::uint8_t> bytes)
-      : bytes_(bytes.begin(), bytes.end()) {
+  explicit UnseekableBuffer(std::vector<std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {
     setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
   }
 
@@ -181,9 +181,10 @@ class ScratchFile {
  public:
   explicit ScratchFile(const std::string& suffix = ".bmp") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("pixelvane-bitmap-") + info->test_suite_name() + "-" +
-                       info->name() + suffix;
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }, '_');
+    std::string name =
+        std::string("pixelvane-bitmap-") + info->test_suite_name() + "-" + info->name() + suffix;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }, '_');
     path_ = std::filesystem::temp_directory_path() / name;
   }
   ~ScratchFile() {

@@ -71,9 +71,9 @@ Sample sample(const Depth& d, bool topDown) {
 }
 
 const std::vector<Depth> kDepths = {
-    {"OneBit", 1, 0},          {"TwoBit", 2, 0},        {"FourBit", 4, 0},
-    {"EightBit", 8, 0},        {"SixteenBit", 16, 0},   {"SixteenBitFields", 16, 3},
-    {"TwentyFourBit", 24, 0},  {"ThirtyTwoBit", 32, 0}, {"ThirtyTwoBitFields", 32, 3}};
+    {"OneBit", 1, 0},         {"TwoBit", 2, 0},        {"FourBit", 4, 0},
+    {"EightBit", 8, 0},       {"SixteenBit", 16, 0},   {"SixteenBitFields", 16, 3},
+    {"TwentyFourBit", 24, 0}, {"ThirtyTwoBit", 32, 0}, {"ThirtyTwoBitFields", 32, 3}};
 
 class BitmapTopDown : public ::testing::TestWithParam<Depth> {};
 

@@ -104,8 +104,7 @@ TEST_P(BitmapEveryPrefix, LoadsWhatIsPresent) {
       continue;
     }
     EXPECT_TRUE(result.ok);
-    const std::size_t rows =
-        length < s.pixelOffset ? 0 : (length - s.pixelOffset) / s.rowBytes;
+    const std::size_t rows = length < s.pixelOffset ? 0 : (length - s.pixelOffset) / s.rowBytes;
     if (length == s.file.size()) {
       EXPECT_EQ(result.diagnostics, "");
     } else {

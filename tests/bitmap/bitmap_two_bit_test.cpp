@@ -18,9 +18,9 @@ using testbmp::BmpLayout;
 struct TwoBitCase {
   std::string name;
   std::int32_t width;
-  std::size_t entries;                 // palette entries the file supplies
-  std::vector<std::uint8_t> pixelData; // one stored row
-  std::vector<int> indices;            // the row as read; -1 for a missing entry
+  std::size_t entries;                  // palette entries the file supplies
+  std::vector<std::uint8_t> pixelData;  // one stored row
+  std::vector<int> indices;             // the row as read; -1 for a missing entry
 
   friend void PrintTo(const TwoBitCase& c, std::ostream* os) { *os << c.name; }
 };

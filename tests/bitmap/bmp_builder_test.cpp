@@ -15,17 +15,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(BmpBuilder, WritesHeadersPaletteAndRows) {
   // 3 x 2 at 1 bit, two palette entries; rows 1 0 1 (top) and 0 1 1.
-  const Bytes file = testbmp::encodeIndexed({{1, 0, 1}, {0, 1, 1}}, 1,
-                                            {{1, 2, 3, 4}, {5, 6, 7, 8}});
-  const Bytes expected{
-      'B', 'M', 70, 0, 0, 0,  0, 0, 0, 0,  62, 0, 0, 0,     // file header
-      40, 0, 0, 0,  3, 0, 0, 0,  2, 0, 0, 0,  1, 0,  1, 0,  // size, width, height, planes, bits
-      0, 0, 0, 0,  8, 0, 0, 0,                               // compression, image size
-      0x13, 0x0B, 0, 0,  0x13, 0x0B, 0, 0,                   // 2835 pixels per metre
-      2, 0, 0, 0,  0, 0, 0, 0,                               // colours used, important
-      1, 2, 3, 4,  5, 6, 7, 8,                               // palette
-      0x60, 0, 0, 0,                                         // bottom row: 0 1 1
-      0xA0, 0, 0, 0};                                        // top row: 1 0 1
+  const Bytes file =
+      testbmp::encodeIndexed({{1, 0, 1}, {0, 1, 1}}, 1, {{1, 2, 3, 4}, {5, 6, 7, 8}});
+  const Bytes expected{'B',  'M',  70, 0, 0,    0,    0, 0, 0, 0, 62, 0, 0, 0,  // file header
+                       40,   0,    0,  0, 3,    0,    0, 0, 2, 0, 0,  0, 1, 0,
+                       1,    0,                              // size, width, height, planes, bits
+                       0,    0,    0,  0, 8,    0,    0, 0,  // compression, image size
+                       0x13, 0x0B, 0,  0, 0x13, 0x0B, 0, 0,  // 2835 pixels per metre
+                       2,    0,    0,  0, 0,    0,    0, 0,  // colours used, important
+                       1,    2,    3,  4, 5,    6,    7, 8,  // palette
+                       0x60, 0,    0,  0,                    // bottom row: 0 1 1
+                       0xA0, 0,    0,  0};                   // top row: 1 0 1
   EXPECT_EQ(file, expected);
 }
 

@@ -23,14 +23,15 @@ TEST_P(ConsoleOwnership, HoldsOnlyAWindowOfItsOwnThatAUserCanAnswer) {
             GetParam().holdOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, ConsoleOwnership,
-    testing::Values(ConsoleCase{"DroppedInExplorer", 1, true, true},
-                    ConsoleCase{"FromCmdOrPowerShell", 2, true, false},
-                    ConsoleCase{"FromAScriptInCmd", 3, true, false},
-                    ConsoleCase{"OwnConsoleInputFromAPipe", 1, false, false},
-                    ConsoleCase{"NoConsoleAtAll", 0, false, false}),
-    [](const testing::TestParamInfo<ConsoleCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, ConsoleOwnership,
+                         testing::Values(ConsoleCase{"DroppedInExplorer", 1, true, true},
+                                         ConsoleCase{"FromCmdOrPowerShell", 2, true, false},
+                                         ConsoleCase{"FromAScriptInCmd", 3, true, false},
+                                         ConsoleCase{"OwnConsoleInputFromAPipe", 1, false, false},
+                                         ConsoleCase{"NoConsoleAtAll", 0, false, false}),
+                         [](const testing::TestParamInfo<ConsoleCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 

@@ -119,9 +119,9 @@ class ProgressOnAScreen : public testing::TestWithParam<ScreenCase> {};
 TEST_P(ProgressOnAScreen, OneFieldPerNewFigureShowingWhatThePipeShows) {
   const ScreenCase& c = GetParam();
   const Bitmap picture = load(testbmp::encode(
-      std::vector<std::vector<testbmp::Rgba>>(static_cast<std::size_t>(c.height),
-                                              std::vector<testbmp::Rgba>(
-                                                  static_cast<std::size_t>(c.width), {1, 2, 3, 0})),
+      std::vector<std::vector<testbmp::Rgba>>(
+          static_cast<std::size_t>(c.height),
+          std::vector<testbmp::Rgba>(static_cast<std::size_t>(c.width), {1, 2, 3, 0})),
       24));
   ConsoleRecorder screen(true);
   Console screenConsole(screen);
@@ -148,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConversionPass, TopRowFirstLeftToRight) {
   // 3 x 2: the top row is red, green, blue; the bottom row grey levels.
-  const Bitmap picture = load(testbmp::encode(
-      {{{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}, {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}},
-      24));
+  const Bitmap picture = load(testbmp::encode({{{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}},
+                                               {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}},
+                                              24));
   ConsoleRecorder device;
   Console console(device);
   EXPECT_EQ(streamedScript(picture, 1 << 16, console),
@@ -185,7 +185,8 @@ TEST_P(StreamedScript, EqualsTheScriptBuiltInMemory) {
     for (auto& entry : palette) entry = {next(), next(), next(), next()};
     std::vector<std::vector<std::uint8_t>> indices(static_cast<std::size_t>(c.height));
     for (auto& row : indices) {
-      for (int x = 0; x < c.width; ++x) row.push_back(static_cast<std::uint8_t>(next() % palette.size()));
+      for (int x = 0; x < c.width; ++x)
+        row.push_back(static_cast<std::uint8_t>(next() % palette.size()));
     }
     file = testbmp::encodeIndexed(indices, c.bitCount, palette);
   } else {
@@ -219,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureHasAlpha, AnyNonZeroAlphaSetsIt) {
   const auto picture = [](std::uint8_t lastAlpha) {
-    return load(testbmp::encode({{{9, 9, 9, 0}, {9, 9, 9, 0}}, {{9, 9, 9, 0}, {9, 9, 9, lastAlpha}}}, 32));
+    return load(
+        testbmp::encode({{{9, 9, 9, 0}, {9, 9, 9, 0}}, {{9, 9, 9, 0}, {9, 9, 9, lastAlpha}}}, 32));
   };
   EXPECT_FALSE(pictureHasAlpha(picture(0)));
   EXPECT_TRUE(pictureHasAlpha(picture(1)));

@@ -187,12 +187,12 @@ std::vector<LongLineCase> longLineCases() {
        0, true},
       // 524,287 groups of 16 bytes and one of 14 fill the first block to
       // exactly 8,388,608 bytes of content
-      {"FirstBlockFilledExactly", 1024, 1100, opaqueWhiteWith(524287, {255, 255, 255, 0}, 1024),
-       0, true, 8388608},
+      {"FirstBlockFilledExactly", 1024, 1100, opaqueWhiteWith(524287, {255, 255, 255, 0}, 1024), 0,
+       true, 8388608},
       // with a group of 15 bytes it would take one byte more, so that group
       // starts the second block
-      {"FirstBlockOneByteShort", 1024, 1100, opaqueWhiteWith(524287, {255, 255, 255, 25}, 1024),
-       0, true, 8388594},
+      {"FirstBlockOneByteShort", 1024, 1100, opaqueWhiteWith(524287, {255, 255, 255, 25}, 1024), 0,
+       true, 8388594},
   };
 }
 

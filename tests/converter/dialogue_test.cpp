@@ -79,8 +79,8 @@ TEST_F(Dialogue, AlphaIsAnnouncedAndSwitchedOn) {
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 expectedConversion(1, 2, true) + expectedFirstPrompt);
   EXPECT_EQ(readWholeFile(dir / "out.cfg"),
-            withHostLineBreaks(credit +
-                               "imgwidth = 1\ndrawalpha = 1\nimgdata = [  10 20 30 0 40 50 60 128 ]"));
+            withHostLineBreaks(
+                credit + "imgwidth = 1\ndrawalpha = 1\nimgdata = [  10 20 30 0 40 50 60 128 ]"));
 }
 
 TEST_F(Dialogue, AnswersEndingInCrLfLoseBothCharacters) {
@@ -138,8 +138,8 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   ASSERT_NE(lineEnd, std::string::npos);
   EXPECT_EQ(rest.find('{'), lineEnd + 1) << "one diagnostic line, no colour change in it";
   // The second answer is taken as the next picture's name and is missing too.
-  EXPECT_EQ(rest.substr(lineEnd + 1), expectedLoadFailure + expectedFirstPrompt +
-                                          expectedOpenFailure + expectedFirstPrompt);
+  EXPECT_EQ(rest.substr(lineEnd + 1),
+            expectedLoadFailure + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"text.bmp"}));
 }
 
@@ -149,10 +149,11 @@ TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
   writeBitmap("cut.bmp", bytes);
   const Session run = converse(at("cut") + "\n" + at("cut") + "\n");
   const std::string prefix = expectedBanner + expectedFirstPrompt;
-  const std::string suffix = expectedSecondPrompt + expectedConversion(1, 2, false) + expectedFirstPrompt;
+  const std::string suffix =
+      expectedSecondPrompt + expectedConversion(1, 2, false) + expectedFirstPrompt;
   ASSERT_GT(run.transcript.size(), prefix.size() + suffix.size());
-  const std::string diagnostics = run.transcript.substr(
-      prefix.size(), run.transcript.size() - prefix.size() - suffix.size());
+  const std::string diagnostics =
+      run.transcript.substr(prefix.size(), run.transcript.size() - prefix.size() - suffix.size());
   EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1);
   EXPECT_EQ(diagnostics.back(), '\n');
   EXPECT_EQ(run.transcript.substr(run.transcript.size() - suffix.size()), suffix);
@@ -224,7 +225,9 @@ class DroppedPicture : public Dialogue, public testing::WithParamInterface<Dropp
 };
 
 // A 1 x 1 picture whose red value tells which file was read, and its script.
-std::vector<std::uint8_t> marked(std::uint8_t red) { return testbmp::encode({{{red, 0, 0, 0}}}, 24); }
+std::vector<std::uint8_t> marked(std::uint8_t red) {
+  return testbmp::encode({{{red, 0, 0, 0}}}, 24);
+}
 std::string markedScript(int red) {
   return withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  " + std::to_string(red) +
                             " 0 0 0 ]");
@@ -261,13 +264,12 @@ TEST_P(NotADroppedPicture, IsReportedOnceAndAskedForAgain) {
   EXPECT_TRUE(run.pauses.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, NotADroppedPicture,
-    testing::Values(DroppedCase{"MismatchedQuotes", "", "\"@pic.bmp'"},
-                    DroppedCase{"TwoPairsOfQuotes", "", "\"\"@pic.bmp\"\""},
-                    DroppedCase{"ASpaceInsideTheQuotes", "", "'@pic.bmp '"},
-                    DroppedCase{"AFolder", "", "\"@folder\""}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Answers, NotADroppedPicture,
+                         testing::Values(DroppedCase{"MismatchedQuotes", "", "\"@pic.bmp'"},
+                                         DroppedCase{"TwoPairsOfQuotes", "", "\"\"@pic.bmp\"\""},
+                                         DroppedCase{"ASpaceInsideTheQuotes", "", "'@pic.bmp '"},
+                                         DroppedCase{"AFolder", "", "\"@folder\""}),
+                         caseName);
 
 // A file whose name really has the quotes or the trailing space is read as
 // typed, though "pic.bmp" is there too. Such answers begin with the name, so

@@ -42,7 +42,8 @@ TEST(ChannelCodes, EveryValueIsASpaceAndPlainDecimalPaddedWithZeros) {
     EXPECT_EQ(text, " " + std::to_string(value));
     EXPECT_EQ(channelLength(code), text.size()) << value;
     // Joining two codes relies on the bytes past the text being zero.
-    EXPECT_EQ(code & kChannelTextMask & ~((std::uint64_t{1} << (8 * text.size())) - 1), 0u) << value;
+    EXPECT_EQ(code & kChannelTextMask & ~((std::uint64_t{1} << (8 * text.size())) - 1), 0u)
+        << value;
   }
 }
 
@@ -55,8 +56,7 @@ TEST(PixelGroup, IsRedGreenBlueAlphaEachAfterASpace) {
   };
   EXPECT_EQ(group(Pixel{.Blue = 0, .Green = 0, .Red = 255, .Alpha = 0}), " 255 0 0 0");
   EXPECT_EQ(group(Pixel{.Blue = 3, .Green = 70, .Red = 7, .Alpha = 128}), " 7 70 3 128");
-  EXPECT_EQ(group(Pixel{.Blue = 255, .Green = 255, .Red = 255, .Alpha = 255}),
-            " 255 255 255 255");
+  EXPECT_EQ(group(Pixel{.Blue = 255, .Green = 255, .Red = 255, .Alpha = 255}), " 255 255 255 255");
   EXPECT_EQ(group(Pixel{.Blue = 0, .Green = 0, .Red = 0, .Alpha = 0}), " 0 0 0 0");
 }
 

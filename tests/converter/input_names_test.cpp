@@ -25,14 +25,11 @@ TEST_P(BitmapName, GetsBmpUnlessItEndsInExactlyBmp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BitmapName,
-                         testing::Values(NameCase{"pic", "pic.bmp"},
-                                         NameCase{"pic.bmp", "pic.bmp"},
+                         testing::Values(NameCase{"pic", "pic.bmp"}, NameCase{"pic.bmp", "pic.bmp"},
                                          NameCase{"PIC.BMP", "PIC.BMP.bmp"},
                                          NameCase{"pic.Bmp", "pic.Bmp.bmp"},
-                                         NameCase{".bmp", ".bmp.bmp"},
-                                         NameCase{"a.bmp", "a.bmp"},
-                                         NameCase{"a.b", "a.b.bmp"},
-                                         NameCase{"", ".bmp"},
+                                         NameCase{".bmp", ".bmp.bmp"}, NameCase{"a.bmp", "a.bmp"},
+                                         NameCase{"a.b", "a.b.bmp"}, NameCase{"", ".bmp"},
                                          NameCase{"my pic", "my pic.bmp"},
                                          NameCase{" pic.bmp ", " pic.bmp .bmp"},
                                          NameCase{"dir/pic", "dir/pic.bmp"}));
@@ -60,25 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DroppedCase{"\"C:\\My Pictures\\pic.bmp\"", "C:\\My Pictures\\pic.bmp"},
                     DroppedCase{"'/home/me/my pic.bmp' ", "/home/me/my pic.bmp"},
                     DroppedCase{"/home/me/pic.bmp ", "/home/me/pic.bmp"},
-                    DroppedCase{"'pic'   ", "pic"},
-                    DroppedCase{"\"pic\"  ", "pic"},
+                    DroppedCase{"'pic'   ", "pic"}, DroppedCase{"\"pic\"  ", "pic"},
                     DroppedCase{"'it''s.bmp'", "it''s.bmp"},
                     DroppedCase{"\"\"pic\"\"", "\"pic\""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    SpacesInsideTheQuotesBelongToTheName, DroppedName,
-    testing::Values(DroppedCase{"'pic '", "pic "}, DroppedCase{"\" pic \" ", " pic "},
-                    DroppedCase{"' '", " "}));
+INSTANTIATE_TEST_SUITE_P(SpacesInsideTheQuotesBelongToTheName, DroppedName,
+                         testing::Values(DroppedCase{"'pic '", "pic "},
+                                         DroppedCase{"\" pic \" ", " pic "},
+                                         DroppedCase{"' '", " "}));
 
-INSTANTIATE_TEST_SUITE_P(
-    NotADrop, DroppedName,
-    testing::Values(DroppedCase{"pic", nullptr}, DroppedCase{"", nullptr},
-                    DroppedCase{"\"pic'", nullptr}, DroppedCase{"'pic\"", nullptr},
-                    DroppedCase{"\"pic", nullptr}, DroppedCase{"pic\"", nullptr},
-                    DroppedCase{"\"", nullptr}, DroppedCase{"'", nullptr},
-                    DroppedCase{"\"\"", nullptr}, DroppedCase{" 'pic'", nullptr},
-                    DroppedCase{"   ", nullptr}, DroppedCase{"pic\t", nullptr},
-                    DroppedCase{" 'pic", nullptr}));
+INSTANTIATE_TEST_SUITE_P(NotADrop, DroppedName,
+                         testing::Values(DroppedCase{"pic", nullptr}, DroppedCase{"", nullptr},
+                                         DroppedCase{"\"pic'", nullptr},
+                                         DroppedCase{"'pic\"", nullptr},
+                                         DroppedCase{"\"pic", nullptr},
+                                         DroppedCase{"pic\"", nullptr}, DroppedCase{"\"", nullptr},
+                                         DroppedCase{"'", nullptr}, DroppedCase{"\"\"", nullptr},
+                                         DroppedCase{" 'pic'", nullptr},
+                                         DroppedCase{"   ", nullptr}, DroppedCase{"pic\t", nullptr},
+                                         DroppedCase{" 'pic", nullptr}));
 
 class ScriptName : public testing::TestWithParam<NameCase> {};
 
@@ -86,8 +83,7 @@ TEST_P(ScriptName, AlwaysGetsCfg) { EXPECT_EQ(scriptNameFor(GetParam().typed), G
 
 INSTANTIATE_TEST_SUITE_P(Names, ScriptName,
                          testing::Values(NameCase{"pic", "pic.cfg"},
-                                         NameCase{"pic.cfg", "pic.cfg.cfg"},
-                                         NameCase{"", ".cfg"},
+                                         NameCase{"pic.cfg", "pic.cfg.cfg"}, NameCase{"", ".cfg"},
                                          NameCase{"my art", "my art.cfg"}));
 
 }  // namespace

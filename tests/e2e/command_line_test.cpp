@@ -37,8 +37,8 @@ struct GoodPicture {
 
   std::string script() const { return referenceScript(pixels, hostScriptLineBreak); }
   std::string size() const {
-    return std::to_string(pixels[0].size()) + " x " + std::to_string(pixels.size()) +
-           " pixels, " + std::to_string(script().size()) + " bytes";
+    return std::to_string(pixels[0].size()) + " x " + std::to_string(pixels.size()) + " pixels, " +
+           std::to_string(script().size()) + " bytes";
   }
 };
 
@@ -46,12 +46,16 @@ std::vector<GoodPicture> goodPictures() {
   const std::vector<std::array<std::uint8_t, 4>> palette = {
       {0, 0, 0, 0}, {255, 0, 0, 9}, {0, 255, 0, 0}, {0, 0, 255, 0}};
   return {
-      {"red.bmp", testbmp::encode({{{255, 0, 0, 0}, {255, 255, 255, 0}}}, 24),
+      {"red.bmp",
+       testbmp::encode({{{255, 0, 0, 0}, {255, 255, 255, 0}}}, 24),
        {{{255, 0, 0, 0}, {255, 255, 255, 0}}}},
-      {"GLASS.BMP", testbmp::encode({{{1, 2, 3, 4}}, {{5, 6, 7, 0}}, {{8, 9, 10, 0}}}, 32),
+      {"GLASS.BMP",
+       testbmp::encode({{{1, 2, 3, 4}}, {{5, 6, 7, 0}}, {{8, 9, 10, 0}}}, 32),
        {{{1, 2, 3, 4}}, {{5, 6, 7, 0}}, {{8, 9, 10, 0}}}},
-      {"maps/tile.bmp", testbmp::encodeIndexed({{2, 2, 3}, {1, 0, 0}}, 8, palette),
-       {{{0, 255, 0, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}}, {{0, 0, 255, 9}, {0, 0, 0, 0}, {0, 0, 0, 0}}}},
+      {"maps/tile.bmp",
+       testbmp::encodeIndexed({{2, 2, 3}, {1, 0, 0}}, 8, palette),
+       {{{0, 255, 0, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}},
+        {{0, 0, 255, 9}, {0, 0, 0, 0}, {0, 0, 0, 0}}}},
       {"art", testbmp::encode({{{7, 8, 9, 0}}}, 24), {{{7, 8, 9, 0}}}},
   };
 }
@@ -154,7 +158,8 @@ TEST_P(Batch, WritesEachScriptAndOneLineEachInOrder) {
     if (bad(name) == nullptr) continue;
     const std::string start = name + ": not converted: " + bad(name)->reason;
     ASSERT_EQ(run.err.compare(at, start.size(), start), 0)
-        << "expected '" << start << "' at " << at << " of:\n" << run.err;
+        << "expected '" << start << "' at " << at << " of:\n"
+        << run.err;
     at = run.err.find('\n', at);
     ASSERT_NE(at, std::string::npos);
     ++at;
@@ -173,9 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   1},
         BatchCase{"OnlyBad", {}, {"missing.bmp"}, "", 1},
-        BatchCase{"IntoAFolder", {"-o", "out"}, {"maps/tile.bmp", "GLASS.BMP", "bad.bmp"}, "out", 1},
-        BatchCase{"IntoAFolderLongForm", {"--output-dir=out", "--jobs=1"}, {"art", "red.bmp"}, "out",
-                  0},
+        BatchCase{
+            "IntoAFolder", {"-o", "out"}, {"maps/tile.bmp", "GLASS.BMP", "bad.bmp"}, "out", 1},
+        BatchCase{
+            "IntoAFolderLongForm", {"--output-dir=out", "--jobs=1"}, {"art", "red.bmp"}, "out", 0},
         BatchCase{"NameStartingWithADash", {"--"}, {"red.bmp"}, "", 0}),
     [](const testing::TestParamInfo<BatchCase>& param) { return std::string(param.param.name); });
 
@@ -210,21 +216,22 @@ TEST_P(Refusal, ExitsWithTwoAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Refusal,
-    testing::Values(
-        RefusalCase{"UnknownOption", {"--colour", "red.bmp"}, {"'--colour'", "--help"}},
-        RefusalCase{"NoPicture", {"-j", "4"}, {"no picture"}},
-        RefusalCase{"JobsZero", {"-j", "0", "red.bmp"}, {"'0'"}},
-        RefusalCase{"JobsNotANumber", {"--jobs=all", "red.bmp"}, {"'all'"}},
-        RefusalCase{"MissingOutputFolder", {"-o", "nowhere", "red.bmp"}, {"'nowhere'"}},
-        RefusalCase{"OutputFolderIsAFile", {"-o", "red.bmp", "art"}, {"'red.bmp'"}},
-        RefusalCase{"ExtensionsDifferInCase",
-                    {"red.bmp", "art", "red.BMP"},
-                    {"'red.bmp'", "'red.BMP'", "red.cfg"}},
-        RefusalCase{"SamePictureTwice", {"art", "./art"}, {"'art'", "'./art'"}},
-        RefusalCase{"TwoFoldersIntoOne",
-                    {"-o", "out", "one/pic.bmp", "red.bmp", "two/pic.bmp"},
-                    {"'one/pic.bmp'", "'two/pic.bmp'"}},
-        RefusalCase{"ScriptWouldReplaceAPicture", {"red.bmp", "red.cfg"}, {"'red.bmp'", "'red.cfg'"}}),
+    testing::Values(RefusalCase{"UnknownOption", {"--colour", "red.bmp"}, {"'--colour'", "--help"}},
+                    RefusalCase{"NoPicture", {"-j", "4"}, {"no picture"}},
+                    RefusalCase{"JobsZero", {"-j", "0", "red.bmp"}, {"'0'"}},
+                    RefusalCase{"JobsNotANumber", {"--jobs=all", "red.bmp"}, {"'all'"}},
+                    RefusalCase{"MissingOutputFolder", {"-o", "nowhere", "red.bmp"}, {"'nowhere'"}},
+                    RefusalCase{"OutputFolderIsAFile", {"-o", "red.bmp", "art"}, {"'red.bmp'"}},
+                    RefusalCase{"ExtensionsDifferInCase",
+                                {"red.bmp", "art", "red.BMP"},
+                                {"'red.bmp'", "'red.BMP'", "red.cfg"}},
+                    RefusalCase{"SamePictureTwice", {"art", "./art"}, {"'art'", "'./art'"}},
+                    RefusalCase{"TwoFoldersIntoOne",
+                                {"-o", "out", "one/pic.bmp", "red.bmp", "two/pic.bmp"},
+                                {"'one/pic.bmp'", "'two/pic.bmp'"}},
+                    RefusalCase{"ScriptWouldReplaceAPicture",
+                                {"red.bmp", "red.cfg"},
+                                {"'red.bmp'", "'red.cfg'"}}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 TEST(CommandLine, HelpAndVersion) {

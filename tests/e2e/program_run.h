@@ -59,7 +59,8 @@ inline std::wstring quoted(const std::wstring& argument) {
 inline void readAll(HANDLE from, std::string& into) {
   char chunk[4096];
   DWORD got = 0;
-  while (ReadFile(from, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) into.append(chunk, got);
+  while (ReadFile(from, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0)
+    into.append(chunk, got);
 }
 
 }  // namespace program_run_detail

@@ -152,12 +152,10 @@ TEST(Program, ASessionOfConversionsAndMistakes) {
   testbmp::writeFile(dir / "pic.bmp", testbmp::encode({{{255, 0, 0, 0}, {255, 255, 255, 0}}}, 24));
   testbmp::writeFile(dir / "glass.bmp",
                      testbmp::encode({{{1, 2, 3, 4}}, {{5, 6, 7, 0}}, {{8, 9, 10, 0}}}, 32));
-  const Outcome outcome =
-      runProgram(dir, "missing\npic\nart\nglass.bmp\nglass art\r\n");
+  const Outcome outcome = runProgram(dir, "missing\npic\nart\nglass.bmp\nglass art\r\n");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.console,
-            banner + firstPrompt + "Failed to open image!\n\n" +
-                firstPrompt + secondPrompt +
+            banner + firstPrompt + "Failed to open image!\n\n" + firstPrompt + secondPrompt +
                 "\nConverting Image:\t\b\b\b\b\b 100%\b\b\b\b\b 100%\b\b\b\bDone!         \n"
                 "Writing data to file:\tDone!\n" +
                 firstPrompt + secondPrompt +
@@ -168,7 +166,8 @@ TEST(Program, ASessionOfConversionsAndMistakes) {
   EXPECT_EQ(readWholeFile(dir / "art.cfg"),
             withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"));
   EXPECT_EQ(readWholeFile(dir / "glass art.cfg"),
-            withHostLineBreaks(credit + "imgwidth = 1\ndrawalpha = 1\nimgdata = [  1 2 3 4 5 6 7 0 8 9 10 0 ]"));
+            withHostLineBreaks(
+                credit + "imgwidth = 1\ndrawalpha = 1\nimgdata = [  1 2 3 4 5 6 7 0 8 9 10 0 ]"));
   EXPECT_EQ(dir.entries(),
             (std::vector<std::string>{"art.cfg", "glass art.cfg", "glass.bmp", "pic.bmp"}));
 }
@@ -188,7 +187,9 @@ struct TypedNameCase {
 #ifdef _WIN32
   ConsoleOfItsOwn console;
 #endif
-  friend std::ostream& operator<<(std::ostream& out, const TypedNameCase& c) { return out << c.name; }
+  friend std::ostream& operator<<(std::ostream& out, const TypedNameCase& c) {
+    return out << c.name;
+  }
 };
 
 #ifdef _WIN32
@@ -468,8 +469,7 @@ TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
       << "the console text differs";
 
   const std::string script = readWholeFile(dir / "art.cfg");
-  const std::string opening =
-      withHostLineBreaks(credit + "imgwidth = 1280\ndrawalpha = 1\n");
+  const std::string opening = withHostLineBreaks(credit + "imgwidth = 1280\ndrawalpha = 1\n");
   ASSERT_TRUE(script.starts_with(opening)) << script.substr(0, 200);
   ASSERT_TRUE(script.ends_with(" ])")) << "no line break after the data line";
   const DataLineValue data = readDataLine(std::string_view(script).substr(opening.size()));
@@ -490,7 +490,8 @@ TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const testbmp::Rgba p = pixelAt(x, y);
-      const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+      const std::size_t at =
+          (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
       const std::array<int, 4> expected{p.r, p.g, p.b, p.a};
       for (std::size_t c = 0; c < 4; ++c) {
         if (values[at + c] != std::to_string(expected[c]) && wrong++ < 5) {

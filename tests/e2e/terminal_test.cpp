@@ -108,9 +108,9 @@ TEST_P(OnATerminal, TheFieldIsSentOncePerFigureAndTheScreenIsThePipes) {
   const std::string script = readWholeFile(dir / "art.cfg");
   const std::string pipe = runIntoAPipe(dir.path(), answers);
 
-  const std::string before = withoutColours(expectedBanner + expectedFirstPrompt +
-                                            expectedSecondPrompt) +
-                             "\nConverting Image:\t";
+  const std::string before =
+      withoutColours(expectedBanner + expectedFirstPrompt + expectedSecondPrompt) +
+      "\nConverting Image:\t";
   const std::string after = "\b\b\b\bDone!         \nWriting data to file:\tDone!\n" +
                             withoutColours(expectedFirstPrompt);
   EXPECT_EQ(fieldsIn(terminal), c.fields);

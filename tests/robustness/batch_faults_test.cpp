@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // A picture whose script takes a while to write (1536 x 1536: some 30 MiB).
-std::vector<std::uint8_t> bigPicture() {
-  return testbmp::patternSquare(1536);
-}
+std::vector<std::uint8_t> bigPicture() { return testbmp::patternSquare(1536); }
 
 std::vector<std::uint8_t> smallPicture(std::uint8_t shade) {
   return testbmp::encode({{{shade, 2, 3, 0}, {4, 5, 6, 7}}}, 32);
@@ -136,7 +134,7 @@ TEST_P(BatchInterrupt, RemovesEveryTemporaryFileAndKeepsFinishedScripts) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchInterrupt, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& tp) {
-                           return tp.param == SIGINT ? "SIGINT"
+                           return tp.param == SIGINT    ? "SIGINT"
                                   : tp.param == SIGTERM ? "SIGTERM"
                                                         : "SIGHUP";
                          });

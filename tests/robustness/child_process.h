@@ -15,7 +15,7 @@
 namespace pixelvane {
 
 struct ChildResult {
-  int rawStatus = 0;  // as from waitpid
+  int rawStatus = 0;   // as from waitpid
   std::string output;  // what the child wrote to the pipe it was given
 
   bool exitedWith(int code) const { return WIFEXITED(rawStatus) && WEXITSTATUS(rawStatus) == code; }

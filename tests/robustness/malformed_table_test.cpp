@@ -27,7 +27,7 @@ struct Depth {
   std::uint32_t compression;
 };
 
-const Depth kDepths[] = {{"1bit", 1, 0},   {"4bit", 4, 0},   {"8bit", 8, 0}, {"16bit", 16, 0},
+const Depth kDepths[] = {{"1bit", 1, 0},        {"4bit", 4, 0},   {"8bit", 8, 0},  {"16bit", 16, 0},
                          {"16bitMasks", 16, 3}, {"24bit", 24, 0}, {"32bit", 32, 0}};
 
 constexpr std::int32_t kWidth = testbmp::kSampleWidth;
@@ -37,10 +37,10 @@ constexpr std::int32_t kHeight = testbmp::kSampleHeight;
 Sample sample(const Depth& d) { return sampleFile(d.bits, d.compression); }
 
 enum class Outcome {
-  Whole,        // loads the sample picture, nothing to report
-  Flipped,      // loads the sample picture upside down (rows read as top-down)
-  White,        // loads at the announced size, all white, one line of report
-  Fails,        // refused, one line of report, 1 x 1
+  Whole,    // loads the sample picture, nothing to report
+  Flipped,  // loads the sample picture upside down (rows read as top-down)
+  White,    // loads at the announced size, all white, one line of report
+  Fails,    // refused, one line of report, 1 x 1
 };
 
 struct Lie {
@@ -50,31 +50,47 @@ struct Lie {
   std::string diagnostic;  // a part of the report line; empty for Whole
 };
 
-void setI32(Bytes& f, std::size_t at, std::int32_t v) { testbmp::setU32(f, at, static_cast<std::uint32_t>(v)); }
+void setI32(Bytes& f, std::size_t at, std::int32_t v) {
+  testbmp::setU32(f, at, static_cast<std::uint32_t>(v));
+}
 
 const Lie kLies[] = {
-    {"OffBitsLargest", [](Bytes& f) { testbmp::setU32(f, 10, 0xFFFFFFFFu); }, Outcome::White, "before the pixel data"},
-    {"OffBitsPastTheEnd", [](Bytes& f) { testbmp::setU32(f, 10, static_cast<std::uint32_t>(f.size() + 1)); },
+    {"OffBitsLargest", [](Bytes& f) { testbmp::setU32(f, 10, 0xFFFFFFFFu); }, Outcome::White,
+     "before the pixel data"},
+    {"OffBitsPastTheEnd",
+     [](Bytes& f) { testbmp::setU32(f, 10, static_cast<std::uint32_t>(f.size() + 1)); },
      Outcome::White, "before the pixel data"},
     {"InfoSizeZero", [](Bytes& f) { testbmp::setU32(f, 14, 0); }, Outcome::Whole, ""},
     // 12 is the OS/2 core header, whose 16-bit bit count at offset 24 is here
     // the high half of the height: 0.
     {"InfoSizeTwelve", [](Bytes& f) { testbmp::setU32(f, 14, 12); }, Outcome::Fails, "bit count 0"},
-    {"InfoSizeLargest", [](Bytes& f) { testbmp::setU32(f, 14, 0xFFFFFFFFu); }, Outcome::White, "before the pixel data"},
-    {"InfoSizePastTheEnd", [](Bytes& f) { testbmp::setU32(f, 14, static_cast<std::uint32_t>(f.size())); },
-     Outcome::White, "before the pixel data"},
+    {"InfoSizeLargest", [](Bytes& f) { testbmp::setU32(f, 14, 0xFFFFFFFFu); }, Outcome::White,
+     "before the pixel data"},
+    {"InfoSizePastTheEnd",
+     [](Bytes& f) { testbmp::setU32(f, 14, static_cast<std::uint32_t>(f.size())); }, Outcome::White,
+     "before the pixel data"},
     {"WidthLargest", [](Bytes& f) { setI32(f, 18, 0x7FFFFFFF); }, Outcome::Fails, "limit"},
     {"HeightLargest", [](Bytes& f) { setI32(f, 22, 0x7FFFFFFF); }, Outcome::Fails, "limit"},
-    {"BothLargest", [](Bytes& f) { setI32(f, 18, 0x7FFFFFFF); setI32(f, 22, 0x7FFFFFFF); }, Outcome::Fails, "limit"},
+    {"BothLargest",
+     [](Bytes& f) {
+       setI32(f, 18, 0x7FFFFFFF);
+       setI32(f, 22, 0x7FFFFFFF);
+     },
+     Outcome::Fails, "limit"},
     {"WidthZero", [](Bytes& f) { setI32(f, 18, 0); }, Outcome::Fails, "at least 1"},
     {"HeightZero", [](Bytes& f) { setI32(f, 22, 0); }, Outcome::Fails, "at least 1"},
     {"WidthNegative", [](Bytes& f) { setI32(f, 18, -kWidth); }, Outcome::Fails, "at least 1"},
     {"HeightNegative", [](Bytes& f) { setI32(f, 22, -kHeight); }, Outcome::Flipped, ""},
     {"HeightMostNegative", [](Bytes& f) { setI32(f, 22, INT32_MIN); }, Outcome::Fails, "top-down"},
     {"WidthMostNegative", [](Bytes& f) { setI32(f, 18, INT32_MIN); }, Outcome::Fails, "at least 1"},
-    {"OnePixelOverTheLimit", [](Bytes& f) { setI32(f, 18, (1 << 14) + 1); setI32(f, 22, 1 << 14); },
+    {"OnePixelOverTheLimit",
+     [](Bytes& f) {
+       setI32(f, 18, (1 << 14) + 1);
+       setI32(f, 22, 1 << 14);
+     },
      Outcome::Fails, "limit"},
-    {"SignatureOnlyThenZeros", [](Bytes& f) { std::fill(f.begin() + 2, f.end(), 0); }, Outcome::Fails, "bit count 0"},
+    {"SignatureOnlyThenZeros", [](Bytes& f) { std::fill(f.begin() + 2, f.end(), 0); },
+     Outcome::Fails, "bit count 0"},
 };
 
 struct Case {
@@ -135,7 +151,9 @@ TEST_P(MalformedHeader, FailsCleanlyOrLoadsTheAnnouncedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MalformedHeader, ::testing::ValuesIn(allCases()),
-                         [](const auto& tp) { return tp.param.depth.name + "_" + tp.param.lie.name; });
+                         [](const auto& tp) {
+                           return tp.param.depth.name + "_" + tp.param.lie.name;
+                         });
 
 // Every cut of every depth's sample, with the header lies above applied
 // first: a cut must fail or load, never crash, and a load always has the
@@ -145,7 +163,8 @@ TEST(MalformedCuts, EveryLengthOfEveryLyingFile) {
     Bytes whole = sample(c.depth).file;
     c.lie.apply(whole);
     for (std::size_t length = 0; length <= whole.size(); ++length) {
-      SCOPED_TRACE(c.depth.name + " " + c.lie.name + ", first " + std::to_string(length) + " bytes");
+      SCOPED_TRACE(c.depth.name + " " + c.lie.name + ", first " + std::to_string(length) +
+                   " bytes");
       const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
       saveForMeasuring(c.depth.name + "-" + c.lie.name + "-cut" + std::to_string(length), cut);
       Bitmap bmp;
@@ -206,7 +225,8 @@ TEST_P(RowArithmetic, LoadsWhiteAtTheAnnouncedSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RowArithmetic,
                          ::testing::Values(Wide{"RowBitsExactly2To32", 1 << 27, 1, 32},
-                                           Wide{"RowBitsOver2To32", (1 << 27) - 1 + (1 << 26), 1, 24},
+                                           Wide{"RowBitsOver2To32", (1 << 27) - 1 + (1 << 26), 1,
+                                                24},
                                            Wide{"TallOneBit", 1, 1 << 27, 1}),
                          [](const auto& tp) { return tp.param.name; });
 

@@ -51,8 +51,9 @@ class BoundedMemory : public ::testing::TestWithParam<Claim> {};
 
 TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
   if (kUnderAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow "
-                    "memory, so an address-space limit cannot be applied; the plain build runs this";
+    GTEST_SKIP()
+        << "AddressSanitizer reserves terabytes of address space for its shadow "
+           "memory, so an address-space limit cannot be applied; the plain build runs this";
   }
   const Claim& c = GetParam();
   const std::vector<std::uint8_t> file = claiming(c.width, c.height, c.bits);

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,7 +191,8 @@ ChildResult runWithAnswers(const fs::path& dir, const std::string& answers) {
 }
 
 std::string smallPicture() {
-  const auto bytes = testbmp::encode({{{255, 0, 0, 0}, {0, 0, 255, 9}}, {{1, 2, 3, 0}, {4, 5, 6, 0}}}, 32);
+  const auto bytes =
+      testbmp::encode({{{255, 0, 0, 0}, {0, 0, 255, 9}}, {{1, 2, 3, 0}, {4, 5, 6, 0}}}, 32);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -256,26 +257,26 @@ TEST_P(StandardInput, EndsAtTheFirstPromptWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StandardInput,
-    ::testing::Values(
-        InputKind{"Closed", [](const TempDir&) { return -1; }},
-        InputKind{"EmptyFile",
-                  [](const TempDir& d) {
-                    writeWholeFile(d / "empty", "");
-                    return ::open((d / "empty").c_str(), O_RDONLY);
-                  }},
-        InputKind{"NullDevice", [](const TempDir&) { return ::open("/dev/null", O_RDONLY); }},
-        InputKind{"Folder",
-                  [](const TempDir& d) {
-                    fs::create_directory(d / "folder");
-                    return ::open((d / "folder").c_str(), O_RDONLY | O_DIRECTORY);
-                  }},
-        InputKind{"PipeClosedAtOnce",
-                  [](const TempDir&) {
-                    int fds[2];
-                    if (::pipe(fds) != 0) return -1;
-                    ::close(fds[1]);
-                    return fds[0];
-                  }}),
+    ::testing::Values(InputKind{"Closed", [](const TempDir&) { return -1; }},
+                      InputKind{"EmptyFile",
+                                [](const TempDir& d) {
+                                  writeWholeFile(d / "empty", "");
+                                  return ::open((d / "empty").c_str(), O_RDONLY);
+                                }},
+                      InputKind{"NullDevice",
+                                [](const TempDir&) { return ::open("/dev/null", O_RDONLY); }},
+                      InputKind{"Folder",
+                                [](const TempDir& d) {
+                                  fs::create_directory(d / "folder");
+                                  return ::open((d / "folder").c_str(), O_RDONLY | O_DIRECTORY);
+                                }},
+                      InputKind{"PipeClosedAtOnce",
+                                [](const TempDir&) {
+                                  int fds[2];
+                                  if (::pipe(fds) != 0) return -1;
+                                  ::close(fds[1]);
+                                  return fds[0];
+                                }}),
     [](const auto& tp) { return tp.param.name; });
 
 }  // namespace

@@ -2,8 +2,8 @@
 // writable, a folder where the file should go. Each time the console says
 // "Failed to write file!", a file already under the target's name keeps its
 // contents and no temporary file is left behind.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -132,7 +132,8 @@ TEST(WriteFaults, FolderNotWritable) {
   // has it; a user without root is refused by the permissions alone.
   const bool asRoot = ::geteuid() == 0;
   const passwd* nobody = asRoot ? ::getpwnam("nobody") : nullptr;
-  if (asRoot && nobody == nullptr) GTEST_SKIP() << "running as root and no user \"nobody\" to become";
+  if (asRoot && nobody == nullptr)
+    GTEST_SKIP() << "running as root and no user \"nobody\" to become";
   const uid_t uid = nobody != nullptr ? nobody->pw_uid : 0;
   const gid_t gid = nobody != nullptr ? nobody->pw_gid : 0;
   const ChildResult result = convertInChild(dir / "pic", dir / "locked" / "art", [=] {

@@ -124,7 +124,8 @@ std::vector<std::uint8_t> storeRows(const std::vector<std::vector<Rgba>>& rows,
     const std::size_t start = out.size();
     for (const Rgba& p : *row) {
       if (bitCount == 16) {
-        const auto v = static_cast<std::uint16_t>(((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3));
+        const auto v =
+            static_cast<std::uint16_t>(((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3));
         put16(out, v);
       } else {
         out.push_back(p.b);
@@ -207,7 +208,8 @@ std::vector<std::uint8_t> patternSquare(std::size_t side) {
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("testbmp: cannot write " + path.string());
 }

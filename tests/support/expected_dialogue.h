@@ -25,8 +25,7 @@ inline const std::string expectedFirstPrompt =
     "{15}________________________________________________________________________________\n"
     "Gimmie a file to convert: (Ideally in this same dir)\n{7}";
 
-inline const std::string expectedSecondPrompt =
-    "{15}\nWhat shall I name the converted image?\n{7}";
+inline const std::string expectedSecondPrompt = "{15}\nWhat shall I name the converted image?\n{7}";
 
 inline const std::string expectedOpenFailure = "{12}Failed to open image!\n\n{7}";
 inline const std::string expectedLoadFailure = "{12}Failed to load image!\n\n{7}";

@@ -45,8 +45,8 @@ inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>
   for (const auto& row : rowsTopDown) {
     for (const ReferencePixel& p : row) {
       alpha = alpha || p.alpha != 0;
-      const std::string group = " " + std::to_string(p.red) + " " + std::to_string(p.green) +
-                                " " + std::to_string(p.blue) + " " + std::to_string(p.alpha);
+      const std::string group = " " + std::to_string(p.red) + " " + std::to_string(p.green) + " " +
+                                std::to_string(p.blue) + " " + std::to_string(p.alpha);
       groups += group;
       groupSizes.push_back(group.size());
     }

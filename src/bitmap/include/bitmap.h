@@ -135,7 +135,7 @@ class Bitmap {
   Pixel pixel(int i, int j) const {
     if (i < 0 || j < 0 || i >= width_ || j >= height_) return Pixel{};
     return pixels_.get()[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
-                   static_cast<std::size_t>(i)];
+                         static_cast<std::size_t>(i)];
   }
 
   // The pixels of row j (0 = top), left to right; empty outside the picture.

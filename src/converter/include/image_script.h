@@ -38,13 +38,13 @@ inline constexpr std::size_t kConcatBlockLimit = std::size_t{1} << 23;
 
 // The two forms of the data line.
 struct DataLineForm {
-  std::string_view opening;   // up to the first group
-  std::string_view closing;   // after the last group; the file ends here
-  std::size_t blockLimit;     // the most content a block may take
+  std::string_view opening;  // up to the first group
+  std::string_view closing;  // after the last group; the file ends here
+  std::size_t blockLimit;    // the most content a block may take
 };
 
 inline constexpr DataLineForm kOneBlockLine{"imgdata = [ ", " ]",
-                                          std::numeric_limits<std::size_t>::max()};
+                                            std::numeric_limits<std::size_t>::max()};
 inline constexpr DataLineForm kConcatLine{"imgdata = (concat [ ", " ])", kConcatBlockLimit};
 
 // Between two blocks of the concat form.
@@ -117,7 +117,8 @@ inline std::string_view channelText(const ChannelCode& code, std::array<char, 4>
 inline char* appendPixelGroup(char* out, const Pixel& pixel) {
   const auto put = [&out](ChannelCode first, ChannelCode second) {
     const unsigned firstBits = static_cast<unsigned>(first >> 32);
-    const std::uint64_t word = (first & kChannelTextMask) | ((second & kChannelTextMask) << firstBits);
+    const std::uint64_t word =
+        (first & kChannelTextMask) | ((second & kChannelTextMask) << firstBits);
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(out, &word, 8);
     } else {
