@@ -100,7 +100,8 @@ std::vector<char> bitFieldsFile(int side, const std::uint32_t (&masks)[4]) {
   std::vector<char> file = headers(side, 32, 3, 56, 0, dataBytes);
   for (int n = 0; n < 4; ++n) {
     for (int i = 0; i < 4; ++i) {
-      const auto at = static_cast<std::size_t>(54 + 4 * n + i);
+      const auto at =
+          std::size_t{54} + 4 * static_cast<std::size_t>(n) + static_cast<std::size_t>(i);
       file[at] = static_cast<char>((masks[n] >> (8 * i)) & 0xFFu);
     }
   }
@@ -113,7 +114,7 @@ std::vector<char> bitFieldsFile(int side, const std::uint32_t (&masks)[4]) {
 // is runs of 1 to 32 pixels of one index mixed with absolute runs of 3 to 32
 // random indices, as an encoder writes a picture with flat areas and detail.
 std::vector<char> rle8File(int side) {
-  std::mt19937 random(static_cast<unsigned>(side) * 17u);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(side) * 17u);
   std::vector<char> codes;
   for (int y = 0; y < side; ++y) {
     int x = 0;

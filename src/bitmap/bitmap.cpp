@@ -230,7 +230,7 @@ BitmapResult Bitmap::load(std::istream& in, std::ostream& diagnostics,
     }
     Palette palette = paletteFrom(nullptr, 0);
     if (preludeRead && layout.paletteEntries > 0) {
-      std::array<std::uint8_t, 256 * 4> entries{};
+      std::array<std::uint8_t, std::size_t{256} * 4> entries{};
       const std::size_t bytes = std::size_t{layout.paletteEntries} * layout.paletteEntryBytes;
       source.skipTo(layout.paletteOffset);
       preludeRead = source.read(entries.data(), bytes) == bytes;

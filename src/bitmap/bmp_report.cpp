@@ -25,7 +25,7 @@ std::string hex(std::uint32_t value) {
 
 std::string explanation(const LoadFacts& f) {
   const BmpHeader& h = f.header;
-  const std::string compression = "unsupported compression " + std::to_string(h.compression);
+  std::string compression = "unsupported compression " + std::to_string(h.compression);
   switch (f.result) {
     case BitmapResult::Complete:
       return {};

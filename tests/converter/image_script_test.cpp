@@ -50,7 +50,7 @@ TEST(ChannelCodes, EveryValueIsASpaceAndPlainDecimalPaddedWithZeros) {
 TEST(PixelGroup, IsRedGreenBlueAlphaEachAfterASpace) {
   char buffer[kMaxGroupSize];
   const auto group = [&](Pixel p) {
-    const std::string text(buffer, appendPixelGroup(buffer, p));
+    std::string text(buffer, appendPixelGroup(buffer, p));
     EXPECT_EQ(groupLength(p), text.size()) << text;
     return text;
   };

@@ -263,7 +263,7 @@ TEST(CommandLine, ScriptsAreTheDialogues) {
   for (std::size_t n = 0; n < pictures.size(); ++n) {
     const std::string copy = "p" + std::to_string(n);
     testbmp::writeFile(dialogue / (copy + ".bmp"), pictures[n].file);
-    answers += copy + "\n" + copy + "\n";
+    answers.append(copy).append("\n").append(copy).append("\n");
     arguments.push_back(pictures[n].name);
   }
   const ProgramRun asked = runProgramWith(dialogue.path(), {}, answers);

@@ -49,7 +49,7 @@ std::string runOnATerminal(const fs::path& dir, const std::string& answers) {
   writeAll(master, answers + static_cast<char>(settings.c_cc[VEOF]));
   // Read until the program has gone: a pty reports EIO once its other side
   // has closed.
-  const std::string sent = drain(master);
+  std::string sent = drain(master);
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
