@@ -226,6 +226,15 @@ void decodeEncoded(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 
+// The picture of a cached file, decoded once before a case's timed loop.
+Bitmap loadedPicture(benchmark::State& state, const std::vector<char>& file) {
+  Bitmap picture;
+  MemoryBuffer buffer(file);
+  std::istream in(&buffer);
+  if (!picture.readFromStream(in, std::cerr)) state.SkipWithError("picture did not load");
+  return picture;
+}
+
 // Everything the converter does after loading: the alpha scan, the script
 // through a 1 MiB buffer (to a drain that drops it) and the progress fields
 // through the console (to a device that drops them).
@@ -233,12 +242,7 @@ void writeScript(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
   const std::vector<char>& file = cachedFile(side, bits);
-  Bitmap picture;
-  {
-    MemoryBuffer buffer(file);
-    std::istream in(&buffer);
-    if (!picture.readFromStream(in, std::cerr)) state.SkipWithError("picture did not load");
-  }
+  const Bitmap picture = loadedPicture(state, file);
   NullDevice device;
   Console console(device);
   std::int64_t scriptBytes = 0;
@@ -263,12 +267,7 @@ void scanScript(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
   const std::vector<char>& file = cachedFile(side, bits);
-  Bitmap picture;
-  {
-    MemoryBuffer buffer(file);
-    std::istream in(&buffer);
-    if (!picture.readFromStream(in, std::cerr)) state.SkipWithError("picture did not load");
-  }
+  const Bitmap picture = loadedPicture(state, file);
   for (auto _ : state) benchmark::DoNotOptimize(scanPicture(picture));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
 }
