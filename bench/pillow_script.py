@@ -10,6 +10,11 @@ import sys
 
 from PIL import Image
 
+# The game keeps a bracketed block's length in 24 bits, so a data line whose
+# block would hold more goes as blocks of at most 8 MiB joined by concat.
+BLOCK_LIMIT = (1 << 24) - 1
+CONCAT_BLOCK_LIMIT = 1 << 23
+
 CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n"
 
 
@@ -43,9 +48,21 @@ def main():
         out.write('imgwidth = %d\n' % width)
         if drawalpha:
             out.write('drawalpha = 1\n')
-        out.write('imgdata = [ ')
-        out.write(''.join(' %d %d %d %d' % p for p in pixels))
-        out.write(' ]')
+        groups = [' %d %d %d %d' % p for p in pixels]
+        # A block's content is what lies between its brackets: a space,
+        # the groups, a space.
+        if sum(map(len, groups)) + 2 <= BLOCK_LIMIT:
+            out.write('imgdata = [ ' + ''.join(groups) + ' ]')
+            return
+        out.write('imgdata = (concat')
+        start = 0
+        length = 0
+        for n, group in enumerate(groups):
+            if length + len(group) + 2 > CONCAT_BLOCK_LIMIT:
+                out.write(' [ ' + ''.join(groups[start:n]) + ' ]')
+                start, length = n, 0
+            length += len(group)
+        out.write(' [ ' + ''.join(groups[start:]) + ' ])')
 
 
 if __name__ == '__main__':
