@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "atomic_file.h"
 #include "file_names.h"
@@ -18,9 +21,10 @@ namespace pixelvane {
 namespace {
 
 // Each time this much more of the file has been written, its write-back to
-// the disk is started, so that the disk works while the rest is converted
-// and the final fsync waits only for the last stretch.
-[[maybe_unused]] constexpr std::uint64_t kWriteBackStretch = std::uint64_t{32} << 20;
+// the disk is started and a flush of it asked for, so that the disk works
+// while the rest is converted and the final fsync waits only for the last
+// stretch.
+constexpr std::uint64_t kWriteBackStretch = std::uint64_t{32} << 20;
 
 // Gives the file being written the permission bits of the file it is about
 // to replace, so that a private script stays private. Only the permission
@@ -49,7 +53,111 @@ void flushFolderOf(const std::filesystem::path& file) {
 
 std::string systemReason(int error) { return std::generic_category().message(error); }
 
+// Flushes a file's data, and what is needed to read it back, to the disk.
+int flushData(int fd) {
+#ifdef __linux__
+  return ::fdatasync(fd);
+#else
+  return ::fsync(fd);
+#endif
+}
+
 }  // namespace
+
+// Starting the write-back alone (sync_file_range) still leaves the final
+// fsync waiting for the disk to empty its own cache of the whole file: on a
+// virtual disk that is most of the flush. A flush made on another thread
+// after each stretch empties it while the conversion goes on.
+class AtomicFile::BackgroundFlush {
+ public:
+  // Throws std::system_error when no thread is to be had.
+  explicit BackgroundFlush(int fd) : fd_(fd) {
+    // The thread takes no signals, so that the interrupt cleanup runs on a
+    // thread that writes.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (...) {
+      ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+      throw;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  ~BackgroundFlush() { finish(); }
+  BackgroundFlush(const BackgroundFlush&) = delete;
+  BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+
+  void request() {
+    {
+      const std::lock_guard lock(mutex_);
+      requested_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  // Makes the flush still asked for, if any, and ends the thread; the error
+  // of the first flush that failed, 0 when none did.
+  int finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return requested_ || stopping_; });
+      if (!requested_) return;
+      requested_ = false;
+      lock.unlock();
+      const int error = flushData(fd_) == 0 ? 0 : errno;
+      lock.lock();
+      // Linux reports a failed write-back to one flush only, so a failure
+      // here is kept: the final fsync may no longer see it.
+      if (error != 0 && error_ == 0) error_ = error;
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool requested_ = false;
+  bool stopping_ = false;
+  int error_ = 0;
+  std::thread thread_;
+};
+
+void AtomicFile::StopBackgroundFlush::operator()(BackgroundFlush* flush) const noexcept {
+  delete flush;
+}
+
+void AtomicFile::flushInBackground() {
+  if (!backgroundFlush_) {
+    try {
+      backgroundFlush_.reset(new BackgroundFlush(descriptor_));
+    } catch (const std::system_error&) {
+      return;  // no thread: the final fsync flushes it all
+    }
+  }
+  backgroundFlush_->request();
+}
+
+bool AtomicFile::endBackgroundFlush() {
+  if (!backgroundFlush_) return true;
+  const int error = backgroundFlush_->finish();
+  backgroundFlush_.reset();
+  if (error == 0) return true;
+  fail("flushing it to the disk failed", systemReason(error));
+  return false;
+}
 
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
@@ -106,16 +214,17 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
-#ifdef PIXELVANE_HAVE_SYNC_FILE_RANGE
   if (kFlushesToDisk && !failed_ && written_ - writeBackFrom_ >= kWriteBackStretch) {
+#ifdef PIXELVANE_HAVE_SYNC_FILE_RANGE
     // Only starts the write-back and does not wait for it; errors are left
-    // to the final fsync, which is what makes the file safe.
+    // to the flushes.
     static_cast<void>(::sync_file_range(descriptor_, static_cast<off_t>(writeBackFrom_),
                                         static_cast<off_t>(written_ - writeBackFrom_),
                                         SYNC_FILE_RANGE_WRITE));
+#endif
+    flushInBackground();
     writeBackFrom_ = written_;
   }
-#endif
   return !failed_;
 }
 
@@ -123,6 +232,8 @@ bool AtomicFile::commit() {
   if (descriptor_ < 0) return false;
   const int fd = descriptor_;
   descriptor_ = -1;
+  // The flushing thread uses the descriptor until it has ended.
+  endBackgroundFlush();
   if (!failed_) keepPermissionsOf(target_, fd);
   // The content reaches the disk before the name moves over the old file,
   // so that a power cut just after the rename cannot leave the target empty
@@ -147,6 +258,7 @@ bool AtomicFile::commit() {
 
 void AtomicFile::discard() {
   if (descriptor_ < 0) return;
+  backgroundFlush_.reset();
   ::close(descriptor_);
   descriptor_ = -1;
   ::unlink(temporary_.c_str());

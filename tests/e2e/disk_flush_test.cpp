@@ -31,7 +31,11 @@ struct Call {
   std::string result;
 };
 
-Call parsed(const std::string& line) {
+// A line of the trace; each starts with the number of the thread that made
+// the call.
+Call parsed(std::string line) {
+  const std::size_t digits = line.find_first_not_of("0123456789");
+  if (digits != std::string::npos && digits > 0 && line[digits] == ' ') line.erase(0, digits + 1);
   const std::size_t open = line.find('(');
   const std::size_t equals = line.rfind(" = ");
   const std::size_t close = line.rfind(')', equals);
@@ -64,7 +68,7 @@ std::vector<Call> tracedRun(const fs::path& dir, const std::string& answers, std
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string options = std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0";
     ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    ::execlp("strace", "strace", "-qq", "-o", "trace.txt", "-e",
+    ::execlp("strace", "strace", "-qq", "-f", "-o", "trace.txt", "-e",
              "trace=openat,open,fsync,fdatasync,sync_file_range,rename,renameat,renameat2,fchmod",
              PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
     return 127;
@@ -139,10 +143,17 @@ TEST_P(DiskFlush, TheScriptThenTheRenameThenTheFolder) {
   EXPECT_GE(length, 32u << 20);
   EXPECT_LT(length, fs::file_size(dir / (c.typedName + ".cfg")));
 #endif
-  const std::size_t flushed = find(calls, created, fsyncOf(file));
+  // And a flush of what has been written so far, on a thread of its own,
+  // before the final one.
+  const std::size_t early = find(calls, created, [&file](const Call& call) {
+    return (call.name == "fdatasync" || call.name == "fsync") && call.arguments == file &&
+           call.result == "0";
+  });
+  ASSERT_LT(early, calls.size()) << log;
+  const std::size_t flushed = find(calls, early + 1, fsyncOf(file));
   ASSERT_LT(flushed, calls.size()) << log;
 #ifdef __linux__
-  EXPECT_LT(started, flushed) << log;
+  EXPECT_LT(started, early) << log;
 #endif
   const std::size_t renamed = find(calls, flushed, [](const Call& call) {
     return call.name.starts_with("rename") && contains(call.arguments, ".cfg.tmp") &&

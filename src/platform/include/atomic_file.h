@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace pixelvane {
@@ -61,11 +62,24 @@ class AtomicFile {
 #ifdef _WIN32
   void* handle_ = nullptr;  // the temporary file's HANDLE while it is open
 #else
+  // Flushes what has been written to the disk on a thread of its own while
+  // the rest is still being written; started with the first long stretch.
+  class BackgroundFlush;
+  struct StopBackgroundFlush {
+    void operator()(BackgroundFlush* flush) const noexcept;
+  };
+  // Asks for a flush of everything written so far, without waiting for it.
+  void flushInBackground();
+  // Waits for the background flush to end; false, with the failure recorded,
+  // when any flush it made failed.
+  bool endBackgroundFlush();
+
   int descriptor_ = -1;
   // Bytes written so far, and where the stretch starts whose write-back to
   // the disk has not been started yet.
   std::uint64_t written_ = 0;
   std::uint64_t writeBackFrom_ = 0;
+  std::unique_ptr<BackgroundFlush, StopBackgroundFlush> backgroundFlush_;
 #endif
   int cleanupSlot_ = -1;  // the interrupt cleanup's slot while the temporary file exists
   bool failed_ = false;
