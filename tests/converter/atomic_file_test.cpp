@@ -56,6 +56,37 @@ TEST(AtomicFile, AbandonedBeforeCommitLeavesNoTrace) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
 }
 
+// Files longer than a few stretches of 32 MiB are flushed on the way, by a
+// thread of their own that must be done with the file before it is closed,
+// whether the file is committed or abandoned.
+TEST(AtomicFile, ALongFileIsWrittenWholeOrLeavesNoTrace) {
+  TempDir dir;
+  std::string chunk(std::size_t{1} << 20, '\0');
+  for (std::size_t n = 0; n < chunk.size(); ++n) chunk[n] = static_cast<char>('a' + n % 26);
+  constexpr int kChunks = 100;
+  for (const bool committed : {true, false}) {
+    {
+      AtomicFile file(dir / "long.cfg");
+      ASSERT_TRUE(file.create());
+      for (int n = 0; n < kChunks; ++n) {
+        chunk[0] = static_cast<char>('A' + n % 26);
+        ASSERT_TRUE(file.write(chunk.data(), chunk.size())) << file.problem();
+      }
+      if (committed) {
+        ASSERT_TRUE(file.commit()) << file.problem();
+      }
+    }
+    ASSERT_EQ(dir.entries(), std::vector<std::string>{"long.cfg"}) << committed;
+    const std::string written = readWholeFile(dir / "long.cfg");
+    ASSERT_EQ(written.size(), chunk.size() * kChunks);
+    for (int n = 0; n < kChunks; ++n) {
+      chunk[0] = static_cast<char>('A' + n % 26);
+      ASSERT_EQ(written.compare(chunk.size() * static_cast<std::size_t>(n), chunk.size(), chunk), 0)
+          << "chunk " << n;
+    }
+  }
+}
+
 TEST(AtomicFile, CannotBeCreatedInAMissingFolder) {
   TempDir dir;
   AtomicFile file(dir / "missing" / "art.cfg");
