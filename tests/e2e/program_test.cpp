@@ -15,6 +15,7 @@
 #include "bmp_builder.h"
 #include "credit_line.h"
 #include "expected_dialogue.h"
+#include "program_run.h"
 #include "reference_script.h"
 #include "temp_dir.h"
 
@@ -44,14 +45,6 @@ struct Outcome {
 // sharing the test's own console (none when the tests run under Wine from a
 // pipe).
 enum class ConsoleOfItsOwn { yes, no };
-
-std::wstring widened(const std::string& utf8) {
-  const int size = static_cast<int>(utf8.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wideSize);
-  return wide;
-}
 
 // Called with the console text so far after each piece read; the program
 // waits at its next write until the call returns.
@@ -83,7 +76,8 @@ Outcome runProgram(const TempDir& dir, const std::string& answers,
   startup.hStdOutput = consoleWrite;
   startup.hStdError = consoleWrite;
   PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + widened(PIXELVANE_PROGRAM) + L"\"";
+  std::wstring commandLine =
+      program_run_detail::quoted(program_run_detail::widened(PIXELVANE_PROGRAM));
   const DWORD flags = ownConsole == ConsoleOfItsOwn::yes ? CREATE_NO_WINDOW : DETACHED_PROCESS;
   const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
                                       nullptr, dir.path().c_str(), &startup, &process);
