@@ -1,5 +1,7 @@
 #include "image_script.h"
 
+#include <algorithm>
+
 namespace pixelvane {
 
 std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
@@ -18,42 +20,30 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
   return text;
 }
 
-namespace {
-
-// The length of two channels' texts together, for every pair of values (the
-// first in the low byte), taken from the digit table: two look-ups give a
-// group's length instead of four.
-constexpr std::array<std::uint8_t, 65536> makePairLengths() {
-  std::array<std::uint8_t, 256> single{};
-  for (std::size_t value = 0; value < 256; ++value) {
-    single[value] = static_cast<std::uint8_t>(channelLength(kChannelCodes[value]));
-  }
-  std::array<std::uint8_t, 65536> lengths{};
-  std::size_t pair = 0;
-  for (const std::uint8_t second : single) {
-    for (const std::uint8_t first : single) {
-      lengths[pair++] = static_cast<std::uint8_t>(first + second);
-    }
-  }
-  return lengths;
-}
-
-constexpr std::array<std::uint8_t, 65536> kPairLengths = makePairLengths();
-
-}  // namespace
-
 PictureScan scanPicture(const Bitmap& picture) {
   PictureScan scan;
   unsigned any = 0;
   for (int y = 0; y < picture.height(); ++y) {
-    // The total is the data line's exact length, found without writing a digit.
-    std::uint64_t rowBytes = 0;
-    for (const Pixel& pixel : picture.row(y)) {
-      any |= pixel.Alpha;
-      rowBytes += kPairLengths[pixel.Red | (std::size_t{pixel.Green} << 8)];
-      rowBytes += kPairLengths[pixel.Blue | (std::size_t{pixel.Alpha} << 8)];
+    const std::span<const Pixel> row = picture.row(y);
+    for (const Pixel& pixel : row) any |= pixel.Alpha;
+    // The total is the data line's exact length, found without writing a
+    // digit: a channel's text is a space and one digit, one more from 10 on
+    // and another from 100 on. Counted over the row's bytes, all four
+    // channels alike, in a loop the compiler turns into vector compares.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+    const std::size_t count = row.size() * sizeof(Pixel);
+    // The counts are kept in one byte per stretch of at most 127 bytes (two
+    // a byte at most), so that the compares need no widening.
+    std::uint64_t extraDigits = 0;
+    for (std::size_t n = 0; n < count;) {
+      const std::size_t end = std::min(count, n + 112);
+      unsigned char stretch = 0;
+      for (; n < end; ++n) {
+        stretch = static_cast<unsigned char>(stretch + (bytes[n] > 9) + (bytes[n] > 99));
+      }
+      extraDigits += stretch;
     }
-    scan.groupBytes += rowBytes;
+    scan.groupBytes += 2 * count + extraDigits;
   }
   scan.drawalpha = any != 0;
   return scan;

@@ -218,6 +218,27 @@ INSTANTIATE_TEST_SUITE_P(
                     RandomCase{24, 37, 19, 100}, RandomCase{32, 23, 29, 17},
                     RandomCase{8, 1, 1, 16}, RandomCase{24, 1, 64, 33}));
 
+// Every value in every channel, at the edges of each digit count (9 and 10,
+// 99 and 100) included, on rows long enough to be counted in several
+// stretches and one that ends part-way into one.
+TEST(ScanTotal, IsTheLengthOfTheGroupsForEveryValue) {
+  for (const int width : {256, 301}) {
+    std::vector<std::vector<testbmp::Rgba>> rows(2);
+    for (int x = 0; x < width; ++x) {
+      const auto v = static_cast<std::uint8_t>(x);
+      rows[0].push_back(
+          {v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v * 7), v});
+      rows[1].push_back(
+          {static_cast<std::uint8_t>(v * 3), v, v, static_cast<std::uint8_t>(255 - v)});
+    }
+    const Bitmap picture = load(testbmp::encode(rows, 32));
+    const std::string reference = referenceScript(rowsOf(picture));
+    EXPECT_EQ(scanPicture(picture).groupBytes,
+              reference.size() - reference.find("imgdata = [ ") - 12 - 2)
+        << "width " << width;
+  }
+}
+
 TEST(PictureHasAlpha, AnyNonZeroAlphaSetsIt) {
   const auto picture = [](std::uint8_t lastAlpha) {
     return load(
