@@ -150,13 +150,11 @@ void AtomicFile::flushInBackground() {
   backgroundFlush_->request();
 }
 
-bool AtomicFile::endBackgroundFlush() {
-  if (!backgroundFlush_) return true;
+void AtomicFile::endBackgroundFlush() {
+  if (!backgroundFlush_) return;
   const int error = backgroundFlush_->finish();
   backgroundFlush_.reset();
-  if (error == 0) return true;
-  fail("flushing it to the disk failed", systemReason(error));
-  return false;
+  if (error != 0) fail("flushing it to the disk failed", systemReason(error));
 }
 
 bool AtomicFile::create() {

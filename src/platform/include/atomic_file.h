@@ -70,9 +70,9 @@ class AtomicFile {
   };
   // Asks for a flush of everything written so far, without waiting for it.
   void flushInBackground();
-  // Waits for the background flush to end; false, with the failure recorded,
-  // when any flush it made failed.
-  bool endBackgroundFlush();
+  // Waits for the background flush to end, and records the failure of any
+  // flush it made.
+  void endBackgroundFlush();
 
   int descriptor_ = -1;
   // Bytes written so far, and where the stretch starts whose write-back to
