@@ -34,8 +34,12 @@ struct Call {
 // A line of the trace; each starts with the number of the thread that made
 // the call.
 Call parsed(std::string line) {
+  // strace -f starts each line with the thread id, padded with spaces to at
+  // least five columns: drop the id and every blank after it.
   const std::size_t digits = line.find_first_not_of("0123456789");
-  if (digits != std::string::npos && digits > 0 && line[digits] == ' ') line.erase(0, digits + 1);
+  if (digits != std::string::npos && digits > 0 && line[digits] == ' ') {
+    line.erase(0, line.find_first_not_of(' ', digits));
+  }
   const std::size_t open = line.find('(');
   const std::size_t equals = line.rfind(" = ");
   const std::size_t close = line.rfind(')', equals);
