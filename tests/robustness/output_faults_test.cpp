@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,8 @@ struct FullDeviceCase {
   std::vector<std::string> arguments;
 };
 
+void PrintTo(const FullDeviceCase& test, std::ostream* out) { *out << test.name; }
+
 class FullDevice : public ::testing::TestWithParam<FullDeviceCase> {};
 
 // Every line the run has for standard output is lost on /dev/full: the run
@@ -153,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 enum class ReaderCloses { beforeTheRun, afterTheFirstLine };
+
+void PrintTo(ReaderCloses when, std::ostream* out) {
+  *out << (when == ReaderCloses::beforeTheRun ? "before the run" : "after the first line");
+}
 
 class ClosedPipe : public ::testing::TestWithParam<ReaderCloses> {};
 
