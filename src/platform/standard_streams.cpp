@@ -28,8 +28,11 @@ bool isConsole(HANDLE handle) {
 }
 
 StreamWriteFailure failureOf(DWORD error) {
-  // A pipe whose reader is gone: ERROR_NO_DATA while it closes, ERROR_BROKEN_PIPE once closed.
-  return {windowsErrorText(error), error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE};
+  // A pipe whose reader is gone: Windows says ERROR_NO_DATA ("The pipe is
+  // being closed") or ERROR_BROKEN_PIPE, Wine ERROR_PIPE_NOT_CONNECTED.
+  const bool readerGone =
+      error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+  return {windowsErrorText(error), readerGone};
 }
 
 }  // namespace
