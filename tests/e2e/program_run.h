@@ -1,6 +1,7 @@
 // Runs the real program with arguments, in a folder, with text on its
 // standard input, and collects its exit status, standard output and
-// standard error apart.
+// standard error apart. With `outputClosed` its standard output is a pipe
+// whose reader has closed it before the program starts.
 #pragma once
 
 #include <filesystem>
@@ -69,7 +70,7 @@ inline void readAll(HANDLE from, std::string& into) {
 // (as a user's console whose streams are redirected).
 inline ProgramRun runProgramWith(const std::filesystem::path& dir,
                                  const std::vector<std::string>& arguments,
-                                 const std::string& input = "") {
+                                 const std::string& input = "", bool outputClosed = false) {
   using namespace program_run_detail;
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr,
@@ -83,6 +84,10 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
   SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  if (outputClosed) {
+    CloseHandle(outRead);
+    outRead = nullptr;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -99,7 +104,7 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
   CloseHandle(errWrite);
   if (started == 0) {
     CloseHandle(inWrite);
-    CloseHandle(outRead);
+    if (outRead != nullptr) CloseHandle(outRead);
     CloseHandle(errRead);
     return run;
   }
@@ -111,10 +116,12 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
     CloseHandle(inWrite);
   });
   std::thread errors([&run, errRead] { readAll(errRead, run.err); });
-  readAll(outRead, run.out);
+  if (outRead != nullptr) {
+    readAll(outRead, run.out);
+    CloseHandle(outRead);
+  }
   errors.join();
   feeder.join();
-  CloseHandle(outRead);
   CloseHandle(errRead);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
@@ -125,13 +132,18 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
   return run;
 }
 #else
-// Arguments are bytes, given as they are.
+// Arguments are bytes, given as they are. The program gets SIGPIPE at its
+// default, as a shell starts it.
 inline ProgramRun runProgramWith(const std::filesystem::path& dir,
                                  const std::vector<std::string>& arguments,
-                                 const std::string& input = "") {
+                                 const std::string& input = "", bool outputClosed = false) {
   ProgramRun run;
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return run;
+  if (outputClosed) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
   std::vector<char*> argv;
   std::string program = PIXELVANE_PROGRAM;
   argv.push_back(program.data());
@@ -140,10 +152,13 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
     ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
-    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -167,7 +182,7 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
   });
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* into[2] = {&run.out, &run.err};
-  int open = 2;
+  int open = outputClosed ? 1 : 2;
   while (open > 0) {
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;

@@ -41,21 +41,7 @@ std::size_t temporaryFiles(const fs::path& dir, const std::string& prefix = "") 
 }
 
 pid_t startBatch(const fs::path& dir, const std::vector<std::string>& arguments, int out) {
-  std::vector<std::string> copies = arguments;
-  std::vector<char*> argv;
-  std::string program = PIXELVANE_PROGRAM;
-  argv.push_back(program.data());
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
+  return startProgramWith(dir, arguments, out, out);
 }
 
 // The pictures of a batch: small ones that are done at once, then big ones
