@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 #include <utility>
 
 namespace pixelvane {
@@ -76,30 +77,39 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
   return text;
 }
 
+namespace {
+
+// The length of a row's groups, found without writing a digit: a channel's
+// text is a space and one digit, one more from 10 on and another from 100
+// on. Counted over the row's bytes, all four channels alike, in a loop the
+// compiler turns into vector compares.
+std::uint64_t rowGroupBytes(std::span<const Pixel> row) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+  const std::size_t count = row.size() * sizeof(Pixel);
+  // The counts are kept in one byte per stretch of at most 127 bytes (two
+  // a byte at most), so that the compares need no widening.
+  std::uint64_t extraDigits = 0;
+  for (std::size_t n = 0; n < count;) {
+    const std::size_t end = std::min(count, n + 112);
+    unsigned char stretch = 0;
+    for (; n < end; ++n) {
+      stretch = static_cast<unsigned char>(stretch + (bytes[n] > 9) + (bytes[n] > 99));
+    }
+    extraDigits += stretch;
+  }
+  return 2 * count + extraDigits;
+}
+
+}  // namespace
+
 PictureScan scanPicture(const Bitmap& picture) {
   PictureScan scan;
   unsigned any = 0;
   for (int y = 0; y < picture.height(); ++y) {
     const std::span<const Pixel> row = picture.row(y);
     for (const Pixel& pixel : row) any |= pixel.Alpha;
-    // The total is the data line's exact length, found without writing a
-    // digit: a channel's text is a space and one digit, one more from 10 on
-    // and another from 100 on. Counted over the row's bytes, all four
-    // channels alike, in a loop the compiler turns into vector compares.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
-    const std::size_t count = row.size() * sizeof(Pixel);
-    // The counts are kept in one byte per stretch of at most 127 bytes (two
-    // a byte at most), so that the compares need no widening.
-    std::uint64_t extraDigits = 0;
-    for (std::size_t n = 0; n < count;) {
-      const std::size_t end = std::min(count, n + 112);
-      unsigned char stretch = 0;
-      for (; n < end; ++n) {
-        stretch = static_cast<unsigned char>(stretch + (bytes[n] > 9) + (bytes[n] > 99));
-      }
-      extraDigits += stretch;
-    }
-    scan.groupBytes += 2 * count + extraDigits;
+    // The total is the data line's exact length.
+    scan.groupBytes += rowGroupBytes(row);
   }
   scan.drawalpha = any != 0;
   return scan;
@@ -110,10 +120,18 @@ std::uint64_t countConcatBlocks(const Bitmap& picture, std::size_t blockLimit) {
   // The same rule as the conversion pass: a group that would take the block's
   // content (the space after "[", the groups, the space before "]") past
   // the limit starts the next block.
+  // A row that fits the block whole is taken whole; only in the rows where
+  // a block ends is each group looked at.
   std::uint64_t blocks = 1;
-  std::size_t content = 1;
+  std::uint64_t content = 1;
   for (int y = 0; y < picture.height(); ++y) {
-    for (const Pixel& pixel : picture.row(y)) {
+    const std::span<const Pixel> row = picture.row(y);
+    const std::uint64_t rowBytes = rowGroupBytes(row);
+    if (content + rowBytes + 1 <= blockLimit) {
+      content += rowBytes;
+      continue;
+    }
+    for (const Pixel& pixel : row) {
       const std::size_t length = groupLength(pixel);
       if (content + length + 1 > blockLimit) {
         ++blocks;
