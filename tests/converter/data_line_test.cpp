@@ -336,7 +336,19 @@ std::vector<NestingCase> nestingCases() {
       {"TwentySixBlocksOfShorterGroups", 101, 1, allPixels({255, 255, 255, 25}), 26, 1},
       {"SixHundredTwentyFiveBlocks", 50, 50, allPixels(kWhite), 625, 1},
       {"SixHundredTwentySixBlocks", 41, 61, allPixels(kWhite), 626, 2},
+      // rows of two 15-byte groups, two rows to a block: the count takes
+      // whole rows where they fit
+      {"TwentySixBlocksOfNarrowRows", 2, 52, allPixels({255, 255, 255, 25}), 26, 1},
       {"MixedGroupsOverTwentyFiveBlocks", 13, 11, mixedPixel, 0, 1},
+      {"MixedGroupsInNarrowRows", 3, 300, mixedPixel, 0, 1},
+      // rows of 32 and 33 bytes in turn: two rows would fill a block's 66
+      // bytes but for the space before its "]"
+      {"RowsThatFillABlockButForItsClosingSpace", 3, 60,
+       [](int x, int y) {
+         if (x == 0) return testbmp::Rgba{255, 255, 255, 255};
+         return testbmp::Rgba{static_cast<std::uint8_t>(x == 1 && y % 2 == 1 ? 10 : 0), 0, 0, 0};
+       },
+       0, 1},
       {"MixedGroupsOverSixHundredTwentyFiveBlocks", 64, 50, mixedPixel, 0, 2},
   };
 }
