@@ -272,12 +272,11 @@ TEST(EngineModel, DropsTheArgumentsOfAConcatPastTheTwentyFifth) {
     std::uint64_t values, dropped;
     std::size_t mostArguments;
   };
-  for (const Case& c : {Case{"(concat" + blocks(0, 25) + ")", 25, 0, 25},
-                        Case{"(concat" + blocks(0, 26) + ")", 25, 1, 26},
-                        Case{"(concat (concat" + blocks(0, 25) + ") (concat" + blocks(25, 27) + "))",
-                             27, 0, 25},
-                        Case{"(concat" + blocks(0, 24) + " (concat" + blocks(24, 50) + "))", 49, 1,
-                             26}}) {
+  for (const Case& c :
+       {Case{"(concat" + blocks(0, 25) + ")", 25, 0, 25},
+        Case{"(concat" + blocks(0, 26) + ")", 25, 1, 26},
+        Case{"(concat (concat" + blocks(0, 25) + ") (concat" + blocks(25, 27) + "))", 27, 0, 25},
+        Case{"(concat" + blocks(0, 24) + " (concat" + blocks(24, 50) + "))", 49, 1, 26}}) {
     EngineModel model(true);
     model.feed(c.value);
     const EngineModel::Reading& reading = model.finish();
@@ -382,7 +381,8 @@ TEST_P(NestedConcats, TheGameGetsEveryValue) {
       }
     }
   }
-  EXPECT_TRUE(reading.kept == values) << reading.kept.size() << " of " << values.size() << " values";
+  EXPECT_TRUE(reading.kept == values)
+      << reading.kept.size() << " of " << values.size() << " values";
   for (const std::uint64_t blockValues : reading.blockValues) {
     EXPECT_EQ(blockValues % 4, 0u) << "a group is split";
   }

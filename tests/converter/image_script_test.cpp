@@ -62,10 +62,10 @@ TEST(DataLineForm, ConcatsEndAndStartAtEveryTwentyFifthBoundaryOfTheirLevel) {
     std::uint64_t block;
     std::string_view text;
   };
-  for (const Case c : {Case{0, " ] [ "}, Case{23, " ] [ "}, Case{24, " ]) (concat [ "},
-                       Case{25, " ] [ "}, Case{49, " ]) (concat [ "},
-                       Case{624, " ])) (concat (concat [ "}, Case{649, " ]) (concat [ "},
-                       Case{15624, " ])) (concat (concat [ "}}) {
+  for (const Case c :
+       {Case{0, " ] [ "}, Case{23, " ] [ "}, Case{24, " ]) (concat [ "}, Case{25, " ] [ "},
+        Case{49, " ]) (concat [ "}, Case{624, " ])) (concat (concat [ "},
+        Case{649, " ]) (concat [ "}, Case{15624, " ])) (concat (concat [ "}}) {
     EXPECT_EQ(nested.blockBreak(c.block), c.text) << "after block " << c.block;
   }
   EXPECT_EQ(nested.blockLimit(), kConcatBlockLimit);

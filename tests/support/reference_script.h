@@ -20,7 +20,7 @@ struct ReferencePixel {
 // The lengths of the block contents the data line's form depends on: by
 // default the game's own.
 struct ReferenceLimits {
-  std::size_t oneBlock = 16777215;   // the one block's content at most
+  std::size_t oneBlock = 16777215;    // the one block's content at most
   std::size_t concatBlock = 8388608;  // each block's content at most in a concat
 };
 

@@ -56,7 +56,7 @@ constexpr bool gameCanLoad(std::uint64_t scriptBytes) { return scriptBytes <= kG
 // The game's own are the only ones a script is written with; smaller ones
 // let a test reach many blocks with a small picture.
 struct BlockLimits {
-  std::size_t oneBlock = kBlockContentLimit;  // the most content of a one-block line
+  std::size_t oneBlock = kBlockContentLimit;    // the most content of a one-block line
   std::size_t concatBlock = kConcatBlockLimit;  // the most content of a block of a concat
 };
 
@@ -75,8 +75,8 @@ class DataLineForm {
   // `nesting` levels of concat inside the outer one (concatNesting).
   static DataLineForm concat(std::size_t nesting, std::size_t blockLimit);
 
-  std::string_view opening() const { return opening_; }  // up to the first group
-  std::string_view closing() const { return closing_; }  // after the last; the file ends here
+  std::string_view opening() const { return opening_; }   // up to the first group
+  std::string_view closing() const { return closing_; }   // after the last; the file ends here
   std::size_t blockLimit() const { return blockLimit_; }  // the most content a block may take
 
   // What goes between block `block` (0 = the first) and the next: the end of
