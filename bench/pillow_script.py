@@ -12,8 +12,11 @@ from PIL import Image
 
 # The game keeps a bracketed block's length in 24 bits, so a data line whose
 # block would hold more goes as blocks of at most 8 MiB joined by concat.
+# A command gets at most 25 arguments, so more blocks than that are taken 25
+# at a time into concats of their own, and again while more than 25 are left.
 BLOCK_LIMIT = (1 << 24) - 1
 CONCAT_BLOCK_LIMIT = 1 << 23
+MAX_ARGUMENTS = 25
 
 CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n"
 
@@ -36,6 +39,11 @@ def open_picture(name):
     return picture
 
 
+def concat(items):
+    """'(concat', a space and an item for each item, then ')'."""
+    return '(concat' + ''.join(' ' + item for item in items) + ')'
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -54,15 +62,19 @@ def main():
         if sum(map(len, groups)) + 2 <= BLOCK_LIMIT:
             out.write('imgdata = [ ' + ''.join(groups) + ' ]')
             return
-        out.write('imgdata = (concat')
+        items = []
         start = 0
         length = 0
         for n, group in enumerate(groups):
             if length + len(group) + 2 > CONCAT_BLOCK_LIMIT:
-                out.write(' [ ' + ''.join(groups[start:n]) + ' ]')
+                items.append('[ ' + ''.join(groups[start:n]) + ' ]')
                 start, length = n, 0
             length += len(group)
-        out.write(' [ ' + ''.join(groups[start:]) + ' ])')
+        items.append('[ ' + ''.join(groups[start:]) + ' ]')
+        while len(items) > MAX_ARGUMENTS:
+            items = [concat(items[n:n + MAX_ARGUMENTS])
+                     for n in range(0, len(items), MAX_ARGUMENTS)]
+        out.write('imgdata = ' + concat(items))
 
 
 if __name__ == '__main__':

@@ -1,7 +1,8 @@
 // Google Benchmark cases for the two halves of a conversion: decoding a
 // bitmap file, and writing its image script together with the console's
-// progress fields; and, on its own, the scan that chooses the data line's
-// form, which the writing includes. Every uncompressed depth at 256, 1024
+// progress fields; and, on their own, the scan that chooses the data line's
+// form, which the writing includes, and the count of blocks that a few
+// pictures' forms need as well. Every uncompressed depth at 256, 1024
 // and 4096 pixels square, and RLE8 and 32-bit bit fields at 1024 and 4096.
 // Pictures are random noise, made here in memory.
 #include <benchmark/benchmark.h>
@@ -272,6 +273,17 @@ void scanScript(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
 }
 
+// The count of a concat line's blocks, which the form needs only when the
+// groups' length leaves the nesting open: its cost where it is needed.
+void countBlocks(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const auto bits = static_cast<unsigned>(state.range(1));
+  const std::vector<char>& file = cachedFile(side, bits);
+  const Bitmap picture = loadedPicture(state, file);
+  for (auto _ : state) benchmark::DoNotOptimize(countConcatBlocks(picture, kConcatBlockLimit));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
+}
+
 void allCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"side", "bits"});
   for (const int side : {256, 1024, 4096}) {
@@ -285,6 +297,7 @@ void allCases(benchmark::internal::Benchmark* b) {
 BENCHMARK(decode)->Apply(allCases);
 BENCHMARK(writeScript)->Apply(allCases);
 BENCHMARK(scanScript)->Apply(allCases);
+BENCHMARK(countBlocks)->Apply(allCases);
 BENCHMARK(decodeEncoded)
     ->ArgNames({"side", "kind"})
     ->ArgsProduct({{1024, 4096}, {kRle8, kByteMasks, kTenTenTenTwo}})

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "batch_progress.h"
 #include "bitmap.h"
 #include "checked_output.h"
+#include "conversion_summary.h"
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "script_names.h"
@@ -80,10 +82,8 @@ std::string oneLine(std::string text) {
 std::string sizeText(const Bitmap& picture, const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
-  std::string text =
-      std::to_string(picture.width()) + " x " + std::to_string(picture.height()) + " pixels";
-  if (!error) text += ", " + std::to_string(bytes) + " bytes";
-  return text;
+  return conversionSummary(picture.width(), picture.height(),
+                           error ? std::nullopt : std::optional<std::uint64_t>(bytes));
 }
 
 // Counts the pixels of the rows written for the progress line; one atomic

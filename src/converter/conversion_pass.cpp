@@ -55,6 +55,7 @@ void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgre
   // The content of the block being written: the space after its "[" and the
   // groups so far. Its closing space is kept in reserve.
   std::size_t content = 1;
+  std::uint64_t block = 0;  // the block being written, 0 = the first
   for (int y = 0; y < height; ++y) {
     const std::span<const Pixel> row = picture.row(y);
     progress.startRow(y, height, row.size());
@@ -63,10 +64,10 @@ void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgre
       // A stretch is written without a look at the block when even groups of
       // the widest kind would fit. Only next to the block's end does the next
       // group's own length decide whether it opens a new block.
-      std::size_t fitting = (form.blockLimit - content - 1) / kMaxGroupSize;
+      std::size_t fitting = (form.blockLimit() - content - 1) / kMaxGroupSize;
       if (fitting == 0) {
-        if (content + groupLength(row[x]) + 1 > form.blockLimit) {
-          script.write(kBlockBreak);
+        if (content + groupLength(row[x]) + 1 > form.blockLimit()) {
+          script.write(form.blockBreak(block++));
           content = 1;
         }
         fitting = 1;

@@ -1,8 +1,65 @@
 #include "image_script.h"
 
 #include <algorithm>
+#include <cassert>
+#include <span>
+#include <utility>
 
 namespace pixelvane {
+
+std::size_t concatNesting(std::uint64_t blocks) {
+  std::size_t nesting = 0;
+  for (; blocks > kMaxConcatArguments; ++nesting) {
+    blocks = (blocks + kMaxConcatArguments - 1) / kMaxConcatArguments;
+  }
+  return nesting;
+}
+
+DataLineForm::DataLineForm(std::string opening, std::string closing,
+                           std::vector<std::string> breaks, std::size_t blockLimit)
+    : opening_(std::move(opening)),
+      closing_(std::move(closing)),
+      breaks_(std::move(breaks)),
+      blockLimit_(blockLimit) {}
+
+DataLineForm DataLineForm::oneBlock() {
+  return {"imgdata = [ ", " ]", {" ] [ "}, std::numeric_limits<std::size_t>::max()};
+}
+
+DataLineForm DataLineForm::concat(std::size_t nesting, std::size_t blockLimit) {
+  // A concat is "(concat", a space and an item for each item, and ")"; a
+  // block is "[ " + groups + " ]".
+  std::string opening = "imgdata = (concat";
+  std::string closing = " ]";
+  for (std::size_t level = 0; level < nesting; ++level) {
+    opening += " (concat";
+    closing += ")";
+  }
+  opening += " [ ";
+  closing += ")";
+  std::vector<std::string> breaks;
+  for (std::size_t ended = 0; ended <= nesting; ++ended) {
+    std::string text = " ]";
+    text.append(ended, ')');
+    text += " ";
+    for (std::size_t level = 0; level < ended; ++level) text += "(concat ";
+    text += "[ ";
+    breaks.push_back(std::move(text));
+  }
+  return {std::move(opening), std::move(closing), std::move(breaks), blockLimit};
+}
+
+std::string_view DataLineForm::blockBreak(std::uint64_t block) const {
+  // The concat of level k (1 = the innermost) holds 25^k blocks, so after
+  // block n as many end as 25 divides n + 1, up to the nesting.
+  std::uint64_t done = block + 1;
+  std::size_t ended = 0;
+  while (ended + 1 < breaks_.size() && done % kMaxConcatArguments == 0) {
+    done /= kMaxConcatArguments;
+    ++ended;
+  }
+  return breaks_[ended];
+}
 
 std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
                           const DataLineForm& form) {
@@ -16,9 +73,34 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
     text += "drawalpha = 1";
     text += lineBreak;
   }
-  text += form.opening;
+  text += form.opening();
   return text;
 }
+
+namespace {
+
+// The length of a row's groups, found without writing a digit: a channel's
+// text is a space and one digit, one more from 10 on and another from 100
+// on. Counted over the row's bytes, all four channels alike, in a loop the
+// compiler turns into vector compares.
+std::uint64_t rowGroupBytes(std::span<const Pixel> row) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+  const std::size_t count = row.size() * sizeof(Pixel);
+  // The counts are kept in one byte per stretch of at most 127 bytes (two
+  // a byte at most), so that the compares need no widening.
+  std::uint64_t extraDigits = 0;
+  for (std::size_t n = 0; n < count;) {
+    const std::size_t end = std::min(count, n + 112);
+    unsigned char stretch = 0;
+    for (; n < end; ++n) {
+      stretch = static_cast<unsigned char>(stretch + (bytes[n] > 9) + (bytes[n] > 99));
+    }
+    extraDigits += stretch;
+  }
+  return 2 * count + extraDigits;
+}
+
+}  // namespace
 
 PictureScan scanPicture(const Bitmap& picture) {
   PictureScan scan;
@@ -26,27 +108,56 @@ PictureScan scanPicture(const Bitmap& picture) {
   for (int y = 0; y < picture.height(); ++y) {
     const std::span<const Pixel> row = picture.row(y);
     for (const Pixel& pixel : row) any |= pixel.Alpha;
-    // The total is the data line's exact length, found without writing a
-    // digit: a channel's text is a space and one digit, one more from 10 on
-    // and another from 100 on. Counted over the row's bytes, all four
-    // channels alike, in a loop the compiler turns into vector compares.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
-    const std::size_t count = row.size() * sizeof(Pixel);
-    // The counts are kept in one byte per stretch of at most 127 bytes (two
-    // a byte at most), so that the compares need no widening.
-    std::uint64_t extraDigits = 0;
-    for (std::size_t n = 0; n < count;) {
-      const std::size_t end = std::min(count, n + 112);
-      unsigned char stretch = 0;
-      for (; n < end; ++n) {
-        stretch = static_cast<unsigned char>(stretch + (bytes[n] > 9) + (bytes[n] > 99));
-      }
-      extraDigits += stretch;
-    }
-    scan.groupBytes += 2 * count + extraDigits;
+    // The total is the data line's exact length.
+    scan.groupBytes += rowGroupBytes(row);
   }
   scan.drawalpha = any != 0;
   return scan;
+}
+
+std::uint64_t countConcatBlocks(const Bitmap& picture, std::size_t blockLimit) {
+  assert(blockLimit >= kMaxGroupSize + 2 && "a block must hold one pixel group");
+  // The same rule as the conversion pass: a group that would take the block's
+  // content (the space after "[", the groups, the space before "]") past
+  // the limit starts the next block.
+  // A row that fits the block whole is taken whole; only in the rows where
+  // a block ends is each group looked at.
+  std::uint64_t blocks = 1;
+  std::uint64_t content = 1;
+  for (int y = 0; y < picture.height(); ++y) {
+    const std::span<const Pixel> row = picture.row(y);
+    const std::uint64_t rowBytes = rowGroupBytes(row);
+    if (content + rowBytes + 1 <= blockLimit) {
+      content += rowBytes;
+      continue;
+    }
+    for (const Pixel& pixel : row) {
+      const std::size_t length = groupLength(pixel);
+      if (content + length + 1 > blockLimit) {
+        ++blocks;
+        content = 1;
+      }
+      content += length;
+    }
+  }
+  return blocks;
+}
+
+DataLineForm dataLineForm(const Bitmap& picture, std::uint64_t groupBytes,
+                          const BlockLimits& limits) {
+  if (groupBytes + 2 <= limits.oneBlock) return DataLineForm::oneBlock();
+  const std::uint64_t limit = limits.concatBlock;
+  assert(limit >= kMaxGroupSize + 2 && "a block must hold one pixel group");
+  // A block holds at most limit - 2 bytes of groups. Every block but the last
+  // ended because the next group, at most kMaxGroupSize bytes, did not fit,
+  // so it holds more than limit - 2 - kMaxGroupSize.
+  const std::uint64_t fewest = (groupBytes + limit - 3) / (limit - 2);
+  const std::uint64_t most = 1 + (groupBytes - 1) / (limit - 1 - kMaxGroupSize);
+  std::size_t nesting = concatNesting(fewest);
+  if (concatNesting(most) != nesting) {
+    nesting = concatNesting(countConcatBlocks(picture, limits.concatBlock));
+  }
+  return DataLineForm::concat(nesting, limits.concatBlock);
 }
 
 bool pictureHasAlpha(const Bitmap& picture) { return scanPicture(picture).drawalpha; }

@@ -5,14 +5,14 @@
 namespace pixelvane {
 
 bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
-                      std::string_view lineBreak) {
+                      std::string_view lineBreak, const BlockLimits& limits) {
   // One scan finds the alpha switch and the groups' length, so the data
   // line's form is known before its first byte.
   const PictureScan scan = scanPicture(picture);
-  const DataLineForm& form = dataLineForm(scan.groupBytes);
+  const DataLineForm form = dataLineForm(picture, scan.groupBytes, limits);
   script.write(scriptOpening(picture.width(), scan.drawalpha, lineBreak, form));
   runConversionPass(picture, script, progress, form);
-  script.write(form.closing);
+  script.write(form.closing());
   return scan.drawalpha;
 }
 

@@ -1,5 +1,6 @@
 // Data lines too long for one of the game's blocks: the choice of form at the
-// boundary, and the blocks of the concat form.
+// boundary, the blocks of the concat form, and the concats nested for the
+// game's limit of 25 arguments to a command.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "bmp_builder.h"
 #include "conversion_pass.h"
+#include "engine_model.h"
 #include "image_script.h"
 #include "reference_script.h"
 #include "script_writer.h"
@@ -67,11 +69,12 @@ std::string collect(const std::function<void(BufferedWriter&)>& write, std::size
 }
 
 // The whole script as the writer streams it.
-std::string streamedScript(const Bitmap& picture, std::size_t bufferSize) {
+std::string streamedScript(const Bitmap& picture, std::size_t bufferSize,
+                           const BlockLimits& limits = kGameBlockLimits) {
   return collect(
       [&](BufferedWriter& script) {
         NoProgress progress;
-        writeImageScript(picture, script, progress, "\n");
+        writeImageScript(picture, script, progress, "\n", limits);
       },
       bufferSize);
 }
@@ -254,6 +257,154 @@ TEST_P(LongDataLine, StreamedEqualsTheScriptBuiltInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Boundary, LongDataLine, testing::ValuesIn(longLineCases()),
                          [](const testing::TestParamInfo<LongLineCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// The model of the engine's reading itself: it loses what the game loses.
+TEST(EngineModel, DropsTheArgumentsOfAConcatPastTheTwentyFifth) {
+  const auto blocks = [](int from, int to) {
+    std::string text;
+    for (int n = from; n < to; ++n) text += " [ " + std::to_string(n) + " ]";
+    return text;
+  };
+  struct Case {
+    std::string value;
+    std::uint64_t values, dropped;
+    std::size_t mostArguments;
+  };
+  for (const Case& c :
+       {Case{"(concat" + blocks(0, 25) + ")", 25, 0, 25},
+        Case{"(concat" + blocks(0, 26) + ")", 25, 1, 26},
+        Case{"(concat (concat" + blocks(0, 25) + ") (concat" + blocks(25, 27) + "))", 27, 0, 25},
+        Case{"(concat" + blocks(0, 24) + " (concat" + blocks(24, 50) + "))", 49, 1, 26}}) {
+    EngineModel model(true);
+    model.feed(c.value);
+    const EngineModel::Reading& reading = model.finish();
+    SCOPED_TRACE(c.value.substr(0, 40));
+    EXPECT_EQ(reading.problem, "");
+    EXPECT_EQ(reading.values, c.values);
+    EXPECT_EQ(reading.dropped, c.dropped);
+    EXPECT_EQ(reading.mostArguments, c.mostArguments);
+    for (std::size_t n = 0; n < reading.kept.size(); ++n) EXPECT_EQ(reading.kept[n], n);
+  }
+}
+
+TEST(EngineModel, RefusesWhatIsNoDataLineValue) {
+  for (const std::string_view value :
+       {"[ 1 2", "(concat [ 1 ]", "(join [ 1 ])", "[ 1 ] [ 2 ]", "[ 256 ]", "[ 1 x ]", ""}) {
+    EngineModel model(false);
+    model.feed(value);
+    EXPECT_NE(model.finish().problem, "") << value;
+  }
+}
+
+// Small blocks, so that small pictures reach the nesting steps: a block's
+// content is at most 66 bytes, four groups of " 255 255 255 255".
+constexpr BlockLimits kSmallLimits{66, 66};
+constexpr ReferenceLimits kSmallReferenceLimits{66, 66};
+
+struct NestingCase {
+  const char* name;
+  int width;
+  int height;
+  PixelAt pixelAt;
+  std::uint64_t blocks;  // 0: not stated
+  std::size_t nesting;   // concats inside the outer one
+  friend std::ostream& operator<<(std::ostream& out, const NestingCase& c) { return out << c.name; }
+};
+
+PixelAt allPixels(testbmp::Rgba pixel) {
+  return [=](int, int) { return pixel; };
+}
+
+// Groups of every width from 8 to 16 bytes.
+testbmp::Rgba mixedPixel(int x, int y) {
+  const auto value = [&](int c) {
+    return static_cast<std::uint8_t>((x * 37 + y * 101 + c * 67) * (c + 3) & 255);
+  };
+  return {value(0), value(1), value(2), value(3)};
+}
+
+std::vector<NestingCase> nestingCases() {
+  constexpr testbmp::Rgba kWhite{255, 255, 255, 255};
+  return {
+      {"TwentyFiveBlocks", 10, 10, allPixels(kWhite), 25, 0},
+      {"TwentySixBlocks", 101, 1, allPixels(kWhite), 26, 1},
+      // 15-byte groups, four to a block: the groups' length alone would
+      // allow 24 blocks, so the blocks are counted
+      {"TwentySixBlocksOfShorterGroups", 101, 1, allPixels({255, 255, 255, 25}), 26, 1},
+      {"SixHundredTwentyFiveBlocks", 50, 50, allPixels(kWhite), 625, 1},
+      {"SixHundredTwentySixBlocks", 41, 61, allPixels(kWhite), 626, 2},
+      // rows of two 15-byte groups, two rows to a block: the count takes
+      // whole rows where they fit
+      {"TwentySixBlocksOfNarrowRows", 2, 52, allPixels({255, 255, 255, 25}), 26, 1},
+      {"MixedGroupsOverTwentyFiveBlocks", 13, 11, mixedPixel, 0, 1},
+      {"MixedGroupsInNarrowRows", 3, 300, mixedPixel, 0, 1},
+      // rows of 32 and 33 bytes in turn: two rows would fill a block's 66
+      // bytes but for the space before its "]"
+      {"RowsThatFillABlockButForItsClosingSpace", 3, 60,
+       [](int x, int y) {
+         if (x == 0) return testbmp::Rgba{255, 255, 255, 255};
+         return testbmp::Rgba{static_cast<std::uint8_t>(x == 1 && y % 2 == 1 ? 10 : 0), 0, 0, 0};
+       },
+       0, 1},
+      {"MixedGroupsOverSixHundredTwentyFiveBlocks", 64, 50, mixedPixel, 0, 2},
+  };
+}
+
+class NestedConcats : public testing::TestWithParam<NestingCase> {};
+
+// Read as the game reads it, the data line gives every value of the picture,
+// in order, with no concat of more than 25 arguments and no block too long.
+TEST_P(NestedConcats, TheGameGetsEveryValue) {
+  const NestingCase& c = GetParam();
+  const Picture picture = makePicture(c.width, c.height, c.pixelAt);
+  const std::string script = streamedScript(picture.bitmap, std::size_t{1} << 20, kSmallLimits);
+  const std::string_view value = dataLineValue(script);
+  std::string opening;
+  for (std::size_t level = 0; level <= c.nesting; ++level) opening += "(concat ";
+  EXPECT_TRUE(value.starts_with(opening + "[ ")) << value.substr(0, 60);
+
+  EngineModel model(true);
+  // In pieces, as a file is read.
+  for (std::size_t at = 0; at < value.size(); at += 7) model.feed(value.substr(at, 7));
+  const EngineModel::Reading& reading = model.finish();
+  ASSERT_EQ(reading.problem, "");
+  EXPECT_LE(reading.mostArguments, EngineModel::kMaxArguments);
+  EXPECT_EQ(reading.dropped, 0u);
+  EXPECT_LE(reading.longestBlock, kSmallLimits.concatBlock);
+  std::vector<std::uint8_t> values;
+  for (const auto& row : picture.rows) {
+    for (const ReferencePixel& p : row) {
+      for (const int channel : {p.red, p.green, p.blue, p.alpha}) {
+        values.push_back(static_cast<std::uint8_t>(channel));
+      }
+    }
+  }
+  EXPECT_TRUE(reading.kept == values)
+      << reading.kept.size() << " of " << values.size() << " values";
+  for (const std::uint64_t blockValues : reading.blockValues) {
+    EXPECT_EQ(blockValues % 4, 0u) << "a group is split";
+  }
+  EXPECT_EQ(countConcatBlocks(picture.bitmap, kSmallLimits.concatBlock),
+            reading.blockValues.size());
+  if (c.blocks != 0) {
+    EXPECT_EQ(reading.blockValues.size(), c.blocks);
+  }
+}
+
+TEST_P(NestedConcats, StreamedEqualsTheScriptBuiltPlainly) {
+  const NestingCase& c = GetParam();
+  const Picture picture = makePicture(c.width, c.height, c.pixelAt);
+  const std::string reference = referenceScript(picture.rows, "\n", kSmallReferenceLimits);
+  for (const std::size_t bufferSize : {std::size_t{1} << 20, std::size_t{4099}, std::size_t{17}}) {
+    EXPECT_EQ(streamedScript(picture.bitmap, bufferSize, kSmallLimits), reference)
+        << "buffer " << bufferSize;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallBlocks, NestedConcats, testing::ValuesIn(nestingCases()),
+                         [](const testing::TestParamInfo<NestingCase>& param) {
                            return std::string(param.param.name);
                          });
 

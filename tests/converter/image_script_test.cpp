@@ -25,8 +25,57 @@ TEST(ScriptOpening, AlphaLineComesBetweenWidthAndData) {
 }
 
 TEST(ScriptOpening, ConcatFormOpensItsFirstBlock) {
-  EXPECT_EQ(scriptOpening(2, true, "\n", kConcatLine),
+  EXPECT_EQ(scriptOpening(2, true, "\n", DataLineForm::concat(0, kConcatBlockLimit)),
             credit + "\nimgwidth = 2\ndrawalpha = 1\nimgdata = (concat [ ");
+}
+
+TEST(ScriptOpening, NestedConcatsOpenTogetherBeforeTheFirstBlock) {
+  EXPECT_EQ(scriptOpening(2, false, "\n", DataLineForm::concat(2, kConcatBlockLimit)),
+            credit + "\nimgwidth = 2\nimgdata = (concat (concat (concat [ ");
+}
+
+TEST(ConcatNesting, TwentyFiveItemsToAConcatAtEveryLevel) {
+  struct Case {
+    std::uint64_t blocks;
+    std::size_t nesting;
+  };
+  for (const Case c : {Case{2, 0}, Case{25, 0}, Case{26, 1}, Case{625, 1}, Case{626, 2},
+                       Case{15625, 2}, Case{15626, 3}}) {
+    EXPECT_EQ(concatNesting(c.blocks), c.nesting) << c.blocks << " blocks";
+  }
+}
+
+// The text around and between blocks: every concat that ends at a boundary
+// closes there, and as many open again for the blocks that follow.
+TEST(DataLineForm, ConcatsEndAndStartAtEveryTwentyFifthBoundaryOfTheirLevel) {
+  const DataLineForm flat = DataLineForm::concat(0, kConcatBlockLimit);
+  EXPECT_EQ(flat.opening(), "imgdata = (concat [ ");
+  EXPECT_EQ(flat.closing(), " ])");
+  for (const std::uint64_t block : {0u, 23u, 24u, 624u}) {
+    EXPECT_EQ(flat.blockBreak(block), " ] [ ") << block;
+  }
+
+  const DataLineForm nested = DataLineForm::concat(2, kConcatBlockLimit);
+  EXPECT_EQ(nested.opening(), "imgdata = (concat (concat (concat [ ");
+  EXPECT_EQ(nested.closing(), " ])))");
+  struct Case {
+    std::uint64_t block;
+    std::string_view text;
+  };
+  for (const Case c :
+       {Case{0, " ] [ "}, Case{23, " ] [ "}, Case{24, " ]) (concat [ "}, Case{25, " ] [ "},
+        Case{49, " ]) (concat [ "}, Case{624, " ])) (concat (concat [ "},
+        Case{649, " ]) (concat [ "}, Case{15624, " ])) (concat (concat [ "}}) {
+    EXPECT_EQ(nested.blockBreak(c.block), c.text) << "after block " << c.block;
+  }
+  EXPECT_EQ(nested.blockLimit(), kConcatBlockLimit);
+}
+
+TEST(GameCanLoad, ScriptsUpToTheLargestIntOfBytes) {
+  EXPECT_TRUE(gameCanLoad(0));
+  EXPECT_TRUE(gameCanLoad(2147483647));
+  EXPECT_FALSE(gameCanLoad(2147483648));
+  EXPECT_FALSE(gameCanLoad(std::uint64_t{1} << 32));
 }
 
 TEST(ScriptOpening, UsesTheGivenLineBreak) {

@@ -3,7 +3,10 @@
 // Alpha, then the data line with every pixel's " R G B A", top row first.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "credit_line.h"
@@ -14,31 +17,59 @@ struct ReferencePixel {
   int red, green, blue, alpha;
 };
 
+// The lengths of the block contents the data line's form depends on: by
+// default the game's own.
+struct ReferenceLimits {
+  std::size_t oneBlock = 16777215;    // the one block's content at most
+  std::size_t concatBlock = 8388608;  // each block's content at most in a concat
+};
+
+// "(concat", a space and an item for each item, then ")".
+inline std::string referenceConcat(const std::vector<std::string>& items) {
+  std::string text = "(concat";
+  for (const std::string& item : items) text += " " + item;
+  return text + ")";
+}
+
 // The data line: one bracketed block while the text between "[" and "]"
 // (a space, the groups, a space) is at most 16,777,215 bytes, the most the
-// game's 24-bit block length holds. Otherwise "(concat [ ... ] [ ... ])",
-// each block filled with whole groups while its text between the brackets
-// stays within 8,388,608 bytes.
+// game's 24-bit block length holds. Otherwise blocks "[ ... ]", each filled
+// with whole groups while its text between the brackets stays within
+// 8,388,608 bytes, joined by concat. The game takes at most 25 arguments to
+// a command, so while there are more than 25 items they are taken 25 at a
+// time, each run becoming a concat of its own, and the data line is the
+// concat of what is left.
 inline std::string referenceDataLine(const std::string& groups,
-                                     const std::vector<std::size_t>& groupSizes) {
-  if (1 + groups.size() + 1 <= 16777215) return "imgdata = [ " + groups + " ]";
-  std::string line = "imgdata = (concat";
+                                     const std::vector<std::size_t>& groupSizes,
+                                     const ReferenceLimits& limits = {}) {
+  if (1 + groups.size() + 1 <= limits.oneBlock) return "imgdata = [ " + groups + " ]";
+  std::vector<std::string> items;
   std::size_t blockStart = 0;  // where the block's groups start in `groups`
   std::size_t blockSize = 0;   // how long they are together
   for (const std::size_t size : groupSizes) {
-    if (1 + blockSize + size + 1 > 8388608) {
-      line += " [ " + groups.substr(blockStart, blockSize) + " ]";
+    if (1 + blockSize + size + 1 > limits.concatBlock) {
+      items.push_back("[ " + groups.substr(blockStart, blockSize) + " ]");
       blockStart += blockSize;
       blockSize = 0;
     }
     blockSize += size;
   }
-  line += " [ " + groups.substr(blockStart, blockSize) + " ]";
-  return line + ")";
+  items.push_back("[ " + groups.substr(blockStart, blockSize) + " ]");
+  while (items.size() > 25) {
+    std::vector<std::string> runs;
+    for (std::size_t start = 0; start < items.size(); start += 25) {
+      const std::size_t end = std::min(items.size(), start + 25);
+      runs.push_back(referenceConcat({items.begin() + static_cast<std::ptrdiff_t>(start),
+                                      items.begin() + static_cast<std::ptrdiff_t>(end)}));
+    }
+    items = std::move(runs);
+  }
+  return "imgdata = " + referenceConcat(items);
 }
 
 inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>>& rowsTopDown,
-                                   const std::string& lineBreak = "\n") {
+                                   const std::string& lineBreak = "\n",
+                                   const ReferenceLimits& limits = {}) {
   bool alpha = false;
   std::string groups;
   std::vector<std::size_t> groupSizes;
@@ -54,7 +85,7 @@ inline std::string referenceScript(const std::vector<std::vector<ReferencePixel>
   std::string script = creditLine + lineBreak + "imgwidth = " +
                        std::to_string(rowsTopDown.empty() ? 0 : rowsTopDown[0].size()) + lineBreak;
   if (alpha) script += "drawalpha = 1" + lineBreak;
-  return script + referenceDataLine(groups, groupSizes);
+  return script + referenceDataLine(groups, groupSizes, limits);
 }
 
 // Line breaks as a text-mode file gets them on the system under test.

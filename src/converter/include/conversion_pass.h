@@ -58,10 +58,11 @@ class ConsoleProgressField final : public PassProgress {
 };
 
 // Writes the groups of every pixel to `script`, telling `progress` of each row.
-// In the concat form, a block break goes between two groups wherever the next
-// group would take the block past its limit. The script's buffer must hold
+// In the concat form, a block break (the form's text for that boundary) goes
+// between two groups wherever the next group would take the block past its
+// limit. The script's buffer must hold
 // at least one whole group (kMaxGroupSize bytes).
 void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
-                       const DataLineForm& form = kOneBlockLine);
+                       const DataLineForm& form = DataLineForm::oneBlock());
 
 }  // namespace pixelvane

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bitmap.h"
 
@@ -36,33 +37,67 @@ inline constexpr std::string_view kHostLineBreak = "\n";
 inline constexpr std::size_t kBlockContentLimit = (std::size_t{1} << 24) - 1;
 inline constexpr std::size_t kConcatBlockLimit = std::size_t{1} << 23;
 
-// The two forms of the data line.
-struct DataLineForm {
-  std::string_view opening;  // up to the first group
-  std::string_view closing;  // after the last group; the file ends here
-  std::size_t blockLimit;    // the most content a block may take
+// The game hands a command at most 25 arguments and drops the rest without a
+// word. A data line of more blocks than that nests its concats: the blocks
+// are taken 25 at a time, in order, each such run (the last may be shorter)
+// becoming a concat of its own, and again while more than 25 items are left;
+// the data line is the concat of what remains. 27 blocks give
+//   "imgdata = (concat (concat [ ... ] ...25 blocks... [ ... ]) (concat [ ... ] [ ... ]))"
+inline constexpr std::size_t kMaxConcatArguments = 25;
+
+// The game keeps a string's length in a C int, and reads a script whole into
+// one string before it runs it, so no script longer than this reaches it.
+inline constexpr std::uint64_t kGameLoadLimit = 2147483647;
+
+// Whether the game can load a script of `scriptBytes` bytes.
+constexpr bool gameCanLoad(std::uint64_t scriptBytes) { return scriptBytes <= kGameLoadLimit; }
+
+// The lengths that choose the data line's form and split it into blocks.
+// The game's own are the only ones a script is written with; smaller ones
+// let a test reach many blocks with a small picture.
+struct BlockLimits {
+  std::size_t oneBlock = kBlockContentLimit;    // the most content of a one-block line
+  std::size_t concatBlock = kConcatBlockLimit;  // the most content of a block of a concat
 };
 
-inline constexpr DataLineForm kOneBlockLine{"imgdata = [ ", " ]",
-                                            std::numeric_limits<std::size_t>::max()};
-inline constexpr DataLineForm kConcatLine{"imgdata = (concat [ ", " ])", kConcatBlockLimit};
+inline constexpr BlockLimits kGameBlockLimits{};
 
-// Between two blocks of the concat form.
-inline constexpr std::string_view kBlockBreak = " ] [ ";
+// How many levels of concat a line of `blocks` blocks nests inside the one
+// that holds the whole data line: 0 up to 25 blocks, 1 up to 625, and so on.
+std::size_t concatNesting(std::uint64_t blocks);
 
-// The form for a picture whose groups take `groupBytes` bytes in all.
-inline const DataLineForm& dataLineForm(std::uint64_t groupBytes) {
-  return groupBytes + 2 <= kBlockContentLimit ? kOneBlockLine : kConcatLine;
-}
+// The texts of a data line around and between its blocks.
+class DataLineForm {
+ public:
+  // "imgdata = [ " + groups + " ]": one block, which no group ever breaks.
+  static DataLineForm oneBlock();
+  // A concat of blocks of at most `blockLimit` bytes of content, with
+  // `nesting` levels of concat inside the outer one (concatNesting).
+  static DataLineForm concat(std::size_t nesting, std::size_t blockLimit);
+
+  std::string_view opening() const { return opening_; }   // up to the first group
+  std::string_view closing() const { return closing_; }   // after the last; the file ends here
+  std::size_t blockLimit() const { return blockLimit_; }  // the most content a block may take
+
+  // What goes between block `block` (0 = the first) and the next: the end of
+  // the block, the end of every concat that ends with it, and the start of
+  // as many concats and the next block.
+  std::string_view blockBreak(std::uint64_t block) const;
+
+ private:
+  DataLineForm(std::string opening, std::string closing, std::vector<std::string> breaks,
+               std::size_t blockLimit);
+
+  std::string opening_;
+  std::string closing_;
+  std::vector<std::string> breaks_;  // by the number of concats that end at a break
+  std::size_t blockLimit_;
+};
 
 // Everything before the first pixel group: the credit line, the width line,
 // the alpha line when `drawalpha` is set, and the opening of the data line.
 std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak = kHostLineBreak,
-                          const DataLineForm& form = kOneBlockLine);
-
-// What follows the last pixel group of a one-block data line. The file ends
-// here, without a line break.
-inline constexpr std::string_view kScriptClosing = kOneBlockLine.closing;
+                          const DataLineForm& form = DataLineForm::oneBlock());
 
 // The most bytes one pixel group takes: four times a space and three digits.
 inline constexpr std::size_t kMaxGroupSize = 16;
@@ -140,6 +175,19 @@ struct PictureScan {
 };
 
 PictureScan scanPicture(const Bitmap& picture);
+
+// How many blocks of at most `blockLimit` bytes of content the concat form
+// splits the picture's groups into, each block taking groups while they fit.
+// `blockLimit` must hold at least one group (kMaxGroupSize + 2).
+std::uint64_t countConcatBlocks(const Bitmap& picture, std::size_t blockLimit);
+
+// The form of the picture's data line, from the groups' length in its scan.
+// The concat form's nesting needs the number of blocks; the length alone
+// bounds it closely (every block but the last is full to within one group),
+// and the blocks are counted only in the rare case that the bounds fall on
+// two sides of a nesting step.
+DataLineForm dataLineForm(const Bitmap& picture, std::uint64_t groupBytes,
+                          const BlockLimits& limits = kGameBlockLimits);
 
 // The alpha switch alone.
 bool pictureHasAlpha(const Bitmap& picture);

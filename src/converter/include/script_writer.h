@@ -15,9 +15,11 @@ namespace pixelvane {
 
 // Writes the whole script of `picture` to `script`: the opening, every pixel's
 // group through the conversion pass, and the closing. Returns whether the
-// alpha switch was set.
+// alpha switch was set. Scripts for the game are written with its own block
+// limits.
 bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
-                      std::string_view lineBreak = kHostLineBreak);
+                      std::string_view lineBreak = kHostLineBreak,
+                      const BlockLimits& limits = kGameBlockLimits);
 
 struct ScriptFileResult {
   bool written = false;    // the script is complete under its name
