@@ -10,7 +10,9 @@
 #include "interrupt_cleanup.h"
 #include "temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +144,33 @@ TEST(AtomicFile, TellsWhichStepFailed) {
   EXPECT_FALSE(folderInPlace.commit());
   EXPECT_TRUE(folderInPlace.problem().starts_with("cannot put it in place: "))
       << folderInPlace.problem();
+}
+
+// A script the user may not write is not replaced, as a plain write to it
+// would fail: create() refuses it and it keeps its content. On Windows that
+// is the read-only attribute; on POSIX systems the system's own access check,
+// which lets root write it (the protected-script tests run it as another
+// user).
+TEST(AtomicFile, AReadOnlyScriptIsRefusedAndKept) {
+  TempDir dir;
+  const std::filesystem::path script = dir / "art.cfg";
+  writeWholeFile(script, "old content");
+#ifdef _WIN32
+  ASSERT_NE(SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+#else
+  ASSERT_EQ(::chmod(script.c_str(), 0444), 0);
+  if (::access(script.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write a read-only file";
+#endif
+  AtomicFile file(script);
+  EXPECT_FALSE(file.create());
+  EXPECT_TRUE(file.problem().starts_with("the script is read-only")) << file.problem();
+  EXPECT_FALSE(file.write("new", 3));
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(readWholeFile(script), "old content");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+#ifdef _WIN32
+  SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+#endif
 }
 
 // As many files as the interrupt cleanup has slots may be written at once,
