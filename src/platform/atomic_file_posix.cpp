@@ -48,18 +48,34 @@ void keepOwnerAndPermissionsOf(const std::filesystem::path& old, int fd) {
   static_cast<void>(::fchmod(fd, status.st_mode & 0777));
 }
 
+// Whether the system refuses to follow `link` (of status `status`) for this
+// user, as Linux does with its protected links: a link in a sticky folder
+// that anyone may write, such as /tmp, is followed only by its own owner or
+// the folder's, so that no other user's link can lead a write elsewhere.
+bool isProtectedLink(const std::filesystem::path& link, const struct stat& status) {
+  if (status.st_uid == ::geteuid()) return false;
+  std::filesystem::path folder = link.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat folderStatus {};
+  if (::stat(folder.c_str(), &folderStatus) != 0) return true;
+  return (folderStatus.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+         status.st_uid != folderStatus.st_uid;
+}
+
 // Follows symbolic links in the target's place to the file they name, as a
 // plain write through the name would, so that the rename replaces that file
 // in its own folder and the links stay links. A link to nothing gives the
 // name of the file to create. 0, or the error that stops it: a chain longer
-// than the system itself follows, or a loop, is ELOOP. A name that cannot be
-// looked at is left as it is, for the temporary file's creation to report.
+// than the system itself follows, or a loop, is ELOOP; a protected link is
+// EACCES. A name that cannot be looked at is left as it is, for the
+// temporary file's creation to report.
 int followLinks(std::filesystem::path& target) {
   constexpr int kMostLinksFollowed = 40;  // Linux's own bound
   for (int followed = 0;; ++followed) {
     struct stat status {};
     if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
     if (followed == kMostLinksFollowed) return ELOOP;
+    if (isProtectedLink(target, status)) return EACCES;
     std::array<char, PATH_MAX> text{};
     const ssize_t length = ::readlink(target.c_str(), text.data(), text.size());
     if (length < 0) return errno;

@@ -361,6 +361,35 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"ToNothing", {{"scripts/art.cfg", "../store/new.cfg"}}, "store/new.cfg", false}),
     [](const testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
+// In a sticky folder that anyone may write, another user's link is not
+// followed, as the system follows none there (Linux's protected links): the
+// script is refused and the file the link names is untouched. The folder's
+// owner's own links are followed.
+TEST(AtomicFileLinks, AnotherUsersLinkInASharedStickyFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make a link another user's";
+  TempDir dir;
+  std::filesystem::create_directory(dir / "shared");
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+  writeWholeFile(dir / "kept.cfg", "old content");
+  std::filesystem::create_symlink("../kept.cfg", dir / "shared" / "theirs.cfg");
+  ASSERT_EQ(::lchown((dir / "shared" / "theirs.cfg").c_str(), 4242, 4242), 0);
+  std::filesystem::create_symlink("../kept.cfg", dir / "shared" / "mine.cfg");
+
+  AtomicFile theirs(dir / "shared" / "theirs.cfg");
+  EXPECT_FALSE(theirs.create());
+  EXPECT_TRUE(theirs.problem().starts_with("cannot follow the link in its place: "))
+      << theirs.problem();
+  EXPECT_EQ(readWholeFile(dir / "kept.cfg"), "old content");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "shared" / "theirs.cfg"));
+
+  AtomicFile mine(dir / "shared" / "mine.cfg");
+  ASSERT_TRUE(mine.create()) << mine.problem();
+  ASSERT_TRUE(mine.write("new", 3));
+  ASSERT_TRUE(mine.commit()) << mine.problem();
+  EXPECT_EQ(readWholeFile(dir / "kept.cfg"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "shared" / "mine.cfg"));
+}
+
 // Links that lead round in a circle name no file: the script is refused, as
 // a plain write through them would be, and both links stay.
 TEST(AtomicFileLinks, ALoopIsRefused) {
