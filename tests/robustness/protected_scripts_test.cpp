@@ -78,6 +78,7 @@ ProgramResult runProgram(const Nobody& nobody, RunAs user, const fs::path& dir,
   command.push_back(PIXELVANE_PROGRAM);
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
 
