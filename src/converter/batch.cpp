@@ -127,7 +127,8 @@ Outcome convert(const Picture& job, std::atomic<std::uint64_t>& pixelsDone) {
         if (!diagnostics.view().empty()) {
           outcome.warning = job.name + ": " + oneLine(diagnostics.str()) + "\n";
         }
-        const ScriptFileResult result = writeScriptFile(picture, job.script, progress);
+        const ScriptFileResult result =
+            writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
         if (result.written) {
           outcome.converted = true;
           outcome.line =

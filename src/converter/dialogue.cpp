@@ -60,7 +60,8 @@ void reportFailure(Console& console, std::string_view message) {
 bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::string& scriptName) {
   Console& console = io.console;
   ConsoleProgressField progress(console);
-  const ScriptFileResult result = writeScriptFile(picture, pathFromTyped(scriptName), progress);
+  const ScriptFileResult result =
+      writeScriptFile(picture, pathFromTyped(scriptName), progress, UnstartedScript::convertAnyway);
 
   txtColor(console, Colour::BrightWhite, Colour::Black);
   console.write("\b\b\b\bDone!         \n");

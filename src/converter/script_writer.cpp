@@ -17,16 +17,20 @@ bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgres
 }
 
 ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
-                                 PassProgress& progress) {
+                                 PassProgress& progress, UnstartedScript unstarted) {
   AtomicFile file(target);
-  // The pass runs even when the temporary file could not be created: the
-  // console then shows the same label, progress and messages as for any
-  // other picture, and the failure is told once, at the end, by the one
-  // "Failed to write file!" line that every failed write gets.
+  // For the dialogue the pass runs even when the temporary file could not be
+  // created: the console then shows the same label, progress and messages as
+  // for any other picture, and the failure is told once, at the end, by the
+  // one "Failed to write file!" line that every failed write gets.
   const bool created = file.create();
+  ScriptFileResult result;
+  if (!created && unstarted == UnstartedScript::skipConversion) {
+    result.problem = file.problem();
+    return result;
+  }
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
-  ScriptFileResult result;
   result.drawalpha = writeImageScript(picture, script, progress);
   result.written = created && script.flush() && file.commit();
   if (!result.written) result.problem = file.problem();

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -25,16 +27,73 @@ namespace {
 // the rest is converted and the final fsync waits only for the last stretch.
 constexpr std::uint64_t kFlushStretch = std::uint64_t{32} << 20;
 
-// Gives the file being written the permission bits of the file it is about
-// to replace, so that a private script stays private. Only the permission
-// bits: set-user-ID and the like belonged to the old file's owner. A new
-// script keeps the mode it was created with.
-void keepPermissionsOf(const std::filesystem::path& old, int fd) {
+// Gives the file being written the owner, group and permission bits of the
+// file it is about to replace, so that a private script stays private and
+// another user's script stays theirs. A process may give a file away only
+// with root's rights; without them it may still keep a group it belongs to,
+// and a file it may not hand over becomes its own. Only the permission bits:
+// set-user-ID and the like belonged to the old file's owner. A new script
+// keeps the owner and mode it was created with.
+void keepOwnerAndPermissionsOf(const std::filesystem::path& old, int fd) {
   struct stat status {};
   if (::stat(old.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  // The owner first: a change of owner may clear permission bits. A refusal
+  // (EPERM) is no failure of the write.
+  if (::fchown(fd, status.st_uid, status.st_gid) != 0) {
+    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), status.st_gid));
+  }
   // A file system without permission bits refuses; the script is written
   // all the same.
   static_cast<void>(::fchmod(fd, status.st_mode & 0777));
+}
+
+// Whether the system refuses to follow `link` (of status `status`) for this
+// user, as Linux does with its protected links: a link in a sticky folder
+// that anyone may write, such as /tmp, is followed only by its own owner or
+// the folder's, so that no other user's link can lead a write elsewhere.
+bool isProtectedLink(const std::filesystem::path& link, const struct stat& status) {
+  if (status.st_uid == ::geteuid()) return false;
+  std::filesystem::path folder = link.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat folderStatus {};
+  if (::stat(folder.c_str(), &folderStatus) != 0) return true;
+  return (folderStatus.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+         status.st_uid != folderStatus.st_uid;
+}
+
+// Follows symbolic links in the target's place to the file they name, as a
+// plain write through the name would, so that the rename replaces that file
+// in its own folder and the links stay links. A link to nothing gives the
+// name of the file to create. 0, or the error that stops it: a chain longer
+// than the system itself follows, or a loop, is ELOOP; a protected link is
+// EACCES. A name that cannot be looked at is left as it is, for the
+// temporary file's creation to report.
+int followLinks(std::filesystem::path& target) {
+  constexpr int kMostLinksFollowed = 40;  // Linux's own bound
+  for (int followed = 0;; ++followed) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
+    if (followed == kMostLinksFollowed) return ELOOP;
+    if (isProtectedLink(target, status)) return EACCES;
+    std::array<char, PATH_MAX> text{};
+    const ssize_t length = ::readlink(target.c_str(), text.data(), text.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) == text.size()) return ENAMETOOLONG;
+    // A relative link names a file from the link's own folder.
+    target = target.parent_path() /
+             std::filesystem::path(std::string(text.data(), static_cast<std::size_t>(length)));
+  }
+}
+
+// Why this user may not write the existing file `target`, as the system's
+// own permission check answers it (root may write a read-only file); 0 when
+// it may, or when there is no file to protect: none, or a folder, which the
+// rename refuses to replace.
+int refusalToWrite(const std::filesystem::path& target) {
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return 0;
+  if (::access(target.c_str(), W_OK) == 0) return 0;
+  return errno == ENOENT ? 0 : errno;
 }
 
 // Flushes the folder that holds `file`, so that the new name is on the disk
@@ -162,6 +221,16 @@ bool AtomicFile::create() {
     fail("the name is empty or holds a NUL character", "");
     return false;
   }
+  if (const int error = followLinks(target_); error != 0) {
+    fail("cannot follow the link in its place", systemReason(error));
+    return false;
+  }
+  // A script the user protected is refused before any work, as a plain
+  // write to it would be; the rename alone would replace it.
+  if (const int error = refusalToWrite(target_); error != 0) {
+    fail("the script is read-only", systemReason(error));
+    return false;
+  }
   // Interrupts wait until the new file is remembered for removal, so that
   // none can leave it behind: this thread takes no signal meanwhile, and a
   // handler on another thread waits for the claimed slot to be filled.
@@ -223,7 +292,7 @@ bool AtomicFile::commit() {
   if (descriptor_ < 0) return false;
   const int fd = descriptor_;
   descriptor_ = -1;
-  if (!failed_) keepPermissionsOf(target_, fd);
+  if (!failed_) keepOwnerAndPermissionsOf(target_, fd);
   // The content reaches the disk before the name moves over the old file,
   // so that a power cut just after the rename cannot leave the target empty
   // on a file system that writes the rename first.

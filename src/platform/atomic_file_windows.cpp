@@ -17,11 +17,55 @@ HANDLE asHandle(void* handle) { return static_cast<HANDLE>(handle); }
 // The system's own words for an error code, in UTF-8.
 std::string systemReason(DWORD error) { return windowsErrorText(error); }
 
+// The file a symbolic link in the target's place leads to, as the system
+// resolves the whole chain, so that the move replaces that file and the
+// link stays a link. Any other name, and a link that leads nowhere, is kept
+// as it is: the move then puts the script in the link's place.
+std::filesystem::path finalTargetOf(const std::filesystem::path& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return target;
+  }
+  // Opening with no access rights follows the links; backup semantics opens
+  // a link to a folder too, which the move then refuses to replace.
+  const HANDLE file =
+      CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return target;
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, resolved.data(),
+                                           static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+  if (length >= resolved.size()) {
+    resolved.resize(length);
+    length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                       VOLUME_NAME_DOS);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= resolved.size()) return target;
+  resolved.resize(length);
+  return std::filesystem::path(resolved);
+}
+
+// Whether the file in the target's place has the read-only attribute: a
+// plain write to it would fail, so it is not replaced either. A folder's
+// read-only attribute means something else, and a folder is refused by the
+// move anyway.
+bool isReadOnlyFile(const std::filesystem::path& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
     fail("the name is empty or holds a NUL character", "");
+    return false;
+  }
+  target_ = finalTargetOf(target_);
+  if (isReadOnlyFile(target_)) {
+    fail("the script is read-only", "");
     return false;
   }
   // The console control handler waits until the new file is remembered for

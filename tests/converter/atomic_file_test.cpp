@@ -10,8 +10,14 @@
 #include "interrupt_cleanup.h"
 #include "temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 #endif
 
 namespace pixelvane {
@@ -140,6 +146,33 @@ TEST(AtomicFile, TellsWhichStepFailed) {
       << folderInPlace.problem();
 }
 
+// A script the user may not write is not replaced, as a plain write to it
+// would fail: create() refuses it and it keeps its content. On Windows that
+// is the read-only attribute; on POSIX systems the system's own access check,
+// which lets root write it (the protected-script tests run it as another
+// user).
+TEST(AtomicFile, AReadOnlyScriptIsRefusedAndKept) {
+  TempDir dir;
+  const std::filesystem::path script = dir / "art.cfg";
+  writeWholeFile(script, "old content");
+#ifdef _WIN32
+  ASSERT_NE(SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+#else
+  ASSERT_EQ(::chmod(script.c_str(), 0444), 0);
+  if (::access(script.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write a read-only file";
+#endif
+  AtomicFile file(script);
+  EXPECT_FALSE(file.create());
+  EXPECT_TRUE(file.problem().starts_with("the script is read-only")) << file.problem();
+  EXPECT_FALSE(file.write("new", 3));
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(readWholeFile(script), "old content");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+#ifdef _WIN32
+  SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+#endif
+}
+
 // As many files as the interrupt cleanup has slots may be written at once,
 // and no more; a finished file gives its slot back.
 TEST(AtomicFile, AsManyAtOnceAsTheCleanupKeeps) {
@@ -193,6 +226,10 @@ TEST_P(AtomicFileMode, AReplacedFileKeepsItsPermissionBits) {
   TempDir dir;
   writeWholeFile(dir / "art.cfg", "old content");
   ASSERT_EQ(::chmod((dir / "art.cfg").c_str(), GetParam().old), 0);
+  if (::access((dir / "art.cfg").c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "this user may not write the file, so it is not replaced "
+                    "(the protected-script tests cover that)";
+  }
   AtomicFile file(dir / "art.cfg");
   ASSERT_TRUE(file.create());
   ASSERT_TRUE(file.write("new", 3));
@@ -220,6 +257,153 @@ TEST(AtomicFileMode, ANewFileTakesTheDefaultModeUnderTheMask) {
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(modeOf(dir / "art.cfg"), 0666 & ~mask) << std::oct << "mask " << mask;
   }
+}
+
+// Root gives the new script the owner and group of the one it replaces,
+// whoever that is; without root the process keeps what it may (the
+// protected-script tests run that as another user).
+TEST(AtomicFileOwner, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  constexpr uid_t kOwner = 4242;
+  constexpr gid_t kGroup = 4343;
+  TempDir dir;
+  writeWholeFile(dir / "art.cfg", "old content");
+  ASSERT_EQ(::chown((dir / "art.cfg").c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod((dir / "art.cfg").c_str(), 0640), 0);
+  AtomicFile file(dir / "art.cfg");
+  ASSERT_TRUE(file.create()) << file.problem();
+  ASSERT_TRUE(file.write("new", 3));
+  ASSERT_TRUE(file.commit()) << file.problem();
+  struct stat status {};
+  ASSERT_EQ(::stat((dir / "art.cfg").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kOwner);
+  EXPECT_EQ(status.st_gid, kGroup);
+  EXPECT_EQ(status.st_mode & 07777, 0640U);
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "new");
+}
+
+// A symbolic link in the script's place leads to the file that is replaced,
+// each link read from its own folder: the temporary file is written beside
+// that file, every link keeps its text, and a link to nothing creates the
+// file it names, as a plain write through it would.
+struct LinkCase {
+  const char* name;
+  // Each link's name and text, the one the script is written through first;
+  // a text starting with "@" names a file from the test's folder, absolutely.
+  std::vector<std::pair<std::string, std::string>> links;
+  std::string target;  // the file the script goes to
+  bool targetExists;
+  friend std::ostream& operator<<(std::ostream& out, const LinkCase& c) { return out << c.name; }
+};
+
+class AtomicFileLink : public testing::TestWithParam<LinkCase> {};
+
+// Every file and link in the folder and below it, by its relative name.
+std::vector<std::string> filesUnder(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.symlink_status().type() != std::filesystem::file_type::directory) {
+      names.push_back(entry.path().lexically_relative(dir).string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(AtomicFileLink, TheLinkStaysAndTheFileItNamesIsReplaced) {
+  const LinkCase& c = GetParam();
+  TempDir dir;
+  std::filesystem::create_directories(dir / "scripts");
+  std::filesystem::create_directories(dir / "store" / "deep");
+  const std::filesystem::path target = dir / c.target;
+  if (c.targetExists) writeWholeFile(target, "old content");
+  std::vector<std::string> expected{c.target};
+  for (const auto& [name, text] : c.links) {
+    const std::string linkText = text.starts_with("@") ? (dir / text.substr(1)).string() : text;
+    std::filesystem::create_symlink(linkText, dir / name);
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+
+  AtomicFile file(dir / c.links.front().first);
+  ASSERT_TRUE(file.create()) << file.problem();
+  EXPECT_EQ(file.temporaryPath().parent_path().lexically_normal(),
+            target.parent_path().lexically_normal());
+  ASSERT_TRUE(file.write("new", 3));
+  if (c.targetExists) {
+    EXPECT_EQ(readWholeFile(target), "old content");
+  }
+  ASSERT_TRUE(file.commit()) << file.problem();
+
+  EXPECT_EQ(readWholeFile(target), "new");
+  EXPECT_EQ(std::filesystem::symlink_status(target).type(), std::filesystem::file_type::regular);
+  for (const auto& [name, text] : c.links) {
+    ASSERT_TRUE(std::filesystem::is_symlink(dir / name)) << name;
+    const std::string linkText = text.starts_with("@") ? (dir / text.substr(1)).string() : text;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / name).string(), linkText) << name;
+  }
+  EXPECT_EQ(filesUnder(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, AtomicFileLink,
+    testing::Values(
+        LinkCase{"InTheSameFolder", {{"art.cfg", "real.cfg"}}, "real.cfg", true},
+        LinkCase{"IntoAnotherFolder",
+                 {{"scripts/art.cfg", "../store/real.cfg"}},
+                 "store/real.cfg",
+                 true},
+        LinkCase{"Absolute", {{"art.cfg", "@store/real.cfg"}}, "store/real.cfg", true},
+        LinkCase{"AChainReadFromEachLinksFolder",
+                 {{"art.cfg", "scripts/hop.cfg"}, {"scripts/hop.cfg", "../store/deep/real.cfg"}},
+                 "store/deep/real.cfg",
+                 true},
+        LinkCase{"ToNothing", {{"scripts/art.cfg", "../store/new.cfg"}}, "store/new.cfg", false}),
+    [](const testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
+
+// In a sticky folder that anyone may write, another user's link is not
+// followed, as the system follows none there (Linux's protected links): the
+// script is refused and the file the link names is untouched. The folder's
+// owner's own links are followed.
+TEST(AtomicFileLinks, AnotherUsersLinkInASharedStickyFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make a link another user's";
+  TempDir dir;
+  std::filesystem::create_directory(dir / "shared");
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+  writeWholeFile(dir / "kept.cfg", "old content");
+  std::filesystem::create_symlink("../kept.cfg", dir / "shared" / "theirs.cfg");
+  ASSERT_EQ(::lchown((dir / "shared" / "theirs.cfg").c_str(), 4242, 4242), 0);
+  std::filesystem::create_symlink("../kept.cfg", dir / "shared" / "mine.cfg");
+
+  AtomicFile theirs(dir / "shared" / "theirs.cfg");
+  EXPECT_FALSE(theirs.create());
+  EXPECT_TRUE(theirs.problem().starts_with("cannot follow the link in its place: "))
+      << theirs.problem();
+  EXPECT_EQ(readWholeFile(dir / "kept.cfg"), "old content");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "shared" / "theirs.cfg"));
+
+  AtomicFile mine(dir / "shared" / "mine.cfg");
+  ASSERT_TRUE(mine.create()) << mine.problem();
+  ASSERT_TRUE(mine.write("new", 3));
+  ASSERT_TRUE(mine.commit()) << mine.problem();
+  EXPECT_EQ(readWholeFile(dir / "kept.cfg"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "shared" / "mine.cfg"));
+}
+
+// Links that lead round in a circle name no file: the script is refused, as
+// a plain write through them would be, and both links stay.
+TEST(AtomicFileLinks, ALoopIsRefused) {
+  TempDir dir;
+  std::filesystem::create_symlink("b.cfg", dir / "a.cfg");
+  std::filesystem::create_symlink("a.cfg", dir / "b.cfg");
+  AtomicFile file(dir / "a.cfg");
+  EXPECT_FALSE(file.create());
+  EXPECT_TRUE(file.problem().starts_with("cannot follow the link in its place: "))
+      << file.problem();
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.cfg", "b.cfg"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.cfg"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "b.cfg"));
 }
 #endif
 

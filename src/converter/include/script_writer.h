@@ -27,10 +27,16 @@ struct ScriptFileResult {
   std::string problem;     // why it was not written, in words; empty when it was
 };
 
+// What writeScriptFile does when the script cannot even be started (its
+// folder is missing or locked, the script is read-only): the dialogue still
+// converts, so that the console shows what it shows for any other picture;
+// the command line has nothing to gain from the pass.
+enum class UnstartedScript { convertAnyway, skipConversion };
+
 // Writes the script of `picture` to `target` the safe way: into a temporary
 // file beside it, flushed to the disk and moved over the target only when
 // complete. On failure the target is untouched.
 ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
-                                 PassProgress& progress);
+                                 PassProgress& progress, UnstartedScript unstarted);
 
 }  // namespace pixelvane

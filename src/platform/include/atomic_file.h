@@ -3,7 +3,9 @@
 // The content goes to a temporary file in the target's folder; commit()
 // moves it over the target in one step. Until then an existing file of that
 // name is untouched, and a failure, a destructor that runs before commit()
-// or an interrupt removes the temporary file.
+// or an interrupt removes the temporary file. A symbolic link in the
+// target's place is followed: the file it names is replaced, in its own
+// folder, and the link stays a link.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +24,15 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary file. False when the folder does not exist or
-  // cannot be written.
+  // cannot be written, or when the file in the target's place is one this
+  // user may not write (POSIX: the system's access check, which lets root
+  // write it; Windows: the read-only attribute).
   bool create();
   // Appends bytes; false once any write has failed.
   bool write(const char* data, std::size_t size);
   // Flushes the temporary file to the disk, closes it and moves it over the
-  // target, which keeps the permission bits of the file it replaces (POSIX).
+  // target, which keeps the permission bits of the file it replaces, and its
+  // owner and group as far as this process may set them (POSIX).
   // False, with the temporary file removed, when any step of the file's life
   // failed.
   bool commit();

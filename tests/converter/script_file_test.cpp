@@ -1,0 +1,64 @@
+// Writing a script file whose temporary file cannot be created: the dialogue
+// still runs the pass, so that its console looks as for any other picture;
+// the command line skips it. Either way the problem is told and nothing is
+// written.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "script_writer.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+class RowCount final : public PassProgress {
+ public:
+  void startRow(int, int, std::size_t) override { ++rows; }
+  int rows = 0;
+};
+
+Bitmap threeRows() {
+  const std::vector<std::uint8_t> file =
+      testbmp::encode({{{1, 2, 3, 0}}, {{4, 5, 6, 0}}, {{7, 8, 9, 0}}}, 24);
+  std::istringstream in(std::string(file.begin(), file.end()));
+  std::ostringstream diagnostics;
+  Bitmap picture;
+  EXPECT_TRUE(picture.readFromStream(in, diagnostics));
+  return picture;
+}
+
+TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
+  const Bitmap picture = threeRows();
+  TempDir dir;
+  for (const auto& [unstarted, rows] : {std::pair{UnstartedScript::convertAnyway, 3},
+                                        std::pair{UnstartedScript::skipConversion, 0}}) {
+    RowCount progress;
+    const ScriptFileResult result =
+        writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted);
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.problem.starts_with("cannot create its temporary file: ")) << result.problem;
+    EXPECT_EQ(progress.rows, rows);
+    EXPECT_TRUE(dir.entries().empty());
+  }
+  // A script that can be started is written whole either way.
+  for (const UnstartedScript unstarted :
+       {UnstartedScript::convertAnyway, UnstartedScript::skipConversion}) {
+    RowCount progress;
+    const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted);
+    EXPECT_TRUE(result.written) << result.problem;
+    EXPECT_EQ(progress.rows, 3);
+    EXPECT_EQ(result.problem, "");
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+}
+
+}  // namespace
+
+}  // namespace pixelvane

@@ -1,0 +1,342 @@
+// Scripts the user protected, reached through a link, or owned by someone
+// else, as a user without root meets them: the real program runs as `nobody`
+// through setpriv (the tests themselves run as root, as CI does) in a folder
+// that `nobody` may write.
+//
+// A read-only script is refused and untouched, by the dialogue and the
+// command line, while root still replaces it; a link stays a link and the
+// file it names gets the script; a replaced script keeps its group, and its
+// owner where the process may set it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOldScript = "// an earlier script\n";
+// A group and a user the tests give files to; no account needs to exist.
+constexpr gid_t kSharedGroup = 4343;
+constexpr uid_t kOtherUser = 4242;
+
+// Who runs the program: root as the tests are, or `nobody`, also in the
+// shared group where asked.
+enum class RunAs { root, nobody, nobodyInTheSharedGroup };
+
+struct Nobody {
+  std::string setpriv;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+std::optional<std::string> programOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+struct ProgramResult {
+  int status = -1;  // the exit status; -1 when the program did not exit
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in `dir` with `arguments` and `answers` on its standard
+// input, as `user`. Standard error goes to a file of a folder of its own,
+// which the program cannot see.
+ProgramResult runProgram(const Nobody& nobody, RunAs user, const fs::path& dir,
+                         const std::vector<std::string>& arguments,
+                         const std::string& answers = "") {
+  std::vector<std::string> command;
+  if (user != RunAs::root) {
+    command = {
+        nobody.setpriv, "--reuid=" + std::to_string(nobody.uid),
+        "--regid=" + std::to_string(nobody.gid),
+        user == RunAs::nobody ? "--clear-groups" : "--groups=" + std::to_string(kSharedGroup)};
+  }
+  command.push_back(PIXELVANE_PROGRAM);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const TempDir logs;
+  const fs::path errors = logs / "stderr";
+  int input[2];
+  if (::pipe(input) != 0) return {};
+  // The answers are short: the pipe holds them all before the program starts.
+  writeAll(input[1], answers);
+  ::close(input[1]);
+  const ChildResult child = runInChild([&](int out) {
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (err < 0 || ::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(err, STDERR_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
+      return 126;
+    }
+    ::execv(argv[0], argv.data());
+    return 127;
+  });
+  ::close(input[0]);
+  ProgramResult result;
+  result.status = WIFEXITED(child.rawStatus) ? WEXITSTATUS(child.rawStatus) : -1;
+  result.out = child.output;
+  result.err = readWholeFile(errors);
+  return result;
+}
+
+struct FileState {
+  std::string content;
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  friend bool operator==(const FileState&, const FileState&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const FileState& s) {
+    return out << "owner " << s.uid << ":" << s.gid << ", mode " << std::oct << s.mode << std::dec
+               << ", " << s.content.size() << " bytes";
+  }
+};
+
+FileState stateOf(const fs::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
+  return {readWholeFile(file), status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+void setOwnerAndMode(const fs::path& file, uid_t uid, gid_t gid, mode_t mode) {
+  ASSERT_EQ(::chown(file.c_str(), uid, gid), 0) << file;
+  ASSERT_EQ(::chmod(file.c_str(), mode), 0) << file;
+}
+
+// Each test gets a folder `nobody` owns, with two pictures alike: pic.bmp,
+// whose script the test protects or links, and ref.bmp, whose script is
+// written plainly for comparison.
+class ProtectedScripts : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    const std::optional<std::string> setpriv = programOnPath("setpriv");
+    if (!setpriv) GTEST_SKIP() << "setpriv is missing (util-linux)";
+    const passwd* account = ::getpwnam("nobody");
+    if (account == nullptr) GTEST_SKIP() << "no user \"nobody\" to run the program as";
+    nobody_ = {*setpriv, account->pw_uid, account->pw_gid};
+    if (runProgram(nobody_, RunAs::nobody, dir_.path(), {"--version"}).status != 0) {
+      GTEST_SKIP() << "\"nobody\" cannot run " << PIXELVANE_PROGRAM << " through setpriv here";
+    }
+    giveToNobody(dir_.path(), 0755);
+    for (const char* name : {"pic.bmp", "ref.bmp"}) {
+      testbmp::writeFile(dir_ / name, testbmp::encode({{{1, 2, 3, 0}, {40, 50, 60, 70}},
+                                                       {{7, 8, 9, 10}, {200, 201, 202, 203}}},
+                                                      32));
+      ASSERT_EQ(::chmod((dir_ / name).c_str(), 0644), 0);
+    }
+  }
+
+  // Makes `path` nobody's own, with its group nobody's too.
+  void giveToNobody(const fs::path& path, mode_t mode) const {
+    setOwnerAndMode(path, nobody_.uid, nobody_.gid, mode);
+  }
+
+  // `path`, written with the old script, owned by `uid`:`gid` with `mode`.
+  void oldScript(const fs::path& path, uid_t uid, gid_t gid, mode_t mode) const {
+    writeWholeFile(path, kOldScript);
+    setOwnerAndMode(path, uid, gid, mode);
+  }
+
+  ProgramResult run(RunAs user, const std::vector<std::string>& arguments,
+                    const std::string& answers = "") const {
+    return runProgram(nobody_, user, dir_.path(), arguments, answers);
+  }
+  ProgramResult runIn(const fs::path& dir, RunAs user, const std::vector<std::string>& arguments,
+                      const std::string& answers = "") const {
+    return runProgram(nobody_, user, dir, arguments, answers);
+  }
+
+  TempDir dir_;
+  Nobody nobody_;
+};
+
+// A script of mode 444 is refused as a plain write to it would be, with the
+// reason, and the batch goes on with the next picture; root may write it,
+// so root replaces it, and it stays read-only.
+TEST_F(ProtectedScripts, AReadOnlyScriptIsRefusedOnTheCommandLineAndRootReplacesIt) {
+  oldScript(dir_ / "pic.cfg", nobody_.uid, nobody_.gid, 0444);
+  const FileState before = stateOf(dir_ / "pic.cfg");
+
+  const ProgramResult refused = run(RunAs::nobody, {"pic.bmp", "ref.bmp"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "pic.bmp: not converted: cannot write pic.cfg: the script is read-only: "
+            "Permission denied\n");
+  EXPECT_TRUE(refused.out.starts_with("ref.bmp -> ref.cfg: 2 x 2 pixels, ")) << refused.out;
+  EXPECT_EQ(stateOf(dir_ / "pic.cfg"), before);
+  EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"pic.bmp", "pic.cfg", "ref.bmp", "ref.cfg"}));
+
+  const ProgramResult asRoot = run(RunAs::root, {"pic.bmp"});
+  EXPECT_EQ(asRoot.status, 0) << asRoot.err;
+  EXPECT_EQ(asRoot.err, "");
+  const FileState replaced = stateOf(dir_ / "pic.cfg");
+  EXPECT_EQ(replaced.content, readWholeFile(dir_ / "ref.cfg"));
+  EXPECT_EQ(replaced.mode, 0444U);
+  EXPECT_EQ(replaced.uid, nobody_.uid);
+  EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"pic.bmp", "pic.cfg", "ref.bmp", "ref.cfg"}));
+}
+
+// The dialogue tells a read-only script as it tells any failed write: the
+// whole transcript is the one of a script that fails only as it is moved
+// into place (a folder of its name), ending in "Failed to write file!".
+TEST_F(ProtectedScripts, TheDialogueSaysFailedToWriteFileForAReadOnlyScript) {
+  const TempDir other;
+  giveToNobody(other.path(), 0755);
+  fs::copy_file(dir_ / "pic.bmp", other / "pic.bmp");
+  ASSERT_EQ(::chmod((other / "pic.bmp").c_str(), 0644), 0);
+  fs::create_directory(other / "art.cfg");
+  oldScript(dir_ / "art.cfg", nobody_.uid, nobody_.gid, 0444);
+  const FileState before = stateOf(dir_ / "art.cfg");
+
+  const ProgramResult readOnly = run(RunAs::nobody, {}, "pic\nart\n");
+  const ProgramResult folder = runIn(other.path(), RunAs::nobody, {}, "pic\nart\n");
+  EXPECT_EQ(readOnly.status, 0);
+  EXPECT_NE(readOnly.out.find("Writing data to file:\tFailed to write file!\n"), std::string::npos)
+      << readOnly.out;
+  EXPECT_EQ(readOnly.out, folder.out);
+  EXPECT_EQ(readOnly.err, folder.err);
+  EXPECT_EQ(stateOf(dir_ / "art.cfg"), before);
+  EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp", "ref.bmp"}));
+}
+
+// scripts/pic.cfg is a link to ../store/kept.cfg: the script goes to the
+// file the link names, in its own folder, or is refused when that file is
+// read-only; the link stays as it was either way.
+struct LinkedCase {
+  const char* name;
+  bool targetExists;
+  mode_t targetMode;
+  bool written;
+  friend std::ostream& operator<<(std::ostream& out, const LinkedCase& c) { return out << c.name; }
+};
+
+class LinkedScripts : public ProtectedScripts, public testing::WithParamInterface<LinkedCase> {};
+
+TEST_P(LinkedScripts, TheLinkStaysAndTheFileItNamesGetsTheScript) {
+  const LinkedCase& c = GetParam();
+  for (const char* folder : {"scripts", "store"}) {
+    fs::create_directory(dir_ / folder);
+    giveToNobody(dir_ / folder, 0755);
+  }
+  const fs::path kept = dir_ / "store" / "kept.cfg";
+  if (c.targetExists) oldScript(kept, nobody_.uid, nobody_.gid, c.targetMode);
+  fs::create_symlink("../store/kept.cfg", dir_ / "scripts" / "pic.cfg");
+  ASSERT_EQ(::lchown((dir_ / "scripts" / "pic.cfg").c_str(), nobody_.uid, nobody_.gid), 0);
+
+  const ProgramResult result = run(RunAs::nobody, {"-o", "scripts", "pic.bmp", "ref.bmp"});
+  ASSERT_TRUE(fs::is_symlink(dir_ / "scripts" / "pic.cfg"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "scripts" / "pic.cfg"), "../store/kept.cfg");
+  std::vector<std::string> inScripts;
+  for (const auto& entry : fs::directory_iterator(dir_ / "scripts")) {
+    inScripts.push_back(entry.path().filename().string());
+  }
+  std::sort(inScripts.begin(), inScripts.end());
+  EXPECT_EQ(inScripts, (std::vector<std::string>{"pic.cfg", "ref.cfg"}));
+  if (c.written) {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(stateOf(kept).content, readWholeFile(dir_ / "scripts" / "ref.cfg"));
+  } else {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(": the script is read-only: Permission denied\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(stateOf(kept).content, kOldScript);
+    EXPECT_EQ(stateOf(kept).mode, c.targetMode);
+  }
+  std::vector<std::string> inStore;
+  for (const auto& entry : fs::directory_iterator(dir_ / "store")) {
+    inStore.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(inStore, std::vector<std::string>{"kept.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedScripts,
+                         testing::Values(LinkedCase{"ToAScript", true, 0644, true},
+                                         LinkedCase{"ToNothing", false, 0, true},
+                                         LinkedCase{"ToAReadOnlyScript", true, 0444, false}),
+                         [](const testing::TestParamInfo<LinkedCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// pic.cfg belongs to `uid`:`gid` with `mode` (nobody's own uid and gid
+// stand for -1 and -2): what it belongs to once `user` has replaced it.
+struct OwnerCase {
+  const char* name;
+  RunAs user;
+  long uid;
+  long gid;
+  mode_t mode;
+  long uidAfter;
+  long gidAfter;
+  friend std::ostream& operator<<(std::ostream& out, const OwnerCase& c) { return out << c.name; }
+};
+
+class ScriptOwners : public ProtectedScripts, public testing::WithParamInterface<OwnerCase> {
+ protected:
+  uid_t uidFor(long id) const { return id == -1 ? nobody_.uid : static_cast<uid_t>(id); }
+  gid_t gidFor(long id) const { return id == -2 ? nobody_.gid : static_cast<gid_t>(id); }
+};
+
+TEST_P(ScriptOwners, AReplacedScriptKeepsWhatItsOwnerMaySet) {
+  const OwnerCase& c = GetParam();
+  oldScript(dir_ / "pic.cfg", uidFor(c.uid), gidFor(c.gid), c.mode);
+  const ProgramResult result = run(c.user, {"pic.bmp", "ref.bmp"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const FileState after = stateOf(dir_ / "pic.cfg");
+  EXPECT_EQ(after.content, readWholeFile(dir_ / "ref.cfg"));
+  EXPECT_EQ(after.uid, uidFor(c.uidAfter));
+  EXPECT_EQ(after.gid, gidFor(c.gidAfter));
+  EXPECT_EQ(after.mode, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ScriptOwners,
+                         testing::Values(
+                             // nobody's script in a group nobody belongs to keeps that group,
+                             // where a new file would get nobody's own.
+                             OwnerCase{"OwnScriptInASharedGroup", RunAs::nobodyInTheSharedGroup, -1,
+                                       kSharedGroup, 0664, -1, kSharedGroup},
+                             // Another user's script that nobody may write becomes nobody's, who
+                             // may not give it back, but keeps its group.
+                             OwnerCase{"AnotherUsersScript", RunAs::nobodyInTheSharedGroup,
+                                       kOtherUser, kSharedGroup, 0664, -1, kSharedGroup},
+                             // Outside that group, writing it as anyone may, nobody may set
+                             // neither: the script is nobody's.
+                             OwnerCase{"AnotherUsersScriptOutsideItsGroup", RunAs::nobody,
+                                       kOtherUser, kSharedGroup, 0666, -1, -2},
+                             // Root gives it back to its owner and group.
+                             OwnerCase{"ReplacedByRoot", RunAs::root, kOtherUser, kSharedGroup,
+                                       0640, kOtherUser, kSharedGroup}),
+                         [](const testing::TestParamInfo<OwnerCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+
+}  // namespace pixelvane
