@@ -8,6 +8,7 @@
 # all the runs and stops five minutes after the last one.
 #
 #   cmake/run-under-wine.sh PREFIX program.exe [arguments...]
+#   cmake/run-under-wine.sh PREFIX        (only prepares the prefix)
 set -euo pipefail
 
 export WINEPREFIX="$1" WINEDEBUG=-all
@@ -47,4 +48,5 @@ if [ ! -S "$(socket)" ]; then
     fi
   ) 9>"$WINEPREFIX/.boot-lock"
 fi
+(($# > 0)) || exit 0
 exec "${fixed[@]}" "$wine" "$@"
