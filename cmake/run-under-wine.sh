@@ -29,24 +29,16 @@ if ! command -v "$wine" >/dev/null; then
   exit 127
 fi
 
-# The server's socket, where Wine keeps it: in a folder named for the
-# prefix's device and inode. It is there while the server runs.
+# One caller at a time starts the server; a start that finds one running
+# fails, and then the prefix has been booted already.
 mkdir -p "$WINEPREFIX"
-socket() {
-  local ids
-  read -r -a ids < <(stat -c '%d %i' "$WINEPREFIX")
-  printf '/tmp/.wine-%s/server-%x-%x/socket' "$(id -u)" "${ids[0]}" "${ids[1]}"
-}
-if [ ! -S "$(socket)" ]; then
-  (
-    flock 9
-    if [ ! -S "$(socket)" ]; then
-      # The lock's descriptor is not handed on: a server or service that
-      # kept it would hold every later caller here.
-      wineserver --persistent=300 9>&- </dev/null >/dev/null 2>&1
-      "${fixed[@]}" wineboot --init 9>&- </dev/null >/dev/null 2>&1
-    fi
-  ) 9>"$WINEPREFIX/.boot-lock"
-fi
+(
+  flock 9
+  # The lock's descriptor is not handed on: a server or service that kept
+  # it would hold every later caller here.
+  if wineserver --persistent=300 9>&- </dev/null >/dev/null 2>&1; then
+    "${fixed[@]}" wineboot --init 9>&- </dev/null >/dev/null 2>&1
+  fi
+) 9>"$WINEPREFIX/.boot-lock"
 (($# > 0)) || exit 0
 exec "${fixed[@]}" "$wine" "$@"
