@@ -33,7 +33,15 @@ enum class Output {
   // The same terminal without echo or line-feed translation, so that `out`
   // holds the program's own bytes.
   ExactTerminal,
+  // POSIX: standard output on the setup's `outputDescriptor`, as it is (a
+  // full device, or a pipe end the test holds); standard error a pipe: `err`.
+  Descriptor,
 };
+
+// Which pipe has lost its reader before the program starts: its reading end
+// is closed, so that every write there fails with a broken pipe. With
+// Output::Together the one pipe takes both streams.
+enum class ReaderGone { None, Output, Error };
 
 // The dialogue pauses 1.25 s per conversion. On POSIX systems a run skips
 // those pauses (a library preloaded into the program returns at once from
@@ -52,6 +60,8 @@ struct ProgramSetup {
   Input inputKind = Input::Text;
   int inputDescriptor = -1;
   Output output = Output::Apart;
+  int outputDescriptor = -1;
+  ReaderGone readerGone = ReaderGone::None;
   Pauses pauses = Pauses::Skipped;
   // Variables given a value, or removed when there is none.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
@@ -92,6 +102,9 @@ class RunningProgram {
   // the deadline has passed.
   bool read(std::chrono::milliseconds wait);
   const std::string& out() const;
+  // Closes the reading end of standard output's pipe, as a reader that goes
+  // away: the program's later writes there fail with a broken pipe.
+  void closeOutput();
   // Reads the output to its end and waits for the program, killing it at
   // the deadline; then ends an input left open.
   ProgramRun finish();

@@ -61,7 +61,8 @@ struct Child {
     timedOut = true;
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
-    ADD_FAILURE() << what << " was still running after " << static_cast<double>(allowed.count()) / 1000
+    ADD_FAILURE() << what << " was still running after "
+                  << static_cast<double>(allowed.count()) / 1000
                   << " s and was killed (PIXELVANE_TEST_DEADLINE sets the limit in seconds)";
   }
 
@@ -276,10 +277,20 @@ void startWithPipes(const ProgramSetup& setup, Command& command, Child& child) {
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
   const bool piped = setup.inputKind == Input::Text || setup.inputKind == Input::TextLeftOpen;
-  if ((piped && !makePipe(in)) || !makePipe(out) ||
-      (setup.output == Output::Apart && !makePipe(err))) {
+  const bool outputPiped = setup.output != Output::Descriptor;
+  const bool errorsApart = setup.output != Output::Together;
+  if ((piped && !makePipe(in)) || (outputPiped && !makePipe(out)) ||
+      (errorsApart && !makePipe(err))) {
     ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
     return;
+  }
+  // A reader that has gone before the start: the program only ever sees the
+  // pipe without one.
+  for (int* end : {setup.readerGone == ReaderGone::Output ? &out[0] : nullptr,
+                   setup.readerGone == ReaderGone::Error ? &err[0] : nullptr}) {
+    if (end == nullptr) continue;
+    ::close(*end);
+    *end = -1;
   }
   child.pid = ::fork();
   if (child.pid == 0) {
@@ -291,8 +302,8 @@ void startWithPipes(const ProgramSetup& setup, Command& command, Child& child) {
     } else {
       ::close(STDIN_FILENO);
     }
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(setup.output == Output::Apart ? err[1] : out[1], STDERR_FILENO);
+    ::dup2(outputPiped ? out[1] : setup.outputDescriptor, STDOUT_FILENO);
+    ::dup2(errorsApart ? err[1] : out[1], STDERR_FILENO);
     execute(setup, command);
   }
   if (child.pid > 0) ::setpgid(child.pid, child.pid);  // whichever of the two comes first
@@ -332,8 +343,19 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   child.what = PIXELVANE_PROGRAM;
   child.allowed = setup.deadline;
   child.deadline = Clock::now() + setup.deadline;
+  const bool terminal = setup.output == Output::Terminal || setup.output == Output::ExactTerminal;
+  const bool noSuchPipe =
+      (terminal && setup.readerGone != ReaderGone::None) ||
+      (setup.output == Output::Descriptor && setup.readerGone == ReaderGone::Output) ||
+      (setup.output == Output::Together && setup.readerGone == ReaderGone::Error);
+  if (noSuchPipe ||
+      (setup.output == Output::Descriptor && ::fcntl(setup.outputDescriptor, F_GETFD) < 0)) {
+    ADD_FAILURE() << "this output needs a pipe or an open descriptor";
+    child.reaped = true;
+    return;
+  }
   Command command = commandFor(setup);
-  if (setup.output == Output::Terminal || setup.output == Output::ExactTerminal) {
+  if (terminal) {
     startOnATerminal(setup, command, child);
   } else {
     startWithPipes(setup, command, child);
@@ -364,6 +386,11 @@ bool RunningProgram::read(std::chrono::milliseconds wait) {
 }
 
 const std::string& RunningProgram::out() const { return state_->child.text[0]; }
+
+void RunningProgram::closeOutput() {
+  Child& child = state_->child;
+  if (child.outputs[0] >= 0) child.closeOutput(0);
+}
 
 ProgramRun RunningProgram::finish() {
   Child& child = state_->child;

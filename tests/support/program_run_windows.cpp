@@ -84,7 +84,8 @@ struct RunningProgram::State {
     if (timedOut) return;
     timedOut = true;
     TerminateProcess(process.hProcess, 1);
-    ADD_FAILURE() << PIXELVANE_PROGRAM << " was still running after " << static_cast<double>(allowed.count()) / 1000
+    ADD_FAILURE() << PIXELVANE_PROGRAM << " was still running after "
+                  << static_cast<double>(allowed.count()) / 1000
                   << " s and was killed (PIXELVANE_TEST_DEADLINE sets the limit in seconds)";
   }
 
@@ -138,8 +139,12 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   state.deadline = Clock::now() + setup.deadline;
   if (setup.inputKind == Input::Descriptor || setup.inputKind == Input::Closed ||
       setup.output == Output::Terminal || setup.output == Output::ExactTerminal ||
-      !setup.wrapper.empty()) {
+      setup.output == Output::Descriptor || !setup.wrapper.empty()) {
     ADD_FAILURE() << "this way of starting the program is for POSIX systems only";
+    return;
+  }
+  if (setup.output == Output::Together && setup.readerGone == ReaderGone::Error) {
+    ADD_FAILURE() << "standard error has no pipe of its own here";
     return;
   }
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -154,6 +159,13 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   SetHandleInformation(state.inWrite, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(state.outputs[0], HANDLE_FLAG_INHERIT, 0);
   if (apart) SetHandleInformation(state.outputs[1], HANDLE_FLAG_INHERIT, 0);
+  // A reader that has gone before the start: the program only ever sees the
+  // pipe without one.
+  HANDLE& gone = state.outputs[setup.readerGone == ReaderGone::Error ? 1 : 0];
+  if (setup.readerGone != ReaderGone::None) {
+    CloseHandle(gone);
+    gone = nullptr;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -223,6 +235,12 @@ bool RunningProgram::read(std::chrono::milliseconds wait) {
 }
 
 const std::string& RunningProgram::out() const { return state_->text[0]; }
+
+void RunningProgram::closeOutput() {
+  HANDLE& output = state_->outputs[0];
+  if (output != nullptr) CloseHandle(output);
+  output = nullptr;
+}
 
 ProgramRun RunningProgram::finish() {
   State& state = *state_;
