@@ -21,6 +21,10 @@
 #               many bytes at all
 #   cp + sync   the same copy flushed to the disk (sync FILE), as Pixelvane
 #               flushes its script before it replaces the old one
+# The flush's own cost is shown as the ratio of the flushed conversion to the
+# larger of the conversion without a flush (the processor's floor) and
+# cp + sync (the disk's): those three run in turn, round after round, each
+# writing a new file after rm and sync, and the ratio is taken in each round.
 # A second table sets the shipped program (pauses included) with its console
 # text in a terminal against the same run with it sent to /dev/null: the
 # terminal is tmux, with the program started in a detached session of a
@@ -106,7 +110,25 @@ for bits in 24 32; do
   measure "pillow$bits" "'$python' '$root/bench/pillow_script.py' n$bits.bmp pil$bits.cfg" 2
   measure "cp$bits" "cp pv$bits.cfg copy$bits.cfg"
   measure "cpsync$bits" "cp pv$bits.cfg copy$bits.cfg && sync copy$bits.cfg"
+  flush_rounds "$bits"
 done
+
+# The flushed conversion, the one without a flush and cp + sync of the same
+# script, in turn for `runs` rounds; prints, per round, the three times and
+# flushed / max(no flush, cp + sync).
+flush_rounds() {  # bits
+  local bits=$1
+  answers "n$bits" "round$bits" "r$bits"
+  for ((round = 0; round < runs; ++round)); do
+    hyperfine --style none -r 1 --export-json "round$bits.json" \
+      -p "rm -f round$bits.cfg; sync" "'$driver' <r$bits >/dev/null" \
+      -p "rm -f round$bits.cfg; sync" "'$noflush' <r$bits >/dev/null" \
+      -p "rm -f copy$bits.cfg; sync" "cp pv$bits.cfg copy$bits.cfg && sync copy$bits.cfg" >&2
+    "$python" -c 'import json,sys
+f, n, c = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
+print("%.4f %.4f %.4f %.4f" % (f, n, c, f / max(n, c)))' "round$bits.json"
+  done >"rounds$bits.txt"
+}
 
 ratio() { "$python" -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
 minus() { "$python" -c 'import sys; print("%.3f" % (float(sys.argv[1]) - float(sys.argv[2])))' "$1" "$2"; }
@@ -132,6 +154,21 @@ for bits in 24 32; do
     [ "$key" = "shipped$bits" ] && t=$shipped
     echo "| ${size}² ${bits}-bit | ${row#*:} | $t ± ${sd[$key]} | $(ratio "$t" "$cpt") | $(ratio "$t" "$cpst") | $(ratio "$t" "$pv") |"
   done
+done
+
+echo
+echo "What the flush costs: the flushed conversion against the larger of the same conversion"
+echo "without a flush and cp + sync of its script, in turn for $runs rounds (medians):"
+echo
+echo "| Picture | Flushed (s) | No flush (s) | cp + sync (s) | Flushed / max(no flush, cp + sync) | Range of the ratio |"
+echo "|---|---|---|---|---|---|"
+for bits in 24 32; do
+  "$python" -c 'import statistics, sys
+rows = [[float(x) for x in line.split()] for line in open(sys.argv[1])]
+med = [statistics.median(r[i] for r in rows) for i in range(4)]
+ratios = [r[3] for r in rows]
+print("| %s | %.3f | %.3f | %.3f | %.2f | %.2f–%.2f |" % (sys.argv[2], med[0], med[1], med[2], med[3], min(ratios), max(ratios)))' \
+    "rounds$bits.txt" "${size}² ${bits}-bit"
 done
 
 echo

@@ -17,6 +17,7 @@
 
 #include "batch_progress.h"
 #include "bitmap.h"
+#include "checked_output.h"
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "script_names.h"
@@ -179,9 +180,12 @@ class Run {
   }
 
   // Writes each picture's lines in the order given, as soon as it and all
-  // before it are done, and the progress line meanwhile. Returns the exit
-  // status.
+  // before it are done, and the progress line meanwhile. Once standard
+  // output's reader has gone, no further picture is started; the ones being
+  // converted are finished and kept. Returns the exit status.
   int report(bool showProgress) {
+    CheckedOutput output;
+    std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
     for (const Picture& picture : pictures_) pixels += picture.pixels;
     bool allConverted = true;
@@ -189,10 +193,10 @@ class Run {
     std::size_t shownLength = 0;
     Clock::time_point lastDrawn{};
     std::unique_lock lock(mutex_);
-    while (written < pictures_.size()) {
+    while (written < end) {
       changed_.wait_for(lock, kRedrawInterval, [&] { return outcomes_[written].finished; });
       std::vector<Outcome> ready;
-      while (written < pictures_.size() && outcomes_[written].finished) {
+      while (written < end && outcomes_[written].finished) {
         ready.push_back(std::move(outcomes_[written]));
         ++written;
       }
@@ -200,31 +204,41 @@ class Run {
       lock.unlock();
 
       if (!ready.empty() && shownLength > 0) {
-        writeToStream(StandardStream::output, clearedLine(shownLength));
+        output.write(clearedLine(shownLength));
         shownLength = 0;
       }
       for (const Outcome& outcome : ready) {
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
-        writeToStream(outcome.converted ? StandardStream::output : StandardStream::error,
-                      outcome.line);
+        if (outcome.converted) {
+          output.write(outcome.line);
+        } else {
+          writeToStream(StandardStream::error, outcome.line);
+        }
       }
+      if (output.readerGone() && end == pictures_.size()) end = stopStarting();
       const Clock::time_point now = Clock::now();
-      if (showProgress && written < pictures_.size() && now - lastDrawn >= kRedrawInterval) {
+      if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
         const std::string text = progressLineText(
             picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        writeToStream(StandardStream::output, redrawnLine(text, shownLength));
+        output.write(redrawnLine(text, shownLength));
         shownLength = std::max(shownLength, text.size());
         lastDrawn = now;
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) writeToStream(StandardStream::output, clearedLine(shownLength));
-    return allConverted ? 0 : 1;
+    if (shownLength > 0) output.write(clearedLine(shownLength));
+    return allConverted && !output.failed() ? 0 : 1;
   }
 
  private:
+  // Leaves the pictures not yet taken untouched. Returns how many were
+  // taken: those are converted, or being converted, in any case.
+  std::size_t stopStarting() {
+    return std::min(next_.exchange(pictures_.size()), pictures_.size());
+  }
+
   std::vector<Picture> pictures_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::uint64_t> pixelsDone_{0};

@@ -8,8 +8,9 @@
 namespace pixelvane {
 
 // Returns the exit status: 0 when every picture was converted, 1 when any
-// was not, 2 when the run is refused before anything is written (a missing
-// output folder, or two pictures whose scripts would collide).
+// was not or standard output could not be written, 2 when the run is
+// refused before anything is written (a missing output folder, or two
+// pictures whose scripts would collide).
 int runBatch(const BatchOptions& options);
 
 }  // namespace pixelvane

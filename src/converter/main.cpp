@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "batch.h"
+#include "checked_output.h"
 #include "command_line.h"
 #include "command_line_arguments.h"
 #include "console.h"
@@ -18,15 +19,22 @@
 namespace pixelvane {
 namespace {
 
+// Standard output's text alone, as --help and --version write it.
+int writeOnly(std::string_view text) {
+  CheckedOutput output;
+  output.write(text);
+  return output.failed() ? 1 : 0;
+}
+
 int runCommandLine(const std::vector<std::string>& arguments) {
+  // A closed pipe is a failed write here, reported like any other.
+  ignoreBrokenPipeSignal();
   const CommandLine commandLine = parseCommandLine(arguments);
   switch (commandLine.action) {
     case CommandLine::Action::help:
-      writeToStream(StandardStream::output, usageText());
-      return 0;
+      return writeOnly(usageText());
     case CommandLine::Action::version:
-      writeToStream(StandardStream::output, kVersionText);
-      return 0;
+      return writeOnly(kVersionText);
     case CommandLine::Action::usageError:
       writeToStream(StandardStream::error, "pixelvane: " + commandLine.problem + "\n");
       writeToStream(StandardStream::error, kUsageHint);

@@ -20,11 +20,10 @@ namespace pixelvane {
 
 namespace {
 
-// Each time this much more of the file has been written, its write-back to
-// the disk is started and a flush of it asked for, so that the disk works
-// while the rest is converted and the final fsync waits only for the last
-// stretch.
-constexpr std::uint64_t kWriteBackStretch = std::uint64_t{32} << 20;
+// Each time this much more of the file has been written, a flush of it to
+// the disk is asked for on the flushing thread, so that the disk works while
+// the rest is converted and the final fsync waits only for the last stretch.
+constexpr std::uint64_t kFlushStretch = std::uint64_t{32} << 20;
 
 // Gives the file being written the permission bits of the file it is about
 // to replace, so that a private script stays private. Only the permission
@@ -64,10 +63,11 @@ int flushData(int fd) {
 
 }  // namespace
 
-// Starting the write-back alone (sync_file_range) still leaves the final
-// fsync waiting for the disk to empty its own cache of the whole file: on a
-// virtual disk that is most of the flush. A flush made on another thread
-// after each stretch empties it while the conversion goes on.
+// A flush writes the file's pages back and then waits for the disk to empty
+// its own cache of them; on a virtual disk the second part can be most of
+// the cost. Made on a thread of its own after each stretch, both happen while
+// the conversion goes on, and the writing thread spends none of its time on
+// the write-back. Asks that come while a flush is under way make one flush.
 class AtomicFile::BackgroundFlush {
  public:
   // Throws std::system_error when no thread is to be had.
@@ -212,14 +212,7 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
-  if (kFlushesToDisk && !failed_ && written_ - writeBackFrom_ >= kWriteBackStretch) {
-#ifdef PIXELVANE_HAVE_SYNC_FILE_RANGE
-    // Only starts the write-back and does not wait for it; errors are left
-    // to the flushes.
-    static_cast<void>(::sync_file_range(descriptor_, static_cast<off_t>(writeBackFrom_),
-                                        static_cast<off_t>(written_ - writeBackFrom_),
-                                        SYNC_FILE_RANGE_WRITE));
-#endif
+  if (kFlushesToDisk && !failed_ && written_ - writeBackFrom_ >= kFlushStretch) {
     flushInBackground();
     writeBackFrom_ = written_;
   }
@@ -230,8 +223,6 @@ bool AtomicFile::commit() {
   if (descriptor_ < 0) return false;
   const int fd = descriptor_;
   descriptor_ = -1;
-  // The flushing thread uses the descriptor until it has ended.
-  endBackgroundFlush();
   if (!failed_) keepPermissionsOf(target_, fd);
   // The content reaches the disk before the name moves over the old file,
   // so that a power cut just after the rename cannot leave the target empty
@@ -239,6 +230,11 @@ bool AtomicFile::commit() {
   if (kFlushesToDisk && !failed_ && ::fsync(fd) != 0) {
     fail("flushing it to the disk failed", systemReason(errno));
   }
+  // The final fsync does not wait for a background flush still under way:
+  // one after the other they would wait for the disk's cache twice. The
+  // flushing thread uses the descriptor until it has ended, and a failure it
+  // saw may be one the final fsync was no longer told of.
+  endBackgroundFlush();
   if (::close(fd) != 0) fail("closing it failed", systemReason(errno));
   if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     fail("cannot put it in place", systemReason(errno));

@@ -6,6 +6,7 @@
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "interrupt_cleanup_windows.h"
+#include "windows_error_text.h"
 
 namespace pixelvane {
 
@@ -14,19 +15,7 @@ namespace {
 HANDLE asHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
 // The system's own words for an error code, in UTF-8.
-std::string systemReason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring wide = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
-  if (text != nullptr) LocalFree(text);
-  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) {
-    wide.pop_back();
-  }
-  if (wide.empty()) return "error " + std::to_string(error);
-  return displayName(std::filesystem::path(wide));
-}
+std::string systemReason(DWORD error) { return windowsErrorText(error); }
 
 }  // namespace
 

@@ -109,6 +109,13 @@ void installInterruptCleanup(std::string_view reset, std::optional<std::uint16_t
   for (const int s : kHandledSignals) ::sigaction(s, &action, nullptr);
 }
 
+void ignoreBrokenPipeSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 int claimFileToRemove() {
   for (std::size_t n = 0; n < slots.size(); ++n) {
     int expected = slotFree;

@@ -85,6 +85,8 @@ void installInterruptCleanup(std::string_view, std::optional<std::uint16_t> rese
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
+void ignoreBrokenPipeSignal() {}
+
 int claimFileToRemove() {
   const InterruptCleanupLock locked;
   auto& table = slots();

@@ -250,6 +250,37 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
+// Standard output on a pipe nobody reads (on Windows too): the run says so
+// on standard error, ends with 1 and leaves only whole scripts.
+TEST(CommandLine, OutputToAClosedPipeIsAWriteError) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"--help"}, {"--version"}, {"-j", "1", "red.bmp", "GLASS.BMP", "art"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    TempDir dir;
+    fillFolder(dir);
+    const auto before = filesUnder(dir.path());
+    ProgramSetup setup;
+    setup.dir = dir.path();
+    setup.arguments = arguments;
+    setup.readerGone = ReaderGone::Output;
+    const ProgramRun run = runProgram(setup);
+    EXPECT_TRUE(run.exitedWith(1)) << arguments.front() << ": " << run.ending();
+    EXPECT_TRUE(run.err.starts_with("pixelvane: write error: ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // The first picture is converted before any line is written; the ones
+    // after it may be or not, but each script there is whole.
+    std::map<std::string, std::string> expected = before;
+    for (std::size_t n = 2; n < arguments.size(); ++n) {
+      fs::path script = fromUtf8(arguments[n]);
+      script.replace_extension(".cfg");
+      if (n == 2 || fs::exists(dir.path() / script)) {
+        expected[shown(script.generic_u8string())] = good(arguments[n])->script();
+      }
+    }
+    EXPECT_EQ(filesUnder(dir.path()), expected) << arguments.front();
+  }
+}
+
 // The same pictures through the dialogue and through the command line give
 // the same scripts, byte for byte. The dialogue reads names ending in
 // ".bmp", so it gets copies named p0.bmp, p1.bmp and so on.

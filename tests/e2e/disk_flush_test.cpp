@@ -1,12 +1,15 @@
 // The real program under strace: the script is flushed to the disk before
-// it moves over the old one (its write-back started while the pass still
-// runs, on Linux), and the folder is flushed after the move, so that the new
-// name is on the disk too.
+// it moves over the old one (a first flush starting while the pass still
+// writes it), and the folder is flushed after the move, so that the new name
+// is on the disk too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -29,27 +32,67 @@ struct Call {
   std::string name;
   std::string arguments;
   std::string result;
+  // The line of the trace on which the call ended: later than the one it is
+  // listed at when another thread's call came in between.
+  std::size_t endedAt = 0;
 };
 
-// A line of the trace; each starts with the number of the thread that made
-// the call.
-Call parsed(std::string line) {
+// A line of the trace without the number of the thread that made the call,
+// which is put in `thread`.
+std::string withoutThread(std::string line, std::string& thread) {
   // strace -f starts each line with the thread id, padded with spaces to at
   // least five columns: drop the id and every blank after it.
   const std::size_t digits = line.find_first_not_of("0123456789");
+  thread.clear();
   if (digits != std::string::npos && digits > 0 && line[digits] == ' ') {
+    thread = line.substr(0, digits);
     line.erase(0, line.find_first_not_of(' ', digits));
   }
+  return line;
+}
+
+Call parsed(const std::string& line) {
   const std::size_t open = line.find('(');
   const std::size_t equals = line.rfind(" = ");
   const std::size_t close = line.rfind(')', equals);
   if (open == std::string::npos || equals == std::string::npos || close == std::string::npos ||
       close < open) {
-    return {line, "", ""};
+    return {line, "", "", 0};
   }
   const std::size_t end = line.find(' ', equals + 3);
   return {line.substr(0, open), line.substr(open + 1, close - open - 1),
-          line.substr(equals + 3, end == std::string::npos ? end : end - equals - 3)};
+          line.substr(equals + 3, end == std::string::npos ? end : end - equals - 3), 0};
+}
+
+// The calls of a whole trace, in the order they began. A call that another
+// thread's call interrupted is written as `name(arguments <unfinished ...>`
+// and, later, `<... name resumed>rest`: the two are made one.
+std::vector<Call> parsedTrace(const std::vector<std::string>& lines) {
+  constexpr std::string_view kUnfinished = " <unfinished ...>";
+  std::vector<Call> calls;
+  std::map<std::string, std::pair<std::size_t, std::string>> pending;  // by thread
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string thread;
+    const std::string line = withoutThread(lines[i], thread);
+    if (line.ends_with(kUnfinished)) {
+      pending[thread] = {calls.size(), line.substr(0, line.size() - kUnfinished.size())};
+      calls.push_back({"", "", "", i});  // filled in when it ends
+      continue;
+    }
+    const std::size_t resumed = line.find(" resumed>");
+    const auto begun = pending.find(thread);
+    if (line.starts_with("<... ") && resumed != std::string::npos && begun != pending.end()) {
+      Call call = parsed(begun->second.second + line.substr(resumed + 9));
+      call.endedAt = i;
+      calls[begun->second.first] = call;
+      pending.erase(begun);
+      continue;
+    }
+    Call call = parsed(line);
+    call.endedAt = i;
+    calls.push_back(call);
+  }
+  return calls;
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -68,8 +111,9 @@ std::vector<Call> tracedRun(const fs::path& dir, const std::string& answers, std
                    "-o",
                    "trace.txt",
                    "-e",
-                   "trace=openat,open,fsync,fdatasync,sync_file_range,rename,renameat,renameat2,"
-                   "fchmod"};
+                   "trace=openat,open,write,fsync,fdatasync,rename,renameat,renameat2,fchmod",
+                   "-s",
+                   "0"};
   // LeakSanitizer cannot work under a tracer; the other tests look for
   // leaks.
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -78,14 +122,14 @@ std::vector<Call> tracedRun(const fs::path& dir, const std::string& answers, std
   const ProgramRun result = runProgram(setup);
   if (result.exitedWith(127)) return {};
   EXPECT_TRUE(result.exitedWith(0)) << "strace: " << result.ending() << "\n" << result.err;
-  std::vector<Call> calls;
+  std::vector<std::string> lines;
   std::ifstream trace(dir / "trace.txt");
   for (std::string line; std::getline(trace, line);) {
     log += line + "\n";
-    calls.push_back(parsed(line));
+    lines.push_back(line);
   }
   fs::remove(dir / "trace.txt");
-  return calls;
+  return parsedTrace(lines);
 }
 
 // The index of the first call from `from` on for which `matches` holds, or
@@ -132,36 +176,35 @@ TEST_P(DiskFlush, TheScriptThenTheRenameThenTheFolder) {
   });
   ASSERT_LT(created, calls.size()) << log;
   const std::string file = calls[created].result;
-#ifdef __linux__
-  // The write-back of the first 32 MiB or so starts while the rest is still
-  // to come.
-  const std::string from = file + ", 0, ";
-  const std::size_t started = find(calls, created, [&from](const Call& call) {
-    return call.name == "sync_file_range" && call.arguments.starts_with(from) &&
-           call.arguments.ends_with(", SYNC_FILE_RANGE_WRITE") && call.result == "0";
-  });
-  ASSERT_LT(started, calls.size()) << log;
-  const auto length = std::stoull(calls[started].arguments.substr(from.size()));
-  EXPECT_GE(length, 32u << 20);
-  EXPECT_LT(length, fs::file_size(dir / (c.typedName + ".cfg")));
-#endif
-  // And a flush of what has been written so far, on a thread of its own,
-  // before the final one.
-  const std::size_t early = find(calls, created, [&file](const Call& call) {
+  // A flush of what has been written so far, on a thread of its own, that
+  // starts while the script is still being written ...
+  const auto flushOfFile = [&file](const Call& call) {
     return (call.name == "fdatasync" || call.name == "fsync") && call.arguments == file &&
            call.result == "0";
-  });
+  };
+  const auto writesFile = [&file](const Call& call) {
+    return call.name == "write" && call.arguments.starts_with(file + ", ");
+  };
+  const std::size_t early = find(calls, created, flushOfFile);
   ASSERT_LT(early, calls.size()) << log;
+  EXPECT_LT(find(calls, early + 1, writesFile), calls.size())
+      << "no part of the script was written after the first flush\n"
+      << log;
+  // ... then the final one once all of it is written, and the move only once
+  // every flush of the script has ended.
   const std::size_t flushed = find(calls, early + 1, fsyncOf(file));
   ASSERT_LT(flushed, calls.size()) << log;
-#ifdef __linux__
-  EXPECT_LT(started, early) << log;
-#endif
   const std::size_t renamed = find(calls, flushed, [](const Call& call) {
     return call.name.starts_with("rename") && contains(call.arguments, ".cfg.tmp") &&
            call.result == "0";
   });
   ASSERT_LT(renamed, calls.size()) << log;
+  EXPECT_EQ(find(calls, flushed, writesFile), calls.size()) << log;
+  for (std::size_t i = created; i < renamed; ++i) {
+    if (flushOfFile(calls[i])) {
+      EXPECT_LT(calls[i].endedAt, calls[renamed].endedAt) << "flush " << i << "\n" << log;
+    }
+  }
   const std::string folderName = "\"" + c.folder + "\"";
   const std::size_t opened = find(calls, renamed, [&folderName](const Call& call) {
     return isOpen(call) && contains(call.arguments, folderName) &&

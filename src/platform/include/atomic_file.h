@@ -75,8 +75,8 @@ class AtomicFile {
   void endBackgroundFlush();
 
   int descriptor_ = -1;
-  // Bytes written so far, and where the stretch starts whose write-back to
-  // the disk has not been started yet.
+  // Bytes written so far, and where the stretch starts that no flush to the
+  // disk has been asked for yet.
   std::uint64_t written_ = 0;
   std::uint64_t writeBackFrom_ = 0;
   std::unique_ptr<BackgroundFlush, StopBackgroundFlush> backgroundFlush_;

@@ -19,6 +19,12 @@ namespace pixelvane {
 void installInterruptCleanup(std::string_view resetBytes,
                              std::optional<std::uint16_t> resetAttribute);
 
+// For the command line, after installInterruptCleanup: a pipe whose reader
+// has gone fails the write to it (EPIPE), which the program reports before
+// it ends cleanly, instead of stopping the process as an interrupt does.
+// Windows has no such signal; its writes fail on their own.
+void ignoreBrokenPipeSignal();
+
 // The cleanup keeps a fixed table of the temporary files being written, one
 // slot for each; the converter never writes more files at once than this.
 inline constexpr std::size_t kMaxFilesToRemove = 256;

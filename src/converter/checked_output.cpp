@@ -1,0 +1,18 @@
+#include "checked_output.h"
+
+#include <string>
+
+#include "standard_streams.h"
+
+namespace pixelvane {
+
+void CheckedOutput::write(std::string_view text) {
+  if (failed_) return;
+  const auto failure = writeToStream(StandardStream::output, text);
+  if (!failure) return;
+  failed_ = true;
+  readerGone_ = failure->readerGone;
+  writeToStream(StandardStream::error, "pixelvane: write error: " + failure->reason + "\n");
+}
+
+}  // namespace pixelvane
