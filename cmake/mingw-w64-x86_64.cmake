@@ -22,20 +22,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Test programs run under Wine, in a prefix of the build's own so that no
-# user's Wine setup is touched, with Wine's own diagnostics silenced.
-#
-# They also run without address space randomisation. With it, now and then
-# a randomly placed mapping takes the fixed address where Wine puts the
-# shared user data page, and Wine gives up before the program starts
-# ("failed to map the shared user data", about one start in 3,000 here).
-find_program(PIXELVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
-find_program(PIXELVANE_SETARCH setarch)
+# user's Wine setup is touched. This is the one place that names the prefix:
+# the runner prepares it on first use, and scripts/ci-windows.sh reads it
+# from the cache to start afresh.
 set(PIXELVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix the tests run in")
-if(PIXELVANE_WINE)
-  set(pixelvane_fixed_layout)
-  if(PIXELVANE_SETARCH)
-    set(pixelvane_fixed_layout "${PIXELVANE_SETARCH}" "${CMAKE_HOST_SYSTEM_PROCESSOR}" --addr-no-randomize)
-  endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env "WINEPREFIX=${PIXELVANE_WINEPREFIX}" WINEDEBUG=-all ${pixelvane_fixed_layout} "${PIXELVANE_WINE}")
-endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh" "${PIXELVANE_WINEPREFIX}")

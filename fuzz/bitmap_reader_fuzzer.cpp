@@ -16,11 +16,11 @@
 #include <fstream>
 #include <istream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <system_error>
 
 #include "bitmap.h"
+#include "unseekable_stream.h"
 
 namespace pixelvane {
 namespace {
@@ -82,25 +82,6 @@ Feed feedFrom(std::uint8_t choice) {
       return Feed::File;
   }
 }
-
-// Reads like a pipe: no seeking, and at most a few bytes handed over at a
-// time, so that every read of the reader may come back short.
-class UnseekableBuffer : public std::streambuf {
- public:
-  explicit UnseekableBuffer(const std::string& bytes) : bytes_(bytes) {}
-
- private:
-  int_type underflow() override {
-    if (next_ == bytes_.size()) return traits_type::eof();
-    char* begin = bytes_.data() + next_;
-    next_ += std::min<std::size_t>(7, bytes_.size() - next_);
-    setg(begin, begin, bytes_.data() + next_);
-    return traits_type::to_int_type(*begin);
-  }
-
-  std::string bytes_;
-  std::size_t next_ = 0;
-};
 
 // One file per process, so that parallel fuzzing jobs never share it.
 const fs::path& scratchFile() {

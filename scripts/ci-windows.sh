@@ -1,38 +1,29 @@
 #!/usr/bin/env bash
 # Cross-builds pixelvane.exe and its tests for 64-bit Windows with MinGW-w64,
 # warnings as errors, and runs the whole test suite under Wine in a fresh
-# prefix of the build's own. Installs the cross compiler and Wine when
-# missing. Fails when the build or any test fails.
+# prefix of the build's own (prepared by cmake/run-under-wine.sh on first
+# use). Installs the cross compiler and Wine when missing. Fails when the
+# build or any test fails. Builds and tests run as many jobs as there are
+# processors, or as CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say.
 #
 #   scripts/ci-windows.sh        (the windows preset, in build-windows/)
-#   JOBS=4 scripts/ci-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-windows  # the windows preset's folder
-jobs=()
-[ -n "${JOBS:-}" ] && jobs=(-j "$JOBS")
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
 
 cmake --preset windows
-cmake --build --preset windows "${jobs[@]}"
+cmake --build --preset windows
 
-# Wine console programs need no display. Its own diagnostics stay quiet, and
-# one server serves every test of the run, stopped on the way out. The
-# prefix is the one the test preset and the toolchain file name.
-export WINEPREFIX="$(pwd)/$build/wineprefix" WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
-wineserver --kill 2>/dev/null || true  # a server left over from an earlier run
+# A fresh prefix, and no server left over from an earlier run; the server
+# the tests start is stopped on the way out.
+prefix=$(sed -n 's/^PIXELVANE_WINEPREFIX:PATH=//p' build-windows/CMakeCache.txt)
+export WINEPREFIX="$prefix"
+wineserver --kill 2>/dev/null || true
 rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-wineserver --persistent
-trap 'wineserver --kill' EXIT
-# The services wineboot starts stay up for the whole run. They are started
-# here, with nothing of a test's attached to them: a service started by the
-# first test would hold that test's output pipe open, and the test would
-# never end. Like the tests (see the toolchain file), wineboot runs without
-# address space randomisation.
-setarch "$(uname -m)" --addr-no-randomize wineboot --init >/dev/null 2>&1
+trap 'wineserver --kill 2>/dev/null || true' EXIT
 
-ctest --preset windows "${jobs[@]}"
+ctest --preset windows

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-cmake --build "$build" --target robustness_tests load_bitmap -j6 >/dev/null
+cmake --build "$build" --target robustness_tests load_bitmap -j "$(nproc)" >/dev/null
 
 files="$(mktemp -d)"
 trap 'rm -rf "$files"' EXIT

@@ -11,13 +11,13 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "bitmap.h"
 #include "bmp_builder.h"
 #include "sample_bitmap.h"
+#include "unseekable_stream.h"
 
 namespace pixelvane {
 
@@ -163,17 +163,6 @@ class WarningsOff {
 
  private:
   bool saved_;
-};
-
-// A read-only stream buffer over bytes that cannot seek, like a pipe.
-class UnseekableBuffer : public std::streambuf {
- public:
-  explicit UnseekableBuffer(std::vector<std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {
-    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
-  }
-
- private:
-  std::vector<char> bytes_;
 };
 
 // A file path unique to the running test, removed at the end of the scope.

@@ -259,8 +259,12 @@ TEST(CommandLine, OutputToAClosedPipeIsAWriteError) {
     TempDir dir;
     fillFolder(dir);
     const auto before = filesUnder(dir.path());
-    const ProgramRun run = runProgramWith(dir.path(), arguments, "", true);
-    EXPECT_EQ(run.status, 1) << arguments.front();
+    ProgramSetup setup;
+    setup.dir = dir.path();
+    setup.arguments = arguments;
+    setup.readerGone = ReaderGone::Output;
+    const ProgramRun run = runProgram(setup);
+    EXPECT_TRUE(run.exitedWith(1)) << arguments.front() << ": " << run.ending();
     EXPECT_TRUE(run.err.starts_with("pixelvane: write error: ")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     // The first picture is converted before any line is written; the ones

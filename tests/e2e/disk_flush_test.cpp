@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
-#include "child_process.h"
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace pixelvane {
@@ -102,27 +102,26 @@ bool contains(const std::string& text, const std::string& part) {
 // The system calls that make a file durable, in order; empty when strace
 // cannot be run at all. `log` gets the whole trace, for failure messages.
 std::vector<Call> tracedRun(const fs::path& dir, const std::string& answers, std::string& log) {
-  writeWholeFile(dir / "answers.txt", answers);
-  const ChildResult result = runInChild([&dir](int outFd) {
-    const int in = ::open((dir / "answers.txt").c_str(), O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-        ::dup2(outFd, STDERR_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
-      return 126;
-    }
-    // LeakSanitizer cannot work under a tracer; the other tests look for
-    // leaks.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0";
-    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    ::execlp("strace", "strace", "-qq", "-f", "-o", "trace.txt", "-e",
-             "trace=openat,open,write,fsync,fdatasync,rename,renameat,renameat2,fchmod", "-s", "0",
-             PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
-    return 127;
-  });
-  fs::remove(dir / "answers.txt");
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.input = answers;
+  setup.wrapper = {"strace",
+                   "-qq",
+                   "-f",
+                   "-o",
+                   "trace.txt",
+                   "-e",
+                   "trace=openat,open,write,fsync,fdatasync,rename,renameat,renameat2,fchmod",
+                   "-s",
+                   "0"};
+  // LeakSanitizer cannot work under a tracer; the other tests look for
+  // leaks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setup.environment = {
+      {"ASAN_OPTIONS", std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0"}};
+  const ProgramRun result = runProgram(setup);
   if (result.exitedWith(127)) return {};
-  EXPECT_TRUE(result.exitedWith(0)) << "strace: " << result.output;
+  EXPECT_TRUE(result.exitedWith(0)) << "strace: " << result.ending() << "\n" << result.err;
   std::vector<std::string> lines;
   std::ifstream trace(dir / "trace.txt");
   for (std::string line; std::getline(trace, line);) {

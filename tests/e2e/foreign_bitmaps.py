@@ -15,6 +15,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
 try:
     from PIL import Image
@@ -28,8 +29,12 @@ if shutil.which("ppmtobmp") is None:
     print("skipped: Netpbm is not installed")
     sys.exit(77)
 
-PROGRAM = sys.argv[1]
-LAUNCHER = sys.argv[2:]  # e.g. wine, for a Windows build
+ARGUMENTS = sys.argv[1:]
+PRELOAD = None  # a library that takes the dialogue's pauses out
+if ARGUMENTS[:1] == ["--preload"]:
+    PRELOAD, ARGUMENTS = ARGUMENTS[1], ARGUMENTS[2:]
+PROGRAM = ARGUMENTS[0]
+LAUNCHER = ARGUMENTS[1:]  # e.g. wine, for a Windows build
 CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\""
 WIDTH, HEIGHT = 7, 5
 
@@ -172,37 +177,67 @@ def with_alpha(picture):
     return rgba
 
 
+def program_environment():
+    environment = dict(os.environ)
+    if PRELOAD:
+        environment["LD_PRELOAD"] = PRELOAD
+        # AddressSanitizer wants its own library first; the preloaded one
+        # comes before it, which is harmless here.
+        environment["ASAN_OPTIONS"] = (environment.get("ASAN_OPTIONS", "")
+                                       + ":verify_asan_link_order=0")
+    return environment
+
+
+def session(folder, answers):
+    """One run of the dialogue in `folder`; its exit status and console."""
+    try:
+        run = subprocess.run(LAUNCHER + [PROGRAM], input=answers.encode(), cwd=folder,
+                             capture_output=True, timeout=120, env=program_environment())
+    except subprocess.TimeoutExpired:
+        return None, ""
+    return run.returncode, run.stdout.decode("latin-1")
+
+
+def check(folder, name, readable):
+    """Converts one picture in a session of its own: a readable one gets its
+    script and the finished write, an unreadable one says so and gets none."""
+    status, console = session(folder, f"{name}\n{name}\n" if readable else f"{name}\n")
+    if status is None:
+        return [f"{name}: still running after 120 s"]
+    failures = [] if status == 0 else [f"{name}: exit status {status}"]
+    path = os.path.join(folder, name + ".bmp")
+    script = os.path.join(folder, name + ".cfg")
+    if not readable:
+        if os.path.exists(script):
+            failures.append(f"{name}: a script was written for an unreadable file")
+        if console.count("Failed to load image!") != 1 or "Done!" in console:
+            failures.append(f"{name}: console: expected one load failure and no write")
+        return failures
+    if not os.path.exists(script):
+        return failures + [f"{name}: no script written"]
+    got = open(script, "rb").read().decode("latin-1").replace("\r\n", "\n")
+    if got != expected_script(path):
+        _, bi_size, bits, compression, _ = header(path)
+        failures.append(f"{name} ({bits} bits, header {bi_size}, compression "
+                        f"{compression}): script differs")
+    if "Failed to load image!" in console or console.count("Done!\n") != 1:
+        failures.append(f"{name}: console: expected one finished write")
+    return failures
+
+
 def main():
-    failures = []
     with tempfile.TemporaryDirectory() as folder:
         names = make_pictures(folder)
         # A kind the program does not read: JPEG inside a bitmap. It must say
         # so and write nothing.
-        unreadable = {"jpeg-inside": jpeg_inside(folder)}
-        # An unreadable picture is not followed by the second question.
-        answers = "".join(f"{n}\n{n}\n" for n in names) + "".join(f"{n}\n" for n in unreadable)
-        run = subprocess.run(LAUNCHER + [PROGRAM], input=answers.encode(), cwd=folder,
-                             capture_output=True, timeout=120)
-        console = run.stdout.decode("latin-1")
-        if run.returncode != 0:
-            failures.append(f"exit status {run.returncode}")
-        for name in names:
-            path = os.path.join(folder, name + ".bmp")
-            script = os.path.join(folder, name + ".cfg")
-            if not os.path.exists(script):
-                failures.append(f"{name}: no script written")
-                continue
-            got = open(script, "rb").read().decode("latin-1").replace("\r\n", "\n")
-            if got != expected_script(path):
-                _, bi_size, bits, compression, _ = header(path)
-                failures.append(f"{name} ({bits} bits, header {bi_size}, compression "
-                                f"{compression}): script differs")
-        for name in unreadable:
-            if os.path.exists(os.path.join(folder, name + ".cfg")):
-                failures.append(f"{name}: a script was written for an unreadable file")
-        if (console.count("Failed to load image!") != len(unreadable)
-                or console.count("Done!\n") != len(names)):
-            failures.append("console: expected one load failure and a finished write per picture")
+        jpeg_inside(folder)
+        cases = [(name, True) for name in names] + [("jpeg-inside", False)]
+        # The runs mostly wait (for the dialogue's pauses, where they stay, or
+        # for Wine), so they all go at once, a few per processor.
+        workers = min(len(cases), 4 * len(os.sched_getaffinity(0)))
+        with ThreadPoolExecutor(max_workers=workers) as pool:
+            results = list(pool.map(lambda case: check(folder, *case), cases))
+    failures = [failure for result in results for failure in result]
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(names)} foreign bitmaps checked, {len(failures)} failures")

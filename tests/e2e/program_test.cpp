@@ -1,10 +1,12 @@
 // The program as a user runs it: a process with answers on standard input.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,11 +23,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <functional>
-#include <thread>
-#else
-#include <sys/wait.h>
 #endif
 
 namespace pixelvane {
@@ -39,114 +36,36 @@ struct Outcome {
   std::string console;
 };
 
-#ifdef _WIN32
-// How the program is started: with a console of its own that shows no
-// window, like a user's console whose input and output are redirected, or
-// sharing the test's own console (none when the tests run under Wine from a
-// pipe).
-enum class ConsoleOfItsOwn { yes, no };
-
-// Called with the console text so far after each piece read; the program
-// waits at its next write until the call returns.
-using WhileRunning = std::function<void(const std::string& console, DWORD processId)>;
-
-// Runs the program in `dir` with `answers` written into a pipe on its
-// standard input and everything it prints read from a pipe on its standard
-// output (and standard error, which must stay empty).
-Outcome runProgram(const TempDir& dir, const std::string& answers,
-                   ConsoleOfItsOwn ownConsole = ConsoleOfItsOwn::yes,
-                   const WhileRunning& whileRunning = {}) {
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE answersRead = nullptr;
-  HANDLE answersWrite = nullptr;
-  HANDLE consoleRead = nullptr;
-  HANDLE consoleWrite = nullptr;
-  if (CreatePipe(&answersRead, &answersWrite, &inheritable, 0) == 0 ||
-      CreatePipe(&consoleRead, &consoleWrite, &inheritable, 0) == 0) {
-    ADD_FAILURE() << "cannot create pipes";
-    return {-1, ""};
-  }
-  SetHandleInformation(answersWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(consoleRead, HANDLE_FLAG_INHERIT, 0);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = answersRead;
-  startup.hStdOutput = consoleWrite;
-  startup.hStdError = consoleWrite;
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine =
-      program_run_detail::quoted(program_run_detail::widened(PIXELVANE_PROGRAM));
-  const DWORD flags = ownConsole == ConsoleOfItsOwn::yes ? CREATE_NO_WINDOW : DETACHED_PROCESS;
-  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
-                                      nullptr, dir.path().c_str(), &startup, &process);
-  CloseHandle(answersRead);
-  CloseHandle(consoleWrite);
-  if (started == 0) {
-    CloseHandle(answersWrite);
-    CloseHandle(consoleRead);
-    ADD_FAILURE() << "cannot start " << PIXELVANE_PROGRAM << ": error " << GetLastError();
-    return {-1, ""};
-  }
-
-  // The answers go in from a thread of their own, so that neither pipe can
-  // fill up while the other one waits.
-  std::thread feeder([&answers, answersWrite] {
-    std::size_t sent = 0;
-    while (sent < answers.size()) {
-      DWORD written = 0;
-      if (WriteFile(answersWrite, answers.data() + sent, static_cast<DWORD>(answers.size() - sent),
-                    &written, nullptr) == 0) {
-        break;
-      }
-      sent += written;
-    }
-    CloseHandle(answersWrite);
-  });
-  std::string console;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(consoleRead, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) {
-    console.append(chunk, got);
-    if (whileRunning) whileRunning(console, process.dwProcessId);
-  }
-  feeder.join();
-  CloseHandle(consoleRead);
-
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 0;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return {static_cast<int>(exitCode), console};
+// Runs the program in `dir` with `answers` on its standard input, and
+// everything it prints (on standard output and standard error, which must
+// stay empty) read from one pipe. Under Windows the program has a console of
+// its own that shows no window, like a user's console whose input and output
+// are redirected, or none at all (as under Wine from a pipe).
+Outcome runProgram(const TempDir& dir, const std::string& answers, Pauses pauses = Pauses::Skipped,
+                   bool ownConsole = true) {
+  ProgramSetup setup;
+  setup.dir = dir.path();
+  setup.input = answers;
+  setup.output = Output::Together;
+  setup.pauses = pauses;
+  setup.ownConsole = ownConsole;
+  const ProgramRun run = runProgram(setup);
+  return {run.status, run.out};
 }
-#else
-// Runs the program in `dir` with `answers` as its standard input and its
-// standard output in a file.
-Outcome runProgram(const TempDir& dir, const std::string& answers) {
-  writeWholeFile(dir / "answers.txt", answers);
-  const std::string command = std::string("cd \"") + dir.path().string() + "\" && \"" +
-                              PIXELVANE_PROGRAM + "\" < answers.txt > console.txt";
-  const int raw = std::system(command.c_str());
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  Outcome outcome{status, readWholeFile(dir / "console.txt")};
-  std::filesystem::remove(dir / "answers.txt");
-  std::filesystem::remove(dir / "console.txt");
-  return outcome;
-}
-#endif
 
 const std::string banner = withoutColours(expectedBanner);
 const std::string firstPrompt = withoutColours(expectedFirstPrompt);
 const std::string secondPrompt = withoutColours(expectedSecondPrompt);
 
+// With the dialogue's pauses, as the program ships: the only run that keeps
+// them, so that the pauses themselves are seen to change nothing.
 TEST(Program, ASessionOfConversionsAndMistakes) {
   TempDir dir;
   testbmp::writeFile(dir / "pic.bmp", testbmp::encode({{{255, 0, 0, 0}, {255, 255, 255, 0}}}, 24));
   testbmp::writeFile(dir / "glass.bmp",
                      testbmp::encode({{{1, 2, 3, 4}}, {{5, 6, 7, 0}}, {{8, 9, 10, 0}}}, 32));
-  const Outcome outcome = runProgram(dir, "missing\npic\nart\nglass.bmp\nglass art\r\n");
+  const Outcome outcome =
+      runProgram(dir, "missing\npic\nart\nglass.bmp\nglass art\r\n", Pauses::Kept);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.console,
             banner + firstPrompt + "Failed to open image!\n\n" + firstPrompt + secondPrompt +
@@ -177,10 +96,8 @@ TEST(Program, EndsAtOnceWhenThereIsNoInput) {
 // the program's input arrives in, opens and writes the files of that name.
 struct TypedNameCase {
   const char* name;
-  std::string picture;  // the bytes typed for the picture's name
-#ifdef _WIN32
-  ConsoleOfItsOwn console;
-#endif
+  std::string picture;     // the bytes typed for the picture's name
+  bool ownConsole = true;  // Windows: a hidden console of its own, or none
   friend std::ostream& operator<<(std::ostream& out, const TypedNameCase& c) {
     return out << c.name;
   }
@@ -201,8 +118,8 @@ std::string inCodePage(UINT codePage, const std::wstring& text) {
 // A program with no console at all (under Wine with its input from a pipe)
 // takes the ANSI code page (1252: 0xFC).
 std::vector<TypedNameCase> typedNameCases() {
-  return {{"ConsoleInputCodePage", inCodePage(GetOEMCP(), L"bild-\u00fc"), ConsoleOfItsOwn::yes},
-          {"NoConsoleAnsiCodePage", inCodePage(GetACP(), L"bild-\u00fc"), ConsoleOfItsOwn::no}};
+  return {{"ConsoleInputCodePage", inCodePage(GetOEMCP(), L"bild-\u00fc"), true},
+          {"NoConsoleAnsiCodePage", inCodePage(GetACP(), L"bild-\u00fc"), false}};
 }
 const std::string answerEnd = "\r\n";  // what a Windows console sends for Enter
 #else
@@ -230,11 +147,7 @@ TEST_P(ProgramTypedName, OpensAndWritesTheFilesOfThatName) {
                      testbmp::encode({{{7, 8, 9, 0}}}, 24));
   const std::string answers =
       GetParam().picture + answerEnd + GetParam().picture + " art" + answerEnd;
-#ifdef _WIN32
-  const Outcome outcome = runProgram(dir, answers, GetParam().console);
-#else
-  const Outcome outcome = runProgram(dir, answers);
-#endif
+  const Outcome outcome = runProgram(dir, answers, Pauses::Skipped, GetParam().ownConsole);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.console, banner + firstPrompt + secondPrompt +
                                  withoutColours(expectedConversion(1, 1, false)) + firstPrompt);
@@ -278,26 +191,53 @@ TEST(ProgramInterrupt, CtrlCDuringAConversionLeavesNoFileBehind) {
   const std::vector<std::vector<testbmp::Rgba>> rows(
       64, std::vector<testbmp::Rgba>(512, testbmp::Rgba{1, 2, 3, 0}));
   testbmp::writeFile(dir / "big.bmp", testbmp::encode(rows, 24));
+  ProgramSetup setup;
+  setup.dir = dir.path();
+  setup.input = "big\r\nart\r\n";
+  setup.output = Output::Together;
+  RunningProgram program(setup);
   bool interrupted = false;
-  const Outcome outcome = runProgram(
-      dir, "big\r\nart\r\n", ConsoleOfItsOwn::yes,
-      [&](const std::string& console, DWORD processId) {
-        if (interrupted || console.find("\b\b\b\b\b") == std::string::npos) return;
-        interrupted = true;
-        EXPECT_EQ(dir.entries().size(), 2U) << "the temporary script exists during the pass";
-        FreeConsole();
-        ASSERT_NE(AttachConsole(processId), 0) << "error " << GetLastError();
-        SetConsoleCtrlHandler(nullptr, TRUE);  // the test itself ignores the event
-        EXPECT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0) << "error " << GetLastError();
-        FreeConsole();
-        AttachConsole(ATTACH_PARENT_PROCESS);
-      });
+  while (!interrupted && program.read(std::chrono::milliseconds(100))) {
+    if (program.out().find("\b\b\b\b\b") == std::string::npos) continue;
+    interrupted = true;
+    EXPECT_EQ(dir.entries().size(), 2U) << "the temporary script exists during the pass";
+    FreeConsole();
+    ASSERT_NE(AttachConsole(static_cast<DWORD>(program.id())), 0) << "error " << GetLastError();
+    SetConsoleCtrlHandler(nullptr, TRUE);  // the test itself ignores the event
+    EXPECT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0) << "error " << GetLastError();
+    FreeConsole();
+    AttachConsole(ATTACH_PARENT_PROCESS);
+  }
+  const ProgramRun run = program.finish();
   EXPECT_TRUE(interrupted);
-  EXPECT_EQ(static_cast<DWORD>(outcome.status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
-  EXPECT_EQ(outcome.console.find("Done!"), std::string::npos);
+  EXPECT_EQ(static_cast<DWORD>(run.status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+  EXPECT_EQ(run.out.find("Done!"), std::string::npos);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"big.bmp"});
 }
 #endif
+
+// A run that outlasts its deadline: the dialogue waits for an answer that
+// never comes. It is killed, the test fails saying so, and what the program
+// printed until then is kept.
+ProgramRun hungRun;
+
+void runPastTheDeadline() {
+  const TempDir dir;
+  ProgramSetup setup;
+  setup.dir = dir.path();
+  setup.inputKind = Input::TextLeftOpen;
+  setup.output = Output::Together;
+  setup.deadline = std::chrono::seconds(1);
+  hungRun = runProgram(setup);
+}
+
+TEST(ProgramDeadline, ARunStillGoingIsKilledAndFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(runPastTheDeadline(), "was still running after 1 s and was killed");
+  EXPECT_TRUE(hungRun.timedOut);
+  EXPECT_FALSE(hungRun.exitedWith(0));
+  EXPECT_EQ(hungRun.ending(), "killed at the deadline");
+  EXPECT_EQ(hungRun.out, banner + firstPrompt);
+}
 
 // Each depth the reader knows, from a file built byte by byte, through the
 // whole program. The pictures are 3 x 2, so rows are padded at every depth.

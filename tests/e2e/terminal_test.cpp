@@ -2,17 +2,13 @@
 // progress field is sent once per figure, and the screen shows what a pipe
 // of every pixel's field would show.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <utmp.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bmp_builder.h"
-#include "child_process.h"
 #include "expected_dialogue.h"
+#include "program_run.h"
 #include "screen_model.h"
 #include "temp_dir.h"
 
@@ -27,51 +23,21 @@ namespace fs = std::filesystem;
 // terminal neither echoes the typing nor turns line feeds into CR LF, so the
 // bytes are the program's own. Colours are off, to compare with a pipe.
 std::string runOnATerminal(const fs::path& dir, const std::string& answers) {
-  int master = -1;
-  int slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
-  termios settings{};
-  ::tcgetattr(slave, &settings);
-  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  ::tcsetattr(slave, TCSANOW, &settings);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(master);
-    if (::login_tty(slave) != 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("NO_COLOR", "1", 1);
-    ::execl(PIXELVANE_PROGRAM, PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(slave);
-  // In canonical mode the end-of-input key at the start of a line ends the
-  // input, as Ctrl+D does for a user.
-  writeAll(master, answers + static_cast<char>(settings.c_cc[VEOF]));
-  // Read until the program has gone: a pty reports EIO once its other side
-  // has closed.
-  std::string sent = drain(master);
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw status " << status;
-  return sent;
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.input = answers;
+  setup.output = Output::ExactTerminal;
+  setup.environment = {{"NO_COLOR", "1"}};
+  const ProgramRun run = runProgram(setup);
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  return run.out;
 }
 
 // The same with standard output into a pipe.
 std::string runIntoAPipe(const fs::path& dir, const std::string& answers) {
-  writeWholeFile(dir / "answers.txt", answers);
-  const ChildResult result = runInChild([&dir](int outFd) {
-    const int in = ::open((dir / "answers.txt").c_str(), O_RDONLY);
-    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
-        ::chdir(dir.c_str()) != 0) {
-      return 126;
-    }
-    ::execl(PIXELVANE_PROGRAM, PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
-    return 127;
-  });
-  EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
-  fs::remove(dir / "answers.txt");
-  return result.output;
+  const ProgramRun run = runProgramWith(dir, {}, answers);
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  return run.out;
 }
 
 std::size_t fieldsIn(const std::string& text) {

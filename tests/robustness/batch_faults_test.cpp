@@ -3,17 +3,15 @@
 // every finished script whole; the progress line is seen on a terminal and
 // cleared at the end.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bmp_builder.h"
-#include "child_process.h"
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace pixelvane {
@@ -40,8 +38,13 @@ std::size_t temporaryFiles(const fs::path& dir, const std::string& prefix = "") 
   return count;
 }
 
-pid_t startBatch(const fs::path& dir, const std::vector<std::string>& arguments, int out) {
-  return startProgramWith(dir, arguments, out, out);
+// The batch with its standard output and standard error in one pipe.
+ProgramSetup batchSetup(const fs::path& dir, const std::vector<std::string>& arguments) {
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.arguments = arguments;
+  setup.output = Output::Together;
+  return setup;
 }
 
 // The pictures of a batch: small ones that are done at once, then big ones
@@ -69,43 +72,25 @@ TEST_P(BatchInterrupt, RemovesEveryTemporaryFileAndKeepsFinishedScripts) {
   std::vector<std::string> arguments = {"-j", "2"};
   arguments.insert(arguments.end(), names.begin(), names.end());
   {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = startBatch(reference.path(), arguments, out[1]);
-    ::close(out[1]);
-    drain(out[0]);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw status " << status;
+    const ProgramRun run = runProgram(batchSetup(reference.path(), arguments));
+    ASSERT_TRUE(run.exitedWith(0)) << run.ending();
   }
 
   TempDir dir;
   fillBatch(dir.path());
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = startBatch(dir.path(), arguments, out[1]);
-  ::close(out[1]);
-  ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
+  RunningProgram program(batchSetup(dir.path(), arguments));
   // Waits until two big scripts are being written at once.
-  std::string output;
   bool twoInFlight = false;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!twoInFlight && std::chrono::steady_clock::now() < deadline) {
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-      output.append(buffer, static_cast<std::size_t>(n));
-    }
+  while (!twoInFlight && program.read(1ms)) {
     twoInFlight = temporaryFiles(dir.path(), "big") >= 2;
-    if (!twoInFlight) std::this_thread::sleep_for(200us);
   }
-  ::kill(pid, GetParam());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(out[0]);
+  twoInFlight = twoInFlight || temporaryFiles(dir.path(), "big") >= 2;
+  ::kill(static_cast<pid_t>(program.id()), GetParam());
+  const ProgramRun run = program.finish();
+  const std::string& output = run.out;
 
   ASSERT_TRUE(twoInFlight) << "never two temporary scripts at once; output:\n" << output;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "raw status " << status;
+  EXPECT_TRUE(run.killedBy(GetParam())) << run.ending();
   EXPECT_EQ(temporaryFiles(dir.path()), 0U);
   std::size_t finished = 0;
   for (const std::string& name : dir.entries()) {
@@ -156,25 +141,12 @@ TEST(BatchProgress, OnATerminalTheLineIsDrawnAndLeavesNoTrace) {
   const std::vector<std::string> names = fillBatch(dir.path());
   std::vector<std::string> arguments = {"-j", "2"};
   arguments.insert(arguments.end(), names.begin(), names.end());
-  std::vector<char*> argv;
-  std::string program = PIXELVANE_PROGRAM;
-  argv.push_back(program.data());
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  // A pty reports EIO once the program has gone and everything is read.
-  const std::string all = drain(master);
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw status " << status;
+  ProgramSetup setup = batchSetup(dir.path(), arguments);
+  setup.inputKind = Input::TextLeftOpen;  // nothing typed
+  setup.output = Output::Terminal;
+  const ProgramRun run = runProgram(setup);
+  ASSERT_TRUE(run.exitedWith(0)) << run.ending();
+  const std::string& all = run.out;
 
   EXPECT_NE(all.find("\rConverting: "), std::string::npos) << all;
   EXPECT_NE(all.find(" pictures done, "), std::string::npos) << all;

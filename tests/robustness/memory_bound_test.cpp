@@ -58,7 +58,7 @@ TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
   const Claim& c = GetParam();
   const std::vector<std::uint8_t> file = claiming(c.width, c.height, c.bits);
   ASSERT_EQ(file.size(), 60u);
-  const ChildResult result = runInChild([&file](int out) {
+  const ProgramRun result = runInChild([&file](int out) {
     const rlimit limit{kAddressSpace, kAddressSpace};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
     std::istringstream in(std::string(file.begin(), file.end()));
@@ -69,8 +69,8 @@ TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
     if (loaded) return 1;
     return bmp.width() == 1 && bmp.height() == 1 ? 0 : 2;
   });
-  EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
-  EXPECT_NE(result.output.find("larger than the limit"), std::string::npos) << result.output;
+  EXPECT_TRUE(result.exitedWith(0)) << result.ending();
+  EXPECT_NE(result.out.find("larger than the limit"), std::string::npos) << result.out;
 }
 
 constexpr std::int32_t kIntMax = 0x7FFFFFFF;

@@ -3,8 +3,10 @@
 // standard error and ends with status 1, keeps every script it finished and
 // leaves no temporary file. A pipe nobody reads stops the batch; the
 // dialogue still ends on SIGPIPE as before.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -14,7 +16,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
-#include "child_process.h"
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace pixelvane {
@@ -24,15 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// No run here takes more than a few seconds; a hung one is killed.
-constexpr auto kRunLimit = 120s;
-
 std::string writeError(int error) {
   return "pixelvane: write error: " + std::string(std::strerror(error)) + "\n";
-}
-
-bool exitedWith(const BoundedChild& run, int code) {
-  return run.inTime && WIFEXITED(run.rawStatus) && WEXITSTATUS(run.rawStatus) == code;
 }
 
 std::size_t temporaryFiles(const fs::path& dir) {
@@ -43,41 +38,11 @@ std::size_t temporaryFiles(const fs::path& dir) {
   return count;
 }
 
-// A pipe whose ends the program does not inherit beyond the one it is given.
-struct Pipe {
-  int read = -1;
-  int write = -1;
-  Pipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) == 0) {
-      read = fds[0];
-      write = fds[1];
-    }
-  }
-  ~Pipe() {
-    closeRead();
-    closeWrite();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  void closeRead() {
-    if (read >= 0) ::close(read);
-    read = -1;
-  }
-  void closeWrite() {
-    if (write >= 0) ::close(write);
-    write = -1;
-  }
-};
-
-// Runs the program with standard output on `out` and returns what it said
-// on standard error.
-BoundedChild runWithOutput(const fs::path& dir, const std::vector<std::string>& arguments,
-                           int out) {
-  Pipe err;
-  const pid_t pid = startProgramWith(dir, arguments, out, err.write);
-  err.closeWrite();
-  return finishWithin(pid, err.read, kRunLimit);
+ProgramSetup setupFor(const fs::path& dir, const std::vector<std::string>& arguments) {
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.arguments = arguments;
+  return setup;
 }
 
 // The pictures of a batch: two small ones that are done at once, then big
@@ -102,11 +67,10 @@ std::string scriptOf(const std::string& picture) {
 
 // Every script a whole run writes, converted with its output read.
 void writeReference(const fs::path& dir, const std::vector<std::string>& arguments) {
-  Pipe out;
-  const pid_t pid = startProgramWith(dir, arguments, out.write, out.write);
-  out.closeWrite();
-  const BoundedChild run = finishWithin(pid, out.read, kRunLimit);
-  ASSERT_TRUE(exitedWith(run, 0)) << run.rawStatus << "\n" << run.output;
+  ProgramSetup setup = setupFor(dir, arguments);
+  setup.output = Output::Together;
+  const ProgramRun run = runProgram(setup);
+  ASSERT_TRUE(run.exitedWith(0)) << run.ending() << "\n" << run.out;
 }
 
 struct FullDeviceCase {
@@ -133,11 +97,14 @@ TEST_P(FullDevice, ReportsTheWriteErrorAndKeepsEveryScript) {
     writeReference(reference.path(), arguments);
   }
 
-  const BoundedChild run = runWithOutput(dir.path(), arguments, full);
+  ProgramSetup setup = setupFor(dir.path(), arguments);
+  setup.output = Output::Descriptor;
+  setup.outputDescriptor = full;
+  const ProgramRun run = runProgram(setup);
   ::close(full);
 
-  EXPECT_TRUE(exitedWith(run, 1)) << "raw status " << run.rawStatus << ", in time " << run.inTime;
-  EXPECT_EQ(run.output, writeError(ENOSPC));
+  EXPECT_TRUE(run.exitedWith(1)) << run.ending();
+  EXPECT_EQ(run.err, writeError(ENOSPC));
   EXPECT_EQ(temporaryFiles(dir.path()), 0U);
   for (std::size_t n = 2; n < arguments.size(); ++n) {
     const std::string script = scriptOf(arguments[n]);
@@ -174,24 +141,21 @@ TEST_P(ClosedPipe, EndsTheBatchCleanly) {
   arguments.insert(arguments.end(), names.begin(), names.end());
   writeReference(reference.path(), arguments);
 
-  Pipe out;
-  Pipe err;
-  if (GetParam() == ReaderCloses::beforeTheRun) out.closeRead();
-  const pid_t pid = startProgramWith(dir.path(), arguments, out.write, err.write);
-  out.closeWrite();
-  err.closeWrite();
+  ProgramSetup setup = setupFor(dir.path(), arguments);
+  if (GetParam() == ReaderCloses::beforeTheRun) setup.readerGone = ReaderGone::Output;
+  RunningProgram program(setup);
   std::string firstLine;
-  if (out.read >= 0) {
-    char c = 0;
-    while (firstLine.find('\n') == std::string::npos && ::read(out.read, &c, 1) == 1) {
-      firstLine += c;
+  if (GetParam() == ReaderCloses::afterTheFirstLine) {
+    for (bool open = true; open && program.out().find('\n') == std::string::npos;) {
+      open = program.read(1s);
     }
-    out.closeRead();
+    firstLine = program.out().substr(0, program.out().find('\n') + 1);
+    program.closeOutput();
   }
-  const BoundedChild run = finishWithin(pid, err.read, kRunLimit);
+  const ProgramRun run = program.finish();
 
-  EXPECT_TRUE(exitedWith(run, 1)) << "raw status " << run.rawStatus << ", in time " << run.inTime;
-  EXPECT_EQ(run.output, writeError(EPIPE));
+  EXPECT_TRUE(run.exitedWith(1)) << run.ending();
+  EXPECT_EQ(run.err, writeError(EPIPE));
   EXPECT_EQ(temporaryFiles(dir.path()), 0U);
   if (GetParam() == ReaderCloses::afterTheFirstLine) {
     EXPECT_TRUE(firstLine.starts_with("small0.bmp -> small0.cfg: ")) << firstLine;
@@ -230,17 +194,12 @@ TEST(ClosedStandardError, IsNotReportedAndDoesNotStopTheRun) {
       {{"--bad-option"}, 2},                          // the usage error
   };
   for (const Case& test : cases) {
-    Pipe out;
-    Pipe err;
-    err.closeRead();
-    const pid_t pid = startProgramWith(dir.path(), test.arguments, out.write, err.write);
-    out.closeWrite();
-    err.closeWrite();
-    const BoundedChild run = finishWithin(pid, out.read, kRunLimit);
-    EXPECT_TRUE(exitedWith(run, test.status))
-        << test.arguments.front() << ": raw status " << run.rawStatus;
+    ProgramSetup setup = setupFor(dir.path(), test.arguments);
+    setup.readerGone = ReaderGone::Error;
+    const ProgramRun run = runProgram(setup);
+    EXPECT_TRUE(run.exitedWith(test.status)) << test.arguments.front() << ": " << run.ending();
     if (test.status == 1) {
-      EXPECT_TRUE(run.output.starts_with("small1.bmp -> small1.cfg: ")) << run.output;
+      EXPECT_TRUE(run.out.starts_with("small1.bmp -> small1.cfg: ")) << run.out;
       EXPECT_TRUE(fs::exists(dir / "small1.cfg"));
     }
   }
@@ -251,14 +210,11 @@ TEST(ClosedStandardError, IsNotReportedAndDoesNotStopTheRun) {
 // with SIGPIPE, after the cleanup an interrupt gets.
 TEST(ClosedPipeInTheDialogue, StillEndsWithSigpipe) {
   TempDir dir;
-  Pipe out;
-  out.closeRead();
-  const pid_t pid = startProgramWith(dir.path(), {}, out.write, out.write);
-  out.closeWrite();
-  const BoundedChild run = finishWithin(pid, -1, kRunLimit);
-  ASSERT_TRUE(run.inTime);
-  EXPECT_TRUE(WIFSIGNALED(run.rawStatus) && WTERMSIG(run.rawStatus) == SIGPIPE)
-      << "raw status " << run.rawStatus;
+  ProgramSetup setup = setupFor(dir.path(), {});
+  setup.output = Output::Together;
+  setup.readerGone = ReaderGone::Output;
+  const ProgramRun run = runProgram(setup);
+  EXPECT_TRUE(run.killedBy(SIGPIPE)) << run.ending();
   EXPECT_TRUE(dir.entries().empty());
 }
 

@@ -1,20 +1,20 @@
 // The real program under interrupts and at the end of its input: whatever
 // happens, an existing script survives, no temporary file is left and the
 // terminal gets its own colours back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bmp_builder.h"
-#include "child_process.h"
+#include "program_run.h"
 #include "reference_script.h"
 #include "temp_dir.h"
 
@@ -41,36 +41,24 @@ bool hasTemporaryFile(const fs::path& dir) {
   return false;
 }
 
-// Starts the program in `dir`, its standard input and output on the given
-// descriptors (closed in the parent afterwards).
-pid_t startProgram(const fs::path& dir, int in, int out) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execl(PIXELVANE_PROGRAM, PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(127);
+// Waits until the temporary script appears, taking the program's output
+// meanwhile so that it never blocks on a full pipe or terminal.
+bool waitForTemporaryFile(const fs::path& dir, RunningProgram& program) {
+  while (!hasTemporaryFile(dir)) {
+    if (!program.read(1ms)) return hasTemporaryFile(dir);
   }
-  return pid;
+  return true;
 }
 
-// Waits until the temporary script appears, reading (and dropping) the
-// program's output meanwhile so that it never blocks on a full pipe.
-bool waitForTemporaryFile(const fs::path& dir, int outFd, std::string& output) {
-  ::fcntl(outFd, F_SETFL, ::fcntl(outFd, F_GETFL) | O_NONBLOCK);
-  const auto deadline = std::chrono::steady_clock::now() + 120s;
-  char buffer[65536];
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (;;) {
-      const ssize_t n = ::read(outFd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      if (output.size() < (1u << 16)) output.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (hasTemporaryFile(dir)) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
+// The program with the answers typed and its input left open, so that it
+// never sees the end of its input.
+ProgramSetup convertingBigPicture(const fs::path& dir, Output output) {
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.input = "pic\nart\n";
+  setup.inputKind = Input::TextLeftOpen;
+  setup.output = output;
+  return setup;
 }
 
 class Interrupt : public ::testing::TestWithParam<int> {};
@@ -80,26 +68,13 @@ TEST_P(Interrupt, MidConversionLeavesTheEarlierScriptAndNoTemporaryFile) {
   TempDir dir;
   writeBigPicture(dir / "pic.bmp");
   writeWholeFile(dir / "art.cfg", kOldScript);
-  int in[2];
-  int out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = startProgram(dir.path(), in[0], out[1]);
-  ::close(in[0]);
-  ::close(out[1]);
-  // The answers stay open, so the program never sees the end of its input.
-  writeAll(in[1], "pic\nart\n");
+  RunningProgram program(convertingBigPicture(dir.path(), Output::Apart));
+  const bool started = waitForTemporaryFile(dir.path(), program);
+  ::kill(static_cast<pid_t>(program.id()), signalNumber);
+  const ProgramRun run = program.finish();
 
-  std::string output;
-  const bool started = waitForTemporaryFile(dir.path(), out[0], output);
-  ::kill(pid, signalNumber);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(in[1]);
-  ::close(out[0]);
-
-  ASSERT_TRUE(started) << "no temporary script appeared; output so far:\n" << output;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "raw status " << status;
+  ASSERT_TRUE(started) << "no temporary script appeared; output so far:\n" << run.out;
+  EXPECT_TRUE(run.killedBy(signalNumber)) << run.ending();
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), kOldScript);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
 }
@@ -108,42 +83,18 @@ TEST_P(Interrupt, OnATerminalTheColourResetComesLast) {
   const int signalNumber = GetParam();
   TempDir dir;
   writeBigPicture(dir / "pic.bmp");
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::unsetenv("NO_COLOR");
-    ::execl(PIXELVANE_PROGRAM, PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  writeAll(master, "pic\nart\n");
-  std::string output;
-  const bool started = waitForTemporaryFile(dir.path(), master, output);
-  ::kill(pid, signalNumber);
+  ProgramSetup setup = convertingBigPicture(dir.path(), Output::Terminal);
+  setup.environment = {{"NO_COLOR", std::nullopt}};
+  RunningProgram program(setup);
+  const bool started = waitForTemporaryFile(dir.path(), program);
+  ::kill(static_cast<pid_t>(program.id()), signalNumber);
   // The terminal is read until the program has gone: its last words go to
   // the terminal, and a terminal nobody reads would hold them up.
-  std::string rest;
-  int status = 0;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      rest.append(buffer, static_cast<std::size_t>(n));
-      if (rest.size() > (1u << 16)) rest.erase(0, rest.size() - (1u << 15));
-      continue;
-    }
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    std::this_thread::sleep_for(1ms);
-  }
-  // What is still buffered; a pty reports EIO once the other side has closed.
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) & ~O_NONBLOCK);
-  rest += drain(master);
-  ::close(master);
-  const std::string all = output + rest;
+  const ProgramRun run = program.finish();
+  const std::string& all = run.out;
 
   ASSERT_TRUE(started) << "no temporary script appeared";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "raw status " << status;
+  EXPECT_TRUE(run.killedBy(signalNumber)) << run.ending();
   ASSERT_NE(all.find("\x1b["), std::string::npos) << "no colours on a terminal at all";
   const std::string reset = "\x1b[0m";
   ASSERT_GE(all.size(), reset.size());
@@ -157,34 +108,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::Values(SIGINT, SIGTERM),
 
 // Runs the program with `stdinFd` as its standard input (or none at all when
 // -1) and returns its exit status and output.
-ChildResult runWithInput(const fs::path& dir, int stdinFd) {
-  int out[2];
-  if (::pipe(out) != 0) return {-1, ""};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (stdinFd >= 0) {
-      ::dup2(stdinFd, STDIN_FILENO);
-    } else {
-      ::close(STDIN_FILENO);
-    }
-    ::dup2(out[1], STDOUT_FILENO);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execl(PIXELVANE_PROGRAM, PIXELVANE_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ChildResult result;
-  result.output = drain(out[0]);
-  ::close(out[0]);
-  ::waitpid(pid, &result.rawStatus, 0);
-  return result;
+ProgramRun runWithInput(const fs::path& dir, int stdinFd) {
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.inputKind = stdinFd >= 0 ? Input::Descriptor : Input::Closed;
+  setup.inputDescriptor = stdinFd;
+  return runProgram(setup);
 }
 
-ChildResult runWithAnswers(const fs::path& dir, const std::string& answers) {
+ProgramRun runWithAnswers(const fs::path& dir, const std::string& answers) {
   const fs::path file = dir / "answers.txt";
   writeWholeFile(file, answers);
   const int fd = ::open(file.c_str(), O_RDONLY);
-  ChildResult result = runWithInput(dir, fd);
+  ProgramRun result = runWithInput(dir, fd);
   ::close(fd);
   fs::remove(file);
   return result;
@@ -220,8 +156,8 @@ class EndOfInputAfter : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(EndOfInputAfter, BytesLeavesOnlyWholeScripts) {
   TempDir dir;
   writeWholeFile(dir / "pic.bmp", smallPicture());
-  const ChildResult result = runWithAnswers(dir.path(), kSession.substr(0, GetParam()));
-  EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
+  const ProgramRun result = runWithAnswers(dir.path(), kSession.substr(0, GetParam()));
+  EXPECT_TRUE(result.exitedWith(0)) << result.ending();
   for (const std::string& name : dir.entries()) {
     if (name == "pic.bmp") continue;
     EXPECT_EQ(fs::path(name).extension(), ".cfg") << name;
@@ -245,11 +181,11 @@ TEST_P(StandardInput, EndsAtTheFirstPromptWithStatusZero) {
   TempDir dir;
   writeWholeFile(dir / "pic.bmp", smallPicture());
   const int fd = GetParam().open(dir);
-  const ChildResult result = runWithInput(dir.path(), fd);
+  const ProgramRun result = runWithInput(dir.path(), fd);
   if (fd >= 0) ::close(fd);
-  EXPECT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
-  ASSERT_GE(result.output.size(), kFirstPrompt.size());
-  EXPECT_EQ(result.output.substr(result.output.size() - kFirstPrompt.size()), kFirstPrompt);
+  EXPECT_TRUE(result.exitedWith(0)) << result.ending();
+  ASSERT_GE(result.out.size(), kFirstPrompt.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - kFirstPrompt.size()), kFirstPrompt);
   for (const std::string& name : dir.entries()) {
     EXPECT_TRUE(name == "pic.bmp" || name == "empty" || name == "folder") << name;
   }

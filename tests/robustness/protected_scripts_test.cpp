@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
-#include "child_process.h"
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace pixelvane {
@@ -56,54 +56,22 @@ std::optional<std::string> programOnPath(const std::string& name) {
   return std::nullopt;
 }
 
-struct ProgramResult {
-  int status = -1;  // the exit status; -1 when the program did not exit
-  std::string out;
-  std::string err;
-};
-
 // Runs the program in `dir` with `arguments` and `answers` on its standard
-// input, as `user`. Standard error goes to a file of a folder of its own,
-// which the program cannot see.
-ProgramResult runProgram(const Nobody& nobody, RunAs user, const fs::path& dir,
-                         const std::vector<std::string>& arguments,
-                         const std::string& answers = "") {
-  std::vector<std::string> command;
+// input, as `user`: as root directly, as `nobody` under setpriv.
+ProgramRun runProgramAs(const Nobody& nobody, RunAs user, const fs::path& dir,
+                        const std::vector<std::string>& arguments,
+                        const std::string& answers = "") {
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.arguments = arguments;
+  setup.input = answers;
   if (user != RunAs::root) {
-    command = {
+    setup.wrapper = {
         nobody.setpriv, "--reuid=" + std::to_string(nobody.uid),
         "--regid=" + std::to_string(nobody.gid),
         user == RunAs::nobody ? "--clear-groups" : "--groups=" + std::to_string(kSharedGroup)};
   }
-  command.push_back(PIXELVANE_PROGRAM);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(command.size() + 1);
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const TempDir logs;
-  const fs::path errors = logs / "stderr";
-  int input[2];
-  if (::pipe(input) != 0) return {};
-  // The answers are short: the pipe holds them all before the program starts.
-  writeAll(input[1], answers);
-  ::close(input[1]);
-  const ChildResult child = runInChild([&](int out) {
-    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (err < 0 || ::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-        ::dup2(err, STDERR_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
-      return 126;
-    }
-    ::execv(argv[0], argv.data());
-    return 127;
-  });
-  ::close(input[0]);
-  ProgramResult result;
-  result.status = WIFEXITED(child.rawStatus) ? WEXITSTATUS(child.rawStatus) : -1;
-  result.out = child.output;
-  result.err = readWholeFile(errors);
-  return result;
+  return runProgram(setup);
 }
 
 struct FileState {
@@ -141,7 +109,7 @@ class ProtectedScripts : public testing::Test {
     const passwd* account = ::getpwnam("nobody");
     if (account == nullptr) GTEST_SKIP() << "no user \"nobody\" to run the program as";
     nobody_ = {*setpriv, account->pw_uid, account->pw_gid};
-    if (runProgram(nobody_, RunAs::nobody, dir_.path(), {"--version"}).status != 0) {
+    if (runProgramAs(nobody_, RunAs::nobody, dir_.path(), {"--version"}).status != 0) {
       GTEST_SKIP() << "\"nobody\" cannot run " << PIXELVANE_PROGRAM << " through setpriv here";
     }
     giveToNobody(dir_.path(), 0755);
@@ -164,13 +132,13 @@ class ProtectedScripts : public testing::Test {
     setOwnerAndMode(path, uid, gid, mode);
   }
 
-  ProgramResult run(RunAs user, const std::vector<std::string>& arguments,
+  ProgramRun run(RunAs user, const std::vector<std::string>& arguments,
                     const std::string& answers = "") const {
-    return runProgram(nobody_, user, dir_.path(), arguments, answers);
+    return runProgramAs(nobody_, user, dir_.path(), arguments, answers);
   }
-  ProgramResult runIn(const fs::path& dir, RunAs user, const std::vector<std::string>& arguments,
+  ProgramRun runIn(const fs::path& dir, RunAs user, const std::vector<std::string>& arguments,
                       const std::string& answers = "") const {
-    return runProgram(nobody_, user, dir, arguments, answers);
+    return runProgramAs(nobody_, user, dir, arguments, answers);
   }
 
   TempDir dir_;
@@ -184,7 +152,7 @@ TEST_F(ProtectedScripts, AReadOnlyScriptIsRefusedOnTheCommandLineAndRootReplaces
   oldScript(dir_ / "pic.cfg", nobody_.uid, nobody_.gid, 0444);
   const FileState before = stateOf(dir_ / "pic.cfg");
 
-  const ProgramResult refused = run(RunAs::nobody, {"pic.bmp", "ref.bmp"});
+  const ProgramRun refused = run(RunAs::nobody, {"pic.bmp", "ref.bmp"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "pic.bmp: not converted: cannot write pic.cfg: the script is read-only: "
@@ -193,7 +161,7 @@ TEST_F(ProtectedScripts, AReadOnlyScriptIsRefusedOnTheCommandLineAndRootReplaces
   EXPECT_EQ(stateOf(dir_ / "pic.cfg"), before);
   EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"pic.bmp", "pic.cfg", "ref.bmp", "ref.cfg"}));
 
-  const ProgramResult asRoot = run(RunAs::root, {"pic.bmp"});
+  const ProgramRun asRoot = run(RunAs::root, {"pic.bmp"});
   EXPECT_EQ(asRoot.status, 0) << asRoot.err;
   EXPECT_EQ(asRoot.err, "");
   const FileState replaced = stateOf(dir_ / "pic.cfg");
@@ -215,8 +183,8 @@ TEST_F(ProtectedScripts, TheDialogueSaysFailedToWriteFileForAReadOnlyScript) {
   oldScript(dir_ / "art.cfg", nobody_.uid, nobody_.gid, 0444);
   const FileState before = stateOf(dir_ / "art.cfg");
 
-  const ProgramResult readOnly = run(RunAs::nobody, {}, "pic\nart\n");
-  const ProgramResult folder = runIn(other.path(), RunAs::nobody, {}, "pic\nart\n");
+  const ProgramRun readOnly = run(RunAs::nobody, {}, "pic\nart\n");
+  const ProgramRun folder = runIn(other.path(), RunAs::nobody, {}, "pic\nart\n");
   EXPECT_EQ(readOnly.status, 0);
   EXPECT_NE(readOnly.out.find("Writing data to file:\tFailed to write file!\n"), std::string::npos)
       << readOnly.out;
@@ -250,7 +218,7 @@ TEST_P(LinkedScripts, TheLinkStaysAndTheFileItNamesGetsTheScript) {
   fs::create_symlink("../store/kept.cfg", dir_ / "scripts" / "pic.cfg");
   ASSERT_EQ(::lchown((dir_ / "scripts" / "pic.cfg").c_str(), nobody_.uid, nobody_.gid), 0);
 
-  const ProgramResult result = run(RunAs::nobody, {"-o", "scripts", "pic.bmp", "ref.bmp"});
+  const ProgramRun result = run(RunAs::nobody, {"-o", "scripts", "pic.bmp", "ref.bmp"});
   ASSERT_TRUE(fs::is_symlink(dir_ / "scripts" / "pic.cfg"));
   EXPECT_EQ(fs::read_symlink(dir_ / "scripts" / "pic.cfg"), "../store/kept.cfg");
   std::vector<std::string> inScripts;
@@ -307,7 +275,7 @@ class ScriptOwners : public ProtectedScripts, public testing::WithParamInterface
 TEST_P(ScriptOwners, AReplacedScriptKeepsWhatItsOwnerMaySet) {
   const OwnerCase& c = GetParam();
   oldScript(dir_ / "pic.cfg", uidFor(c.uid), gidFor(c.gid), c.mode);
-  const ProgramResult result = run(c.user, {"pic.bmp", "ref.bmp"});
+  const ProgramRun result = run(c.user, {"pic.bmp", "ref.bmp"});
   ASSERT_EQ(result.status, 0) << result.err;
   const FileState after = stateOf(dir_ / "pic.cfg");
   EXPECT_EQ(after.content, readWholeFile(dir_ / "ref.cfg"));

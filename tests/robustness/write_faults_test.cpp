@@ -55,7 +55,7 @@ std::string convert(const fs::path& picture, const fs::path& target) {
 
 // The same, in a child process prepared by `setup`; the console text comes
 // back through a pipe.
-ChildResult convertInChild(const fs::path& picture, const fs::path& target,
+ProgramRun convertInChild(const fs::path& picture, const fs::path& target,
                            const std::function<bool()>& setup) {
   return runInChild([&](int out) {
     if (!setup()) return 3;
@@ -68,7 +68,7 @@ TEST(WriteFaults, FullDiskKeepsTheEarlierScript) {
   TempDir dir;
   writePicture(dir / "pic.bmp");
   writeWholeFile(dir / "art.cfg", kOldScript);
-  const ChildResult result = convertInChild(dir / "pic", dir / "art", [] {
+  const ProgramRun result = convertInChild(dir / "pic", dir / "art", [] {
     // Writes beyond 4 KiB fail with EFBIG, as on a full disk, once the
     // signal that would otherwise end the process is ignored.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -77,9 +77,9 @@ TEST(WriteFaults, FullDiskKeepsTheEarlierScript) {
     limit.rlim_cur = 4096;
     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
   });
-  ASSERT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
-  EXPECT_NE(result.output.find(kFailure), std::string::npos) << result.output;
-  EXPECT_EQ(result.output.find("Done!\n"), std::string::npos);
+  ASSERT_TRUE(result.exitedWith(0)) << result.ending();
+  EXPECT_NE(result.out.find(kFailure), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Done!\n"), std::string::npos);
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), kOldScript);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
 }
@@ -136,13 +136,13 @@ TEST(WriteFaults, FolderNotWritable) {
     GTEST_SKIP() << "running as root and no user \"nobody\" to become";
   const uid_t uid = nobody != nullptr ? nobody->pw_uid : 0;
   const gid_t gid = nobody != nullptr ? nobody->pw_gid : 0;
-  const ChildResult result = convertInChild(dir / "pic", dir / "locked" / "art", [=] {
+  const ProgramRun result = convertInChild(dir / "pic", dir / "locked" / "art", [=] {
     if (!asRoot) return true;
     return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
   });
   if (result.exitedWith(3)) GTEST_SKIP() << "could not drop privileges in the child";
-  ASSERT_TRUE(result.exitedWith(0)) << "raw status " << result.rawStatus;
-  EXPECT_NE(result.output.find(kFailure), std::string::npos) << result.output;
+  ASSERT_TRUE(result.exitedWith(0)) << result.ending();
+  EXPECT_NE(result.out.find(kFailure), std::string::npos) << result.out;
   EXPECT_EQ(readWholeFile(dir / "locked" / "art.cfg"), kOldScript);
   std::vector<std::string> inside;
   for (const auto& entry : fs::directory_iterator(dir / "locked")) {
