@@ -20,12 +20,12 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
   return text;
 }
 
-PictureScan scanPicture(const Bitmap& picture) {
+PictureScan scanPicture(const Picture& picture) {
   PictureScan scan;
   unsigned any = 0;
   for (int y = 0; y < picture.height(); ++y) {
     const std::span<const Pixel> row = picture.row(y);
-    for (const Pixel& pixel : row) any |= pixel.Alpha;
+    for (const Pixel& pixel : row) any |= pixel.alpha;
     // The total is the data line's exact length, found without writing a
     // digit: a channel's text is a space and one digit, one more from 10 on
     // and another from 100 on. Counted over the row's bytes, all four
@@ -49,6 +49,6 @@ PictureScan scanPicture(const Bitmap& picture) {
   return scan;
 }
 
-bool pictureHasAlpha(const Bitmap& picture) { return scanPicture(picture).drawalpha; }
+bool pictureHasAlpha(const Picture& picture) { return scanPicture(picture).drawalpha; }
 
 }  // namespace pixelvane

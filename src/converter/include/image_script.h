@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "bitmap.h"
+#include "picture.h"
 
 namespace pixelvane {
 
@@ -100,8 +100,8 @@ constexpr std::size_t channelLength(ChannelCode code) {
 
 // The length of a pixel's group.
 inline std::size_t groupLength(const Pixel& pixel) {
-  return channelLength(kChannelCodes[pixel.Red]) + channelLength(kChannelCodes[pixel.Green]) +
-         channelLength(kChannelCodes[pixel.Blue]) + channelLength(kChannelCodes[pixel.Alpha]);
+  return channelLength(kChannelCodes[pixel.red]) + channelLength(kChannelCodes[pixel.green]) +
+         channelLength(kChannelCodes[pixel.blue]) + channelLength(kChannelCodes[pixel.alpha]);
 }
 
 // The text and length of one channel's code.
@@ -126,8 +126,8 @@ inline char* appendPixelGroup(char* out, const Pixel& pixel) {
     }
     out += (firstBits + static_cast<unsigned>(second >> 32)) / 8;
   };
-  put(kChannelCodes[pixel.Red], kChannelCodes[pixel.Green]);
-  put(kChannelCodes[pixel.Blue], kChannelCodes[pixel.Alpha]);
+  put(kChannelCodes[pixel.red], kChannelCodes[pixel.green]);
+  put(kChannelCodes[pixel.blue], kChannelCodes[pixel.alpha]);
   return out;
 }
 
@@ -139,9 +139,9 @@ struct PictureScan {
   std::uint64_t groupBytes = 0;
 };
 
-PictureScan scanPicture(const Bitmap& picture);
+PictureScan scanPicture(const Picture& picture);
 
 // The alpha switch alone.
-bool pictureHasAlpha(const Bitmap& picture);
+bool pictureHasAlpha(const Picture& picture);
 
 }  // namespace pixelvane

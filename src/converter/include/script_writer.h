@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "bitmap.h"
 #include "buffered_writer.h"
 #include "conversion_pass.h"
 #include "image_script.h"
+#include "picture.h"
 
 namespace pixelvane {
 
 // Writes the whole script of `picture` to `script`: the opening, every pixel's
 // group through the conversion pass, and the closing. Returns whether the
 // alpha switch was set.
-bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak = kHostLineBreak);
 
 struct ScriptFileResult {
@@ -28,7 +28,7 @@ struct ScriptFileResult {
 // Writes the script of `picture` to `target` the safe way: into a temporary
 // file beside it, flushed to the disk and moved over the target only when
 // complete. On failure the target is untouched.
-ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
+ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress);
 
 }  // namespace pixelvane
