@@ -4,12 +4,12 @@
 // form, which the writing includes, and the count of blocks that a few
 // pictures' forms need as well. Every uncompressed depth at 256, 1024
 // and 4096 pixels square, and RLE8 and 32-bit bit fields at 1024 and 4096.
-// Pictures are random noise, made here in memory.
+// Pictures are random noise, made in memory with the tests' bitmap builder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <iostream>
 #include <map>
 #include <random>
 #include <streambuf>
@@ -17,141 +17,111 @@
 #include <utility>
 #include <vector>
 
-#include "bitmap.h"
+#include "bmp_builder.h"
 #include "buffered_writer.h"
 #include "console.h"
 #include "conversion_pass.h"
 #include "image_script.h"
+#include "load_picture.h"
 #include "script_writer.h"
 
 namespace pixelvane {
 namespace {
 
-void putU16(std::vector<char>& out, unsigned value) {
-  for (int i = 0; i < 2; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+using Bytes = std::vector<std::uint8_t>;
+
+// `count` random bytes.
+Bytes noise(std::mt19937& random, std::size_t count) {
+  Bytes bytes(count);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() & 0xFFu);
+  return bytes;
 }
-void putU32(std::vector<char>& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+
+// A full palette of random entries at `bits` bits.
+std::vector<std::array<std::uint8_t, 4>> noisePalette(std::mt19937& random, unsigned bits) {
+  std::vector<std::array<std::uint8_t, 4>> palette(std::size_t{1} << bits);
+  for (auto& entry : palette) {
+    for (std::uint8_t& byte : entry) byte = static_cast<std::uint8_t>(random() & 0xFFu);
+  }
+  return palette;
 }
 
 // An uncompressed bitmap file of random pixels (and, up to 8 bits, a random
 // full palette) of `side` x `side` pixels.
-std::vector<char> noiseFile(int side, unsigned bits) {
-  const std::uint32_t entries = bits <= 8 ? (1u << bits) : 0;
-  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(side) * bits + 31) / 32 * 4;
-  const std::uint32_t offBits = 54 + entries * 4;
-  const std::uint32_t dataBytes = rowBytes * static_cast<std::uint32_t>(side);
-  std::vector<char> file;
-  file.reserve(offBits + dataBytes);
-  file.push_back('B');
-  file.push_back('M');
-  putU32(file, offBits + dataBytes);
-  putU32(file, 0);
-  putU32(file, offBits);
-  putU32(file, 40);
-  putU32(file, static_cast<std::uint32_t>(side));
-  putU32(file, static_cast<std::uint32_t>(side));
-  putU16(file, 1);
-  putU16(file, bits);
-  putU32(file, 0);
-  putU32(file, dataBytes);
-  putU32(file, 2835);
-  putU32(file, 2835);
-  putU32(file, entries);
-  putU32(file, 0);
+Bytes noiseFile(int side, unsigned bits) {
   std::mt19937 random(bits * 7919u + static_cast<unsigned>(side));
-  for (std::uint32_t n = 0; n < entries * 4 + dataBytes; ++n) {
-    file.push_back(static_cast<char>(random() & 0xFFu));
-  }
-  return file;
-}
-
-// The two headers of a file of `side` x `side` pixels; `extra` bytes of
-// masks or palette follow the info header of `infoSize` bytes.
-std::vector<char> headers(int side, unsigned bits, std::uint32_t compression,
-                          std::uint32_t infoSize, std::uint32_t extra, std::uint32_t dataBytes) {
-  const std::uint32_t offBits = 14 + infoSize + extra;
-  std::vector<char> file;
-  file.reserve(offBits + dataBytes);
-  file.push_back('B');
-  file.push_back('M');
-  putU32(file, offBits + dataBytes);
-  putU32(file, 0);
-  putU32(file, offBits);
-  putU32(file, infoSize);
-  putU32(file, static_cast<std::uint32_t>(side));
-  putU32(file, static_cast<std::uint32_t>(side));
-  putU16(file, 1);
-  putU16(file, bits);
-  putU32(file, compression);
-  putU32(file, dataBytes);
-  putU32(file, 2835);
-  putU32(file, 2835);
-  putU32(file, bits <= 8 ? extra / 4 : 0);
-  putU32(file, 0);
-  file.resize(14 + infoSize, 0);
-  return file;
+  testbmp::BmpLayout plan;
+  plan.width = side;
+  plan.height = side;
+  plan.bitCount = static_cast<std::uint16_t>(bits);
+  if (bits <= 8) plan.palette = noisePalette(random, bits);
+  plan.pixelData =
+      noise(random, testbmp::rowBytes(side, plan.bitCount) * static_cast<std::size_t>(side));
+  return testbmp::build(plan);
 }
 
 // A 32-bit bit-field file of random pixels with a 56-byte header holding
 // the red, green, blue and alpha masks.
-std::vector<char> bitFieldsFile(int side, const std::uint32_t (&masks)[4]) {
-  const auto pixels = static_cast<std::uint32_t>(side) * static_cast<std::uint32_t>(side);
-  const std::uint32_t dataBytes = pixels * 4;
-  std::vector<char> file = headers(side, 32, 3, 56, 0, dataBytes);
-  for (int n = 0; n < 4; ++n) {
-    for (int i = 0; i < 4; ++i) {
-      const auto at =
-          std::size_t{54} + 4 * static_cast<std::size_t>(n) + static_cast<std::size_t>(i);
-      file[at] = static_cast<char>((masks[n] >> (8 * i)) & 0xFFu);
-    }
-  }
+Bytes bitFieldsFile(int side, const std::uint32_t (&masks)[4]) {
   std::mt19937 random(static_cast<unsigned>(side) * 31u + masks[0]);
-  for (std::uint32_t n = 0; n < dataBytes; ++n) file.push_back(static_cast<char>(random() & 0xFFu));
-  return file;
+  testbmp::BmpLayout plan;
+  plan.width = side;
+  plan.height = side;
+  plan.bitCount = 32;
+  plan.compression = 3;
+  plan.infoSize = 56;
+  plan.masks = {masks[0], masks[1], masks[2]};
+  plan.alphaMask = masks[3];
+  plan.pixelData = noise(
+      random, std::size_t{4} * static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  return testbmp::build(plan);
 }
 
 // An RLE8 file of `side` x `side` pixels with a random full palette: each row
 // is runs of 1 to 32 pixels of one index mixed with absolute runs of 3 to 32
 // random indices, as an encoder writes a picture with flat areas and detail.
-std::vector<char> rle8File(int side) {
+Bytes rle8File(int side) {
   std::mt19937 random(static_cast<std::mt19937::result_type>(side) * 17u);
-  std::vector<char> codes;
+  Bytes codes;
+  const auto put = [&codes](unsigned value) { codes.push_back(static_cast<std::uint8_t>(value)); };
   for (int y = 0; y < side; ++y) {
     int x = 0;
     while (x < side) {
       const int left = side - x;
       if (random() % 2 == 0 || left < 3) {
         const int count = std::min(left, static_cast<int>(random() % 32) + 1);
-        codes.push_back(static_cast<char>(count));
-        codes.push_back(static_cast<char>(random() & 0xFFu));
+        put(static_cast<unsigned>(count));
+        put(random() & 0xFFu);
         x += count;
       } else {
         const int count = std::min(left, static_cast<int>(random() % 30) + 3);
-        codes.push_back(0);
-        codes.push_back(static_cast<char>(count));
-        for (int k = 0; k < count; ++k) codes.push_back(static_cast<char>(random() & 0xFFu));
-        if (count % 2 != 0) codes.push_back(0);
+        put(0);
+        put(static_cast<unsigned>(count));
+        for (int k = 0; k < count; ++k) put(random() & 0xFFu);
+        if (count % 2 != 0) put(0);
         x += count;
       }
     }
-    codes.push_back(0);
-    codes.push_back(0);  // end of line
+    put(0);
+    put(0);  // end of line
   }
-  codes.push_back(0);
-  codes.push_back(1);  // end of bitmap
-  std::vector<char> file =
-      headers(side, 8, 1, 40, 256 * 4, static_cast<std::uint32_t>(codes.size()));
-  for (int n = 0; n < 256 * 4; ++n) file.push_back(static_cast<char>(random() & 0xFFu));
-  file.insert(file.end(), codes.begin(), codes.end());
-  return file;
+  put(0);
+  put(1);  // end of bitmap
+  testbmp::BmpLayout plan;
+  plan.width = side;
+  plan.height = side;
+  plan.bitCount = 8;
+  plan.compression = 1;
+  plan.palette = noisePalette(random, 8);
+  plan.pixelData = std::move(codes);
+  return testbmp::build(plan);
 }
 
 // The encoded kinds of file the decodeEncoded cases read.
 enum Encoded : int { kRle8 = 0, kByteMasks = 1, kTenTenTenTwo = 2 };
 
-const std::vector<char>& cachedEncoded(int side, int kind) {
-  static std::map<std::pair<int, int>, std::vector<char>> files;
+const Bytes& cachedEncoded(int side, int kind) {
+  static std::map<std::pair<int, int>, Bytes> files;
   auto [at, added] = files.try_emplace({side, kind});
   if (!added) return at->second;
   constexpr std::uint32_t kByte[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
@@ -171,8 +141,8 @@ const std::vector<char>& cachedEncoded(int side, int kind) {
 }
 
 // Made once per size and depth, shared by every case that needs it.
-const std::vector<char>& cachedFile(int side, unsigned bits) {
-  static std::map<std::pair<int, unsigned>, std::vector<char>> files;
+const Bytes& cachedFile(int side, unsigned bits) {
+  static std::map<std::pair<int, unsigned>, Bytes> files;
   auto [at, added] = files.try_emplace({side, bits});
   if (added) at->second = noiseFile(side, bits);
   return at->second;
@@ -181,8 +151,8 @@ const std::vector<char>& cachedFile(int side, unsigned bits) {
 // Reads straight from memory, so that decoding is timed without the disk.
 class MemoryBuffer : public std::streambuf {
  public:
-  explicit MemoryBuffer(const std::vector<char>& bytes) {
-    char* begin = const_cast<char*>(bytes.data());
+  explicit MemoryBuffer(const Bytes& bytes) {
+    char* begin = reinterpret_cast<char*>(const_cast<std::uint8_t*>(bytes.data()));
     setg(begin, begin, begin + bytes.size());
   }
 };
@@ -196,12 +166,11 @@ class NullDevice final : public ConsoleDevice {
 void decode(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
-  const std::vector<char>& file = cachedFile(side, bits);
-  Bitmap picture;
+  const Bytes& file = cachedFile(side, bits);
   for (auto _ : state) {
     MemoryBuffer buffer(file);
     std::istream in(&buffer);
-    benchmark::DoNotOptimize(picture.readFromStream(in, std::cerr));
+    benchmark::DoNotOptimize(loadPicture(in));
   }
   const auto pixels = static_cast<std::int64_t>(side) * side;
   state.SetItemsProcessed(state.iterations() * pixels);
@@ -212,12 +181,11 @@ void decode(benchmark::State& state) {
 // masks (kind 1) and with 10-10-10-2 masks (kind 2).
 void decodeEncoded(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
-  const std::vector<char>& file = cachedEncoded(side, static_cast<int>(state.range(1)));
-  Bitmap picture;
+  const Bytes& file = cachedEncoded(side, static_cast<int>(state.range(1)));
   for (auto _ : state) {
     MemoryBuffer buffer(file);
     std::istream in(&buffer);
-    if (picture.load(in, std::cerr) != BitmapResult::Complete) {
+    if (loadPicture(in).code != LoadCode::Complete) {
       state.SkipWithError("picture did not load whole");
       break;
     }
@@ -228,12 +196,12 @@ void decodeEncoded(benchmark::State& state) {
 }
 
 // The picture of a cached file, decoded once before a case's timed loop.
-Bitmap loadedPicture(benchmark::State& state, const std::vector<char>& file) {
-  Bitmap picture;
+Picture loadedPicture(benchmark::State& state, const Bytes& file) {
   MemoryBuffer buffer(file);
   std::istream in(&buffer);
-  if (!picture.readFromStream(in, std::cerr)) state.SkipWithError("picture did not load");
-  return picture;
+  LoadResult loaded = loadPicture(in);
+  if (!loaded.loaded()) state.SkipWithError("picture did not load");
+  return std::move(loaded.picture);
 }
 
 // Everything the converter does after loading: the alpha scan, the script
@@ -242,8 +210,8 @@ Bitmap loadedPicture(benchmark::State& state, const std::vector<char>& file) {
 void writeScript(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
-  const std::vector<char>& file = cachedFile(side, bits);
-  const Bitmap picture = loadedPicture(state, file);
+  const Bytes& file = cachedFile(side, bits);
+  const Picture picture = loadedPicture(state, file);
   NullDevice device;
   Console console(device);
   std::int64_t scriptBytes = 0;
@@ -267,8 +235,8 @@ void writeScript(benchmark::State& state) {
 void scanScript(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
-  const std::vector<char>& file = cachedFile(side, bits);
-  const Bitmap picture = loadedPicture(state, file);
+  const Bytes& file = cachedFile(side, bits);
+  const Picture picture = loadedPicture(state, file);
   for (auto _ : state) benchmark::DoNotOptimize(scanPicture(picture));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
 }

@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the bitmap reader as the contents of a file and
-// checks what every load must leave behind: a picture of at least 1 x 1
-// whose every pixel can be read.
+// Feeds arbitrary bytes to the picture loader as the contents of a file and
+// checks what every load must give: a picture of at least 1 x 1 whose every
+// pixel can be read, the start-up picture for a refusal, and a diagnostic
+// line for every result but Complete.
 //
 // The input's last byte is not part of the file: it chooses how the bytes
 // reach the reader (a string stream, a stream that cannot seek, or a file on
@@ -19,7 +20,7 @@
 #include <string>
 #include <system_error>
 
-#include "bitmap.h"
+#include "load_picture.h"
 #include "unseekable_stream.h"
 
 namespace pixelvane {
@@ -41,9 +42,9 @@ constexpr std::uint64_t kPixelsReadInFull = std::uint64_t{1} << 12;
 // with white whatever the file holds: a second or more per input under the
 // sanitizers, which would starve the search. The loads here take a smaller
 // limit instead; the unit tests load the largest pictures.
-constexpr BitmapLoadOptions kOptions{std::uint64_t{1} << 16};
+constexpr LoadOptions kOptions{std::uint64_t{1} << 16};
 
-void checkPicture(const Bitmap& bmp) {
+void checkPicture(const Picture& bmp) {
   const int w = bmp.width();
   const int h = bmp.height();
   if (w < 1 || h < 1) broken("picture smaller than 1 x 1");
@@ -53,12 +54,12 @@ void checkPicture(const Bitmap& bmp) {
   unsigned sum = 0;
   if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) <= kPixelsReadInFull) {
     for (int j = 0; j < h; ++j) {
-      for (int i = 0; i < w; ++i) sum += bmp.pixel(i, j).Alpha;
+      for (int i = 0; i < w; ++i) sum += bmp.pixel(i, j).alpha;
     }
   } else {
-    for (int i = 0; i < w; ++i) sum += bmp.pixel(i, 0).Red + unsigned{bmp.pixel(i, h - 1).Red};
-    for (int j = 0; j < h; ++j) sum += bmp.pixel(0, j).Green + unsigned{bmp.pixel(w - 1, j).Green};
-    for (int k = 0; k < w && k < h; ++k) sum += bmp.pixel(k, k).Blue;
+    for (int i = 0; i < w; ++i) sum += bmp.pixel(i, 0).red + unsigned{bmp.pixel(i, h - 1).red};
+    for (int j = 0; j < h; ++j) sum += bmp.pixel(0, j).green + unsigned{bmp.pixel(w - 1, j).green};
+    for (int k = 0; k < w && k < h; ++k) sum += bmp.pixel(k, k).blue;
   }
   // Outside the picture every pixel is white with Alpha 0.
   const Pixel outside[] = {bmp.pixel(-1, 0), bmp.pixel(0, -1), bmp.pixel(w, 0), bmp.pixel(0, h)};
@@ -90,16 +91,16 @@ const fs::path& scratchFile() {
   return path;
 }
 
-BitmapResult load(Bitmap& bmp, Feed feed, const std::string& bytes, std::ostream& diagnostics) {
+LoadResult load(Feed feed, const std::string& bytes, const LoadOptions& options) {
   switch (feed) {
     case Feed::String: {
       std::istringstream in(bytes);
-      return bmp.load(in, diagnostics, kOptions);
+      return loadPicture(in, options);
     }
     case Feed::Unseekable: {
       UnseekableBuffer buffer(bytes);
       std::istream in(&buffer);
-      return bmp.load(in, diagnostics, kOptions);
+      return loadPicture(in, options);
     }
     case Feed::File: {
       {
@@ -107,7 +108,7 @@ BitmapResult load(Bitmap& bmp, Feed feed, const std::string& bytes, std::ostream
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out.flush()) broken("cannot write the scratch file");
       }
-      const BitmapResult loaded = bmp.loadFile(scratchFile(), diagnostics, kOptions);
+      LoadResult loaded = loadPictureFile(scratchFile(), options);
       std::error_code ignored;
       fs::remove(scratchFile(), ignored);
       return loaded;
@@ -126,33 +127,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   --size;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-  // A fresh object, then one that already holds a picture: a load over an
-  // earlier picture must end the same way. One at a time, so that no two
-  // large pictures are held at once.
-  BitmapResult loaded = BitmapResult::Complete;
+  // Each load gives a picture of its own; the first goes before the second
+  // is made, so that no two large pictures are held at once.
+  LoadCode code = LoadCode::Complete;
   int width = 0;
   int height = 0;
   {
-    Bitmap fresh;
-    std::ostringstream diagnostics;
-    loaded = load(fresh, feed, bytes, diagnostics);
-    checkPicture(fresh);
-    const std::string text = diagnostics.str();
-    if (loaded != BitmapResult::Complete && text.empty()) broken("load without its diagnostic");
-    if (loaded == BitmapResult::Complete && !text.empty()) broken("diagnostic for a whole load");
+    const LoadResult loaded = load(feed, bytes, kOptions);
+    checkPicture(loaded.picture);
+    const std::string& text = loaded.diagnostic;
+    code = loaded.code;
+    if (code != LoadCode::Complete && text.empty()) broken("load without its diagnostic");
+    if (code == LoadCode::Complete && !text.empty()) broken("diagnostic for a whole load");
     if (!text.empty() && text.back() != '\n') broken("diagnostic is not a whole line");
-    width = fresh.width();
-    height = fresh.height();
+    if (text.find('\n') + 1 != text.size() && !text.empty()) broken("more than one line");
+    if (!loaded.loaded() && (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
+                             !(loaded.picture.pixel(0, 0) == Pixel{}))) {
+      broken("refusal with a picture other than the start-up one");
+    }
+    width = loaded.picture.width();
+    height = loaded.picture.height();
   }
   if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kPixelsReadInFull) {
     return 0;  // a second large load would only repeat the first
   }
-  Bitmap reused;
-  std::ostringstream ignored;
-  load(reused, feed, bytes, ignored);
-  if (load(reused, feed, bytes, ignored) != loaded) broken("second load of the same bytes differs");
-  checkPicture(reused);
-  if (reused.width() != width || reused.height() != height) {
+  // Without diagnostics the same load gives the same result and no text.
+  LoadOptions quiet = kOptions;
+  quiet.diagnose = false;
+  const LoadResult again = load(feed, bytes, quiet);
+  if (again.code != code) broken("second load of the same bytes differs");
+  if (!again.diagnostic.empty()) broken("diagnostic made while diagnostics are off");
+  checkPicture(again.picture);
+  if (again.picture.width() != width || again.picture.height() != height) {
     broken("second load of the same bytes gives another size");
   }
   return 0;

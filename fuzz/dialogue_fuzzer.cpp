@@ -16,9 +16,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "bitmap.h"
 #include "console.h"
 #include "dialogue.h"
+#include "load_picture.h"
 
 namespace pixelvane {
 namespace {

@@ -10,18 +10,17 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "batch_progress.h"
-#include "bitmap.h"
 #include "checked_output.h"
 #include "conversion_summary.h"
 #include "file_names.h"
 #include "interrupt_cleanup.h"
+#include "load_picture.h"
 #include "script_names.h"
 #include "script_writer.h"
 #include "standard_streams.h"
@@ -35,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
-struct Picture {
+// One picture to convert and where its script goes.
+struct Job {
   fs::path path;
   fs::path script;
   std::string name;        // as shown in messages
@@ -79,7 +79,7 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-std::string sizeText(const Bitmap& picture, const fs::path& script) {
+std::string sizeText(const Picture& picture, const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
   return conversionSummary(picture.width(), picture.height(),
@@ -106,7 +106,7 @@ class SharedPixelCount final : public PassProgress {
   std::uint64_t counted_ = 0;
 };
 
-Outcome convert(const Picture& job, std::atomic<std::uint64_t>& pixelsDone) {
+Outcome convert(const Job& job, std::atomic<std::uint64_t>& pixelsDone) {
   Outcome outcome;
   SharedPixelCount progress(pixelsDone);
   const auto failed = [&](const std::string& reason) {
@@ -118,14 +118,14 @@ Outcome convert(const Picture& job, std::atomic<std::uint64_t>& pixelsDone) {
     } else {
       // Each thread has its own picture, so at most as many pictures as
       // threads are in memory at once.
-      Bitmap picture;
-      std::ostringstream diagnostics;
-      if (!picture.readFromFile(job.path, diagnostics)) {
-        const std::string said = oneLine(diagnostics.str());
+      const LoadResult loaded = loadPictureFile(job.path);
+      const Picture& picture = loaded.picture;
+      if (!loaded.loaded()) {
+        const std::string said = oneLine(loaded.diagnostic);
         failed(said.empty() ? "not a bitmap this program reads" : said);
       } else {
-        if (!diagnostics.view().empty()) {
-          outcome.warning = job.name + ": " + oneLine(diagnostics.str()) + "\n";
+        if (!loaded.diagnostic.empty()) {
+          outcome.warning = job.name + ": " + oneLine(loaded.diagnostic) + "\n";
         }
         const ScriptFileResult result =
             writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
@@ -164,7 +164,7 @@ unsigned threadCount(unsigned asked, std::size_t pictures) {
 // The work shared by the converting threads and the thread that reports.
 class Run {
  public:
-  explicit Run(std::vector<Picture> pictures)
+  explicit Run(std::vector<Job> pictures)
       : pictures_(std::move(pictures)), outcomes_(pictures_.size()) {}
 
   // Converts pictures until none is left.
@@ -188,7 +188,7 @@ class Run {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
-    for (const Picture& picture : pictures_) pixels += picture.pixels;
+    for (const Job& picture : pictures_) pixels += picture.pixels;
     bool allConverted = true;
     std::size_t written = 0;
     std::size_t shownLength = 0;
@@ -240,7 +240,7 @@ class Run {
     return std::min(next_.exchange(pictures_.size()), pictures_.size());
   }
 
-  std::vector<Picture> pictures_;
+  std::vector<Job> pictures_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::uint64_t> pixelsDone_{0};
   std::mutex mutex_;
@@ -260,7 +260,7 @@ int runBatch(const BatchOptions& options) {
     }
   }
 
-  std::vector<Picture> pictures;
+  std::vector<Job> pictures;
   std::vector<fs::path> picturePaths;
   std::vector<fs::path> scriptPaths;
   for (const std::string& given : options.pictures) {
@@ -271,8 +271,8 @@ int runBatch(const BatchOptions& options) {
     scriptPaths.push_back(script);
   }
   if (const auto clash = findNameClash(picturePaths, scriptPaths)) {
-    const Picture& first = pictures[clash->first];
-    const Picture& second = pictures[clash->second];
+    const Job& first = pictures[clash->first];
+    const Job& second = pictures[clash->second];
     if (clash->replacesPicture) {
       return refuse("the script of '" + first.name + "' would replace the picture '" + second.name +
                     "'; nothing was converted");
@@ -280,7 +280,7 @@ int runBatch(const BatchOptions& options) {
     return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
                   first.scriptName + "'; nothing was converted");
   }
-  for (Picture& picture : pictures) picture.pixels = pixelsAnnouncedIn(picture.path);
+  for (Job& picture : pictures) picture.pixels = pixelsAnnouncedIn(picture.path);
 
   const unsigned threads = threadCount(options.jobs, pictures.size());
   Run run(std::move(pictures));

@@ -42,7 +42,7 @@ void ConsoleProgressField::startRow(int row, int height, std::size_t width) {
   if (everyPixel_) console_.writeRepeated(field.text(), width - 1);
 }
 
-void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
+void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                        const DataLineForm& form) {
   const int width = picture.width();
   const int height = picture.height();

@@ -1,14 +1,13 @@
 #include "dialogue.h"
 
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "banner.h"
-#include "bitmap.h"
 #include "consolegraphics.h"
 #include "file_names.h"
 #include "input_names.h"
+#include "load_picture.h"
 #include "script_writer.h"
 
 namespace pixelvane {
@@ -57,7 +56,7 @@ void reportFailure(Console& console, std::string_view message) {
 // Writes the script for `picture` under `scriptName`, with the console's
 // progress field and the messages after the pass. The file appears only once
 // it is complete; false when any part of writing it failed.
-bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::string& scriptName) {
+bool convertAndWrite(const DialogueIo& io, const Picture& picture, const std::string& scriptName) {
   Console& console = io.console;
   ConsoleProgressField progress(console);
   const ScriptFileResult result =
@@ -79,7 +78,6 @@ bool convertAndWrite(const DialogueIo& io, const Bitmap& picture, const std::str
 
 void runDialogue(const DialogueIo& io) {
   Console& console = io.console;
-  Bitmap SomeImg;
   std::string filename;
 
   writeBanner(console);
@@ -95,10 +93,10 @@ void runDialogue(const DialogueIo& io) {
       continue;
     }
 
-    std::ostringstream diagnostics;
-    const bool loaded = SomeImg.readFromFile(*picturePath, diagnostics);
-    console.write(diagnostics.view());
-    if (!loaded) {
+    // One picture a round: the last one's memory has gone before this load.
+    const LoadResult loaded = loadPictureFile(*picturePath);
+    console.write(loaded.diagnostic);
+    if (!loaded.loaded()) {
       reportFailure(console, "Failed to load image!\n\n");
       continue;
     }
@@ -114,7 +112,7 @@ void runDialogue(const DialogueIo& io) {
     pause(io, 500);
 
     filename = scriptNameFor(filename);
-    const bool written = convertAndWrite(io, SomeImg, filename);
+    const bool written = convertAndWrite(io, loaded.picture, filename);
 
     pause(io, 500);
     if (written) {

@@ -102,12 +102,12 @@ std::uint64_t rowGroupBytes(std::span<const Pixel> row) {
 
 }  // namespace
 
-PictureScan scanPicture(const Bitmap& picture) {
+PictureScan scanPicture(const Picture& picture) {
   PictureScan scan;
   unsigned any = 0;
   for (int y = 0; y < picture.height(); ++y) {
     const std::span<const Pixel> row = picture.row(y);
-    for (const Pixel& pixel : row) any |= pixel.Alpha;
+    for (const Pixel& pixel : row) any |= pixel.alpha;
     // The total is the data line's exact length.
     scan.groupBytes += rowGroupBytes(row);
   }
@@ -115,7 +115,7 @@ PictureScan scanPicture(const Bitmap& picture) {
   return scan;
 }
 
-std::uint64_t countConcatBlocks(const Bitmap& picture, std::size_t blockLimit) {
+std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit) {
   assert(blockLimit >= kMaxGroupSize + 2 && "a block must hold one pixel group");
   // The same rule as the conversion pass: a group that would take the block's
   // content (the space after "[", the groups, the space before "]") past
@@ -143,7 +143,7 @@ std::uint64_t countConcatBlocks(const Bitmap& picture, std::size_t blockLimit) {
   return blocks;
 }
 
-DataLineForm dataLineForm(const Bitmap& picture, std::uint64_t groupBytes,
+DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
                           const BlockLimits& limits) {
   if (groupBytes + 2 <= limits.oneBlock) return DataLineForm::oneBlock();
   const std::uint64_t limit = limits.concatBlock;
@@ -160,6 +160,6 @@ DataLineForm dataLineForm(const Bitmap& picture, std::uint64_t groupBytes,
   return DataLineForm::concat(nesting, limits.concatBlock);
 }
 
-bool pictureHasAlpha(const Bitmap& picture) { return scanPicture(picture).drawalpha; }
+bool pictureHasAlpha(const Picture& picture) { return scanPicture(picture).drawalpha; }
 
 }  // namespace pixelvane

@@ -4,7 +4,7 @@
 
 namespace pixelvane {
 
-bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak, const BlockLimits& limits) {
   // One scan finds the alpha switch and the groups' length, so the data
   // line's form is known before its first byte.
@@ -16,7 +16,7 @@ bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgres
   return scan.drawalpha;
 }
 
-ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
+ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted) {
   AtomicFile file(target);
   // For the dialogue the pass runs even when the temporary file could not be

@@ -12,6 +12,7 @@
 #include "credit_line.h"
 #include "expected_dialogue.h"
 #include "image_script.h"
+#include "load_picture.h"
 #include "reference_script.h"
 #include "screen_model.h"
 #include "script_writer.h"
@@ -20,22 +21,20 @@ namespace pixelvane {
 
 namespace {
 
-Bitmap load(const std::vector<std::uint8_t>& bytes) {
+Picture load(const std::vector<std::uint8_t>& bytes) {
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
-  std::ostringstream diagnostics;
-  Bitmap picture;
-  EXPECT_TRUE(picture.readFromStream(in, diagnostics));
-  EXPECT_EQ(diagnostics.str(), "");
-  return picture;
+  LoadResult result = loadPicture(in);
+  EXPECT_EQ(result.code, LoadCode::Complete);
+  return std::move(result.picture);
 }
 
-std::vector<std::vector<ReferencePixel>> rowsOf(const Bitmap& picture) {
+std::vector<std::vector<ReferencePixel>> rowsOf(const Picture& picture) {
   std::vector<std::vector<ReferencePixel>> rows;
   for (int y = 0; y < picture.height(); ++y) {
     auto& row = rows.emplace_back();
     for (int x = 0; x < picture.width(); ++x) {
       const Pixel p = picture.pixel(x, y);
-      row.push_back({p.Red, p.Green, p.Blue, p.Alpha});
+      row.push_back({p.red, p.green, p.blue, p.alpha});
     }
   }
   return rows;
@@ -43,7 +42,7 @@ std::vector<std::vector<ReferencePixel>> rowsOf(const Bitmap& picture) {
 
 // The whole script as the converter streams it, through a buffer of the
 // given size.
-std::string streamedScript(const Bitmap& picture, std::size_t bufferSize, Console& console) {
+std::string streamedScript(const Picture& picture, std::size_t bufferSize, Console& console) {
   std::string file;
   BufferedWriter script(
       [&file](const char* data, std::size_t size) {
@@ -89,7 +88,7 @@ TEST(ProgressField, BacksOverThePreviousFieldAndRightAligns) {
 }
 
 TEST(ConversionPass, OneProgressFieldPerPixelAndAFlushPerNewFigure) {
-  const Bitmap picture = load(testbmp::encode(
+  const Picture picture = load(testbmp::encode(
       std::vector<std::vector<testbmp::Rgba>>(3, std::vector<testbmp::Rgba>(5, {1, 2, 3, 0})), 24));
   ConsoleRecorder device;
   Console console(device, 1 << 16);
@@ -118,7 +117,7 @@ class ProgressOnAScreen : public testing::TestWithParam<ScreenCase> {};
 // screen ends up showing what the pipe's field per pixel shows.
 TEST_P(ProgressOnAScreen, OneFieldPerNewFigureShowingWhatThePipeShows) {
   const ScreenCase& c = GetParam();
-  const Bitmap picture = load(testbmp::encode(
+  const Picture picture = load(testbmp::encode(
       std::vector<std::vector<testbmp::Rgba>>(
           static_cast<std::size_t>(c.height),
           std::vector<testbmp::Rgba>(static_cast<std::size_t>(c.width), {1, 2, 3, 0})),
@@ -148,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConversionPass, TopRowFirstLeftToRight) {
   // 3 x 2: the top row is red, green, blue; the bottom row grey levels.
-  const Bitmap picture = load(testbmp::encode({{{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}},
-                                               {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}},
-                                              24));
+  const Picture picture = load(testbmp::encode({{{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}},
+                                                {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}},
+                                               24));
   ConsoleRecorder device;
   Console console(device);
   EXPECT_EQ(streamedScript(picture, 1 << 16, console),
@@ -196,7 +195,7 @@ TEST_P(StreamedScript, EqualsTheScriptBuiltInMemory) {
     }
     file = testbmp::encode(rows, c.bitCount);
   }
-  const Bitmap picture = load(file);
+  const Picture picture = load(file);
   ASSERT_EQ(picture.width(), c.width);
   ConsoleRecorder device;
   Console console(device);
@@ -231,7 +230,7 @@ TEST(ScanTotal, IsTheLengthOfTheGroupsForEveryValue) {
       rows[1].push_back(
           {static_cast<std::uint8_t>(v * 3), v, v, static_cast<std::uint8_t>(255 - v)});
     }
-    const Bitmap picture = load(testbmp::encode(rows, 32));
+    const Picture picture = load(testbmp::encode(rows, 32));
     const std::string reference = referenceScript(rowsOf(picture));
     EXPECT_EQ(scanPicture(picture).groupBytes,
               reference.size() - reference.find("imgdata = [ ") - 12 - 2)

@@ -15,6 +15,7 @@
 #include "conversion_pass.h"
 #include "engine_model.h"
 #include "image_script.h"
+#include "load_picture.h"
 #include "reference_script.h"
 #include "script_writer.h"
 
@@ -25,15 +26,15 @@ namespace {
 // Pixel (x, y) of a test picture.
 using PixelAt = std::function<testbmp::Rgba(int x, int y)>;
 
-struct Picture {
-  Bitmap bitmap;
+struct TestPicture {
+  Picture loaded;
   std::vector<std::vector<ReferencePixel>> rows;  // the same pixels, for the reference
 };
 
 // A 32-bit picture of `width` x `height` pixels, loaded by the reader.
-Picture makePicture(int width, int height, const PixelAt& pixelAt) {
+TestPicture makePicture(int width, int height, const PixelAt& pixelAt) {
   std::vector<std::vector<testbmp::Rgba>> rows(static_cast<std::size_t>(height));
-  Picture picture;
+  TestPicture picture;
   for (int y = 0; y < height; ++y) {
     auto& reference = picture.rows.emplace_back();
     for (int x = 0; x < width; ++x) {
@@ -44,9 +45,9 @@ Picture makePicture(int width, int height, const PixelAt& pixelAt) {
   }
   const std::vector<std::uint8_t> file = testbmp::encode(rows, 32);
   std::istringstream in(std::string(file.begin(), file.end()));
-  std::ostringstream diagnostics;
-  EXPECT_TRUE(picture.bitmap.readFromStream(in, diagnostics));
-  EXPECT_EQ(diagnostics.str(), "");
+  LoadResult result = loadPicture(in);
+  EXPECT_EQ(result.code, LoadCode::Complete);
+  picture.loaded = std::move(result.picture);
   return picture;
 }
 
@@ -69,7 +70,7 @@ std::string collect(const std::function<void(BufferedWriter&)>& write, std::size
 }
 
 // The whole script as the writer streams it.
-std::string streamedScript(const Bitmap& picture, std::size_t bufferSize,
+std::string streamedScript(const Picture& picture, std::size_t bufferSize,
                            const BlockLimits& limits = kGameBlockLimits) {
   return collect(
       [&](BufferedWriter& script) {
@@ -80,7 +81,7 @@ std::string streamedScript(const Bitmap& picture, std::size_t bufferSize,
 }
 
 // Every group of the picture, as the one-block data line holds them.
-std::string allGroups(const Bitmap& picture) {
+std::string allGroups(const Picture& picture) {
   return collect(
       [&](BufferedWriter& script) {
         NoProgress progress;
@@ -203,15 +204,15 @@ class LongDataLine : public testing::TestWithParam<LongLineCase> {};
 
 TEST_P(LongDataLine, BlocksHoldEveryGroupWithinTheGamesLimits) {
   const LongLineCase& c = GetParam();
-  const Picture picture = makePicture(c.width, c.height, c.pixelAt);
-  const std::string groups = allGroups(picture.bitmap);
-  const PictureScan scan = scanPicture(picture.bitmap);
+  const TestPicture picture = makePicture(c.width, c.height, c.pixelAt);
+  const std::string groups = allGroups(picture.loaded);
+  const PictureScan scan = scanPicture(picture.loaded);
   EXPECT_EQ(scan.groupBytes, groups.size());
   if (c.groupBytes != 0) {
     EXPECT_EQ(scan.groupBytes, c.groupBytes);
   }
 
-  const std::string script = streamedScript(picture.bitmap, std::size_t{1} << 20);
+  const std::string script = streamedScript(picture.loaded, std::size_t{1} << 20);
   const DataBlocks blocks = blocksOf(script);
   ASSERT_EQ(blocks.concat, c.concat);
   if (!c.concat) {
@@ -246,10 +247,10 @@ TEST_P(LongDataLine, BlocksHoldEveryGroupWithinTheGamesLimits) {
 // in memory.
 TEST_P(LongDataLine, StreamedEqualsTheScriptBuiltInMemory) {
   const LongLineCase& c = GetParam();
-  const Picture picture = makePicture(c.width, c.height, c.pixelAt);
+  const TestPicture picture = makePicture(c.width, c.height, c.pixelAt);
   const std::string reference = referenceScript(picture.rows);
   for (const std::size_t bufferSize : {std::size_t{1} << 20, std::size_t{4099}, std::size_t{17}}) {
-    const std::string script = streamedScript(picture.bitmap, bufferSize);
+    const std::string script = streamedScript(picture.loaded, bufferSize);
     EXPECT_EQ(script.size(), reference.size()) << "buffer " << bufferSize;
     EXPECT_TRUE(script == reference) << "buffer " << bufferSize;
   }
@@ -358,8 +359,8 @@ class NestedConcats : public testing::TestWithParam<NestingCase> {};
 // in order, with no concat of more than 25 arguments and no block too long.
 TEST_P(NestedConcats, TheGameGetsEveryValue) {
   const NestingCase& c = GetParam();
-  const Picture picture = makePicture(c.width, c.height, c.pixelAt);
-  const std::string script = streamedScript(picture.bitmap, std::size_t{1} << 20, kSmallLimits);
+  const TestPicture picture = makePicture(c.width, c.height, c.pixelAt);
+  const std::string script = streamedScript(picture.loaded, std::size_t{1} << 20, kSmallLimits);
   const std::string_view value = dataLineValue(script);
   std::string opening;
   for (std::size_t level = 0; level <= c.nesting; ++level) opening += "(concat ";
@@ -386,7 +387,7 @@ TEST_P(NestedConcats, TheGameGetsEveryValue) {
   for (const std::uint64_t blockValues : reading.blockValues) {
     EXPECT_EQ(blockValues % 4, 0u) << "a group is split";
   }
-  EXPECT_EQ(countConcatBlocks(picture.bitmap, kSmallLimits.concatBlock),
+  EXPECT_EQ(countConcatBlocks(picture.loaded, kSmallLimits.concatBlock),
             reading.blockValues.size());
   if (c.blocks != 0) {
     EXPECT_EQ(reading.blockValues.size(), c.blocks);
@@ -395,10 +396,10 @@ TEST_P(NestedConcats, TheGameGetsEveryValue) {
 
 TEST_P(NestedConcats, StreamedEqualsTheScriptBuiltPlainly) {
   const NestingCase& c = GetParam();
-  const Picture picture = makePicture(c.width, c.height, c.pixelAt);
+  const TestPicture picture = makePicture(c.width, c.height, c.pixelAt);
   const std::string reference = referenceScript(picture.rows, "\n", kSmallReferenceLimits);
   for (const std::size_t bufferSize : {std::size_t{1} << 20, std::size_t{4099}, std::size_t{17}}) {
-    EXPECT_EQ(streamedScript(picture.bitmap, bufferSize, kSmallLimits), reference)
+    EXPECT_EQ(streamedScript(picture.loaded, bufferSize, kSmallLimits), reference)
         << "buffer " << bufferSize;
   }
 }

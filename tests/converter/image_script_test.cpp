@@ -103,10 +103,10 @@ TEST(PixelGroup, IsRedGreenBlueAlphaEachAfterASpace) {
     EXPECT_EQ(groupLength(p), text.size()) << text;
     return text;
   };
-  EXPECT_EQ(group(Pixel{.Blue = 0, .Green = 0, .Red = 255, .Alpha = 0}), " 255 0 0 0");
-  EXPECT_EQ(group(Pixel{.Blue = 3, .Green = 70, .Red = 7, .Alpha = 128}), " 7 70 3 128");
-  EXPECT_EQ(group(Pixel{.Blue = 255, .Green = 255, .Red = 255, .Alpha = 255}), " 255 255 255 255");
-  EXPECT_EQ(group(Pixel{.Blue = 0, .Green = 0, .Red = 0, .Alpha = 0}), " 0 0 0 0");
+  EXPECT_EQ(group(Pixel{.red = 255, .green = 0, .blue = 0, .alpha = 0}), " 255 0 0 0");
+  EXPECT_EQ(group(Pixel{.red = 7, .green = 70, .blue = 3, .alpha = 128}), " 7 70 3 128");
+  EXPECT_EQ(group(Pixel{.red = 255, .green = 255, .blue = 255, .alpha = 255}), " 255 255 255 255");
+  EXPECT_EQ(group(Pixel{.red = 0, .green = 0, .blue = 0, .alpha = 0}), " 0 0 0 0");
 }
 
 }  // namespace

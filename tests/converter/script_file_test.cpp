@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "load_picture.h"
 #include "script_writer.h"
 #include "temp_dir.h"
 
@@ -24,18 +25,17 @@ class RowCount final : public PassProgress {
   int rows = 0;
 };
 
-Bitmap threeRows() {
+Picture threeRows() {
   const std::vector<std::uint8_t> file =
       testbmp::encode({{{1, 2, 3, 0}}, {{4, 5, 6, 0}}, {{7, 8, 9, 0}}}, 24);
   std::istringstream in(std::string(file.begin(), file.end()));
-  std::ostringstream diagnostics;
-  Bitmap picture;
-  EXPECT_TRUE(picture.readFromStream(in, diagnostics));
-  return picture;
+  LoadResult loaded = loadPicture(in);
+  EXPECT_TRUE(loaded.loaded());
+  return std::move(loaded.picture);
 }
 
 TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
-  const Bitmap picture = threeRows();
+  const Picture picture = threeRows();
   TempDir dir;
   for (const auto& [unstarted, rows] : {std::pair{UnstartedScript::convertAnyway, 3},
                                         std::pair{UnstartedScript::skipConversion, 0}}) {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_test_support.h"
+#include "picture_loading.h"
 
 namespace pixelvane {
 
 namespace {
 
-using namespace bitmap_test;
+using namespace load_test;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Depth {
@@ -123,31 +123,30 @@ TEST_P(MalformedHeader, FailsCleanlyOrLoadsTheAnnouncedSize) {
   c.lie.apply(file);
   saveForMeasuring(c.depth.name + "-" + c.lie.name, file);
 
-  Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, file);
+  const LoadResult result = loadBytes(file);
   switch (c.lie.outcome) {
     case Outcome::Whole:
-      EXPECT_TRUE(result.ok);
-      EXPECT_EQ(result.diagnostics, "");
-      EXPECT_EQ(pictureOf(bmp), s.picture);
+      EXPECT_TRUE(result.loaded());
+      EXPECT_EQ(result.diagnostic, "");
+      EXPECT_EQ(pictureOf(result.picture), s.picture);
       break;
     case Outcome::Flipped:
-      EXPECT_TRUE(result.ok);
-      EXPECT_EQ(result.diagnostics, "");
-      EXPECT_EQ(pictureOf(bmp), Picture(s.picture.rbegin(), s.picture.rend()));
+      EXPECT_TRUE(result.loaded());
+      EXPECT_EQ(result.diagnostic, "");
+      EXPECT_EQ(pictureOf(result.picture), Rows(s.picture.rbegin(), s.picture.rend()));
       break;
     case Outcome::White:
-      EXPECT_TRUE(result.ok);
-      EXPECT_TRUE(isOneLine(result.diagnostics));
-      EXPECT_EQ(pictureOf(bmp), blankPicture(kWidth, kHeight));
+      EXPECT_TRUE(result.loaded());
+      EXPECT_TRUE(isOneLine(result.diagnostic));
+      EXPECT_EQ(pictureOf(result.picture), blankPicture(kWidth, kHeight));
       break;
     case Outcome::Fails:
-      EXPECT_FALSE(result.ok);
-      EXPECT_TRUE(isOneLine(result.diagnostics));
-      EXPECT_EQ(pictureOf(bmp), blankPicture(1, 1));
+      EXPECT_FALSE(result.loaded());
+      EXPECT_TRUE(isOneLine(result.diagnostic));
+      EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
       break;
   }
-  EXPECT_NE(result.diagnostics.find(c.lie.diagnostic), std::string::npos) << result.diagnostics;
+  EXPECT_NE(result.diagnostic.find(c.lie.diagnostic), std::string::npos) << result.diagnostic;
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MalformedHeader, ::testing::ValuesIn(allCases()),
@@ -167,22 +166,21 @@ TEST(MalformedCuts, EveryLengthOfEveryLyingFile) {
                    " bytes");
       const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
       saveForMeasuring(c.depth.name + "-" + c.lie.name + "-cut" + std::to_string(length), cut);
-      Bitmap bmp;
-      const LoadResult result = loadBytes(bmp, cut);
+      const LoadResult result = loadBytes(cut);
       const bool refused = length < 54 || c.lie.outcome == Outcome::Fails;
-      EXPECT_EQ(result.ok, !refused);
+      EXPECT_EQ(result.loaded(), !refused);
       if (refused) {
-        EXPECT_TRUE(isOneLine(result.diagnostics));
-        EXPECT_EQ(bmp.width(), 1);
-        EXPECT_EQ(bmp.height(), 1);
+        EXPECT_TRUE(isOneLine(result.diagnostic));
+        EXPECT_EQ(result.picture.width(), 1);
+        EXPECT_EQ(result.picture.height(), 1);
         continue;
       }
-      EXPECT_EQ(bmp.width(), kWidth);
-      EXPECT_EQ(bmp.height(), kHeight);
+      EXPECT_EQ(result.picture.width(), kWidth);
+      EXPECT_EQ(result.picture.height(), kHeight);
       if (length < whole.size() || c.lie.outcome == Outcome::White) {
-        EXPECT_TRUE(isOneLine(result.diagnostics));
+        EXPECT_TRUE(isOneLine(result.diagnostic));
       } else {
-        EXPECT_EQ(result.diagnostics, "");
+        EXPECT_EQ(result.diagnostic, "");
       }
     }
   }
@@ -211,15 +209,14 @@ TEST_P(RowArithmetic, LoadsWhiteAtTheAnnouncedSize) {
   if (w.bits <= 8) layout.palette = {{0, 0, 0, 0}};
   const Bytes file = testbmp::build(layout);
   saveForMeasuring("rows-" + w.name, file);
-  Bitmap bmp;
-  const LoadResult result = loadBytes(bmp, file);
-  ASSERT_TRUE(result.ok) << result.diagnostics;
-  EXPECT_TRUE(isOneLine(result.diagnostics));
-  EXPECT_EQ(bmp.width(), w.width);
-  EXPECT_EQ(bmp.height(), w.height);
+  const LoadResult result = loadBytes(file);
+  ASSERT_TRUE(result.loaded()) << result.diagnostic;
+  EXPECT_TRUE(isOneLine(result.diagnostic));
+  EXPECT_EQ(result.picture.width(), w.width);
+  EXPECT_EQ(result.picture.height(), w.height);
   for (const auto& [i, j] : {std::pair{0, 0}, std::pair{w.width - 1, w.height - 1},
                              std::pair{w.width / 2, w.height / 2}}) {
-    EXPECT_EQ(bmp.pixel(i, j), kWhite) << i << ", " << j;
+    EXPECT_EQ(result.picture.pixel(i, j), kWhite) << i << ", " << j;
   }
 }
 

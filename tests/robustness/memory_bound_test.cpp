@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
 #include "bmp_builder.h"
 #include "child_process.h"
+#include "load_picture.h"
 
 namespace pixelvane {
 
@@ -62,12 +62,10 @@ TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
     const rlimit limit{kAddressSpace, kAddressSpace};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
     std::istringstream in(std::string(file.begin(), file.end()));
-    std::ostringstream diagnostics;
-    Bitmap bmp;
-    const bool loaded = bmp.readFromStream(in, diagnostics);
-    writeAll(out, diagnostics.str());
-    if (loaded) return 1;
-    return bmp.width() == 1 && bmp.height() == 1 ? 0 : 2;
+    const LoadResult loaded = loadPicture(in);
+    writeAll(out, loaded.diagnostic);
+    if (loaded.loaded()) return 1;
+    return loaded.picture.width() == 1 && loaded.picture.height() == 1 ? 0 : 2;
   });
   EXPECT_TRUE(result.exitedWith(0)) << result.ending();
   EXPECT_NE(result.out.find("larger than the limit"), std::string::npos) << result.out;

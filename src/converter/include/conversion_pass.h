@@ -6,10 +6,10 @@
 #include <array>
 #include <string_view>
 
-#include "bitmap.h"
 #include "buffered_writer.h"
 #include "console.h"
 #include "image_script.h"
+#include "picture.h"
 
 namespace pixelvane {
 
@@ -62,7 +62,7 @@ class ConsoleProgressField final : public PassProgress {
 // between two groups wherever the next group would take the block past its
 // limit. The script's buffer must hold
 // at least one whole group (kMaxGroupSize bytes).
-void runConversionPass(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
+void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                        const DataLineForm& form = DataLineForm::oneBlock());
 
 }  // namespace pixelvane

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bitmap.h"
+#include "picture.h"
 
 namespace pixelvane {
 
@@ -135,8 +135,8 @@ constexpr std::size_t channelLength(ChannelCode code) {
 
 // The length of a pixel's group.
 inline std::size_t groupLength(const Pixel& pixel) {
-  return channelLength(kChannelCodes[pixel.Red]) + channelLength(kChannelCodes[pixel.Green]) +
-         channelLength(kChannelCodes[pixel.Blue]) + channelLength(kChannelCodes[pixel.Alpha]);
+  return channelLength(kChannelCodes[pixel.red]) + channelLength(kChannelCodes[pixel.green]) +
+         channelLength(kChannelCodes[pixel.blue]) + channelLength(kChannelCodes[pixel.alpha]);
 }
 
 // The text and length of one channel's code.
@@ -161,8 +161,8 @@ inline char* appendPixelGroup(char* out, const Pixel& pixel) {
     }
     out += (firstBits + static_cast<unsigned>(second >> 32)) / 8;
   };
-  put(kChannelCodes[pixel.Red], kChannelCodes[pixel.Green]);
-  put(kChannelCodes[pixel.Blue], kChannelCodes[pixel.Alpha]);
+  put(kChannelCodes[pixel.red], kChannelCodes[pixel.green]);
+  put(kChannelCodes[pixel.blue], kChannelCodes[pixel.alpha]);
   return out;
 }
 
@@ -174,22 +174,22 @@ struct PictureScan {
   std::uint64_t groupBytes = 0;
 };
 
-PictureScan scanPicture(const Bitmap& picture);
+PictureScan scanPicture(const Picture& picture);
 
 // How many blocks of at most `blockLimit` bytes of content the concat form
 // splits the picture's groups into, each block taking groups while they fit.
 // `blockLimit` must hold at least one group (kMaxGroupSize + 2).
-std::uint64_t countConcatBlocks(const Bitmap& picture, std::size_t blockLimit);
+std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit);
 
 // The form of the picture's data line, from the groups' length in its scan.
 // The concat form's nesting needs the number of blocks; the length alone
 // bounds it closely (every block but the last is full to within one group),
 // and the blocks are counted only in the rare case that the bounds fall on
 // two sides of a nesting step.
-DataLineForm dataLineForm(const Bitmap& picture, std::uint64_t groupBytes,
+DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
                           const BlockLimits& limits = kGameBlockLimits);
 
 // The alpha switch alone.
-bool pictureHasAlpha(const Bitmap& picture);
+bool pictureHasAlpha(const Picture& picture);
 
 }  // namespace pixelvane

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "bitmap.h"
 #include "buffered_writer.h"
 #include "conversion_pass.h"
 #include "image_script.h"
+#include "picture.h"
 
 namespace pixelvane {
 
@@ -17,7 +17,7 @@ namespace pixelvane {
 // group through the conversion pass, and the closing. Returns whether the
 // alpha switch was set. Scripts for the game are written with its own block
 // limits.
-bool writeImageScript(const Bitmap& picture, BufferedWriter& script, PassProgress& progress,
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak = kHostLineBreak,
                       const BlockLimits& limits = kGameBlockLimits);
 
@@ -36,7 +36,7 @@ enum class UnstartedScript { convertAnyway, skipConversion };
 // Writes the script of `picture` to `target` the safe way: into a temporary
 // file beside it, flushed to the disk and moved over the target only when
 // complete. On failure the target is untouched.
-ScriptFileResult writeScriptFile(const Bitmap& picture, const std::filesystem::path& target,
+ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted);
 
 }  // namespace pixelvane

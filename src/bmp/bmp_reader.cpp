@@ -1,0 +1,237 @@
+#include "bmp_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "bmp_header.h"
+#include "bmp_report.h"
+#include "bmp_rle.h"
+#include "bmp_rows.h"
+
+namespace pixelvane {
+
+namespace {
+
+using bmp_detail::BmpHeader;
+using bmp_detail::DataLayout;
+using bmp_detail::LoadFacts;
+
+// Rows are read in batches of about this many bytes: few stream calls, and a
+// buffer that stays in cache.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+// Reads one stored row wider than a chunk in pieces of whole pixels that
+// start on byte boundaries, so the buffer stays at a chunk whatever the
+// width. False when the row, padding included, is not present in full.
+bool readWideRow(ForwardReader& source, const BmpHeader& header,
+                 const bmp_detail::RowDecoder& decoder, std::uint8_t* buffer, Pixel* out) {
+  const auto width = static_cast<std::size_t>(header.width);
+  const std::size_t bits = header.bitCount;
+  const auto rowBytes = static_cast<std::size_t>(bmp_detail::storedRowBytes(header));
+  const std::size_t piecePixels = kChunkBytes * 8 / bits / 8 * 8;
+  std::size_t consumed = 0;
+  for (std::size_t x = 0; x < width; x += piecePixels) {
+    const std::size_t pixels = std::min(piecePixels, width - x);
+    const std::size_t bytes = (pixels * bits + 7) / 8;
+    if (source.read(buffer, bytes) < bytes) return false;
+    decoder.decode(buffer, out + x, pixels);
+    consumed += bytes;
+  }
+  const std::size_t padding = rowBytes - consumed;
+  return source.read(buffer, padding) == padding;
+}
+
+// Reads the stored rows into `picture` (top row first): bottom row first, or
+// top row first in a top-down file. Stops at the first row that is not
+// present in full and returns how many rows were decoded; the rows stored
+// after it are left as they were.
+std::size_t readRows(ForwardReader& source, const BmpHeader& header,
+                     const bmp_detail::RowDecoder& decoder, Pixel* picture) {
+  const auto width = static_cast<std::size_t>(header.width);
+  const std::size_t height = header.rows();
+  const auto rowAt = [&](std::size_t stored) {
+    return picture + (header.topDown() ? stored : height - 1 - stored) * width;
+  };
+  const auto rowBytes = static_cast<std::size_t>(bmp_detail::storedRowBytes(header));
+  const std::size_t rowsPerChunk = std::clamp<std::size_t>(kChunkBytes / rowBytes, 1, height);
+  const std::size_t bufferBytes = std::min(rowsPerChunk * rowBytes, kChunkBytes);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+
+  std::size_t done = 0;
+  if (rowBytes > kChunkBytes) {
+    while (done < height && readWideRow(source, header, decoder, buffer.get(), rowAt(done))) {
+      ++done;
+    }
+    return done;
+  }
+  while (done < height) {
+    const std::size_t rows = std::min(rowsPerChunk, height - done);
+    const std::size_t wanted = rows * rowBytes;
+    const std::size_t got = source.read(buffer.get(), wanted);
+    const std::size_t complete = got / rowBytes;
+    for (std::size_t r = 0; r < complete; ++r) {
+      decoder.decode(buffer.get() + r * rowBytes, rowAt(done + r), width);
+    }
+    done += complete;
+    if (got < wanted) break;
+  }
+  return done;
+}
+
+// Reads the headers into `facts` and checks them: Complete when they
+// describe a picture this reader loads within `facts.maxPixels`.
+LoadCode readHeaders(ForwardReader& source, LoadFacts& facts) {
+  using namespace bmp_detail;
+  std::array<std::uint8_t, kHeadersSize> head{};
+  std::size_t got = source.read(head.data(), kKindBytes);
+  std::size_t needed = kHeadersSize;
+  if (got == kKindBytes) {
+    const std::uint32_t infoSize = readU32(head.data() + kFileHeaderSize);
+    needed = headerBytesNeeded(headerKind(infoSize), infoSize);
+  }
+  if (got < needed) got += source.read(head.data() + got, needed - got);
+  if (got < needed) {
+    facts.headerBytesRead = got;
+    facts.headerBytesNeeded = needed;
+    return LoadCode::ShortHeader;
+  }
+  facts.header = parseHeaders(head.data());
+  return headerProblem(facts.header, facts.maxPixels);
+}
+
+// The masks and the palette, which come before the pixel data.
+struct Prelude {
+  bool complete = true;  // false when the file ends inside them
+  bmp_detail::ColourMasks masks = bmp_detail::defaultMasks();
+  bmp_detail::Palette palette = bmp_detail::paletteFrom(nullptr, 0);
+};
+
+// Reads the masks and the palette the layout places; BrokenMasks when the
+// 32-bit masks are not sound, else Complete (also when the file ends inside
+// them: `prelude.complete` tells).
+LoadCode readPrelude(ForwardReader& source, const DataLayout& layout, LoadFacts& facts,
+                     Prelude& prelude) {
+  using namespace bmp_detail;
+  if (layout.maskBytes > 0) {
+    std::array<std::uint8_t, kMaskBytesWithAlpha> fields{};
+    source.skipTo(kMaskOffset);
+    prelude.complete = source.read(fields.data(), layout.maskBytes) == layout.maskBytes;
+    if (!prelude.complete) return LoadCode::Complete;
+    prelude.masks = masksFromFields(fields.data());
+    facts.masks = maskFieldsFrom(fields.data(), layout.maskBytes / 4);
+    if (facts.header.bitCount == 32 && !masksAreSound(facts.masks)) return LoadCode::BrokenMasks;
+  }
+  if (layout.paletteEntries > 0) {
+    std::array<std::uint8_t, std::size_t{256} * 4> entries{};
+    const std::size_t bytes = std::size_t{layout.paletteEntries} * layout.paletteEntryBytes;
+    source.skipTo(layout.paletteOffset);
+    prelude.complete = source.read(entries.data(), bytes) == bytes;
+    if (prelude.complete) {
+      prelude.palette =
+          paletteFrom(entries.data(), layout.paletteEntries, layout.paletteEntryBytes);
+    }
+  }
+  return LoadCode::Complete;
+}
+
+// Decodes the run-length codes into `pixels`; every pixel is set.
+LoadCode decodeRunLengthData(ForwardReader& source, const Prelude& prelude, LoadFacts& facts,
+                             std::span<Pixel> pixels) {
+  using bmp_detail::RunLengthEnd;
+  const BmpHeader& header = facts.header;
+  // Pixels the codes never set are made white as the codes pass them.
+  const RunLengthEnd end =
+      bmp_detail::decodeRunLength(source, header.bitCount, prelude.palette, pixels.data(),
+                                  static_cast<std::size_t>(header.width), header.rows());
+  facts.reachedPixels = end == RunLengthEnd::Cut;
+  return end == RunLengthEnd::Complete ? LoadCode::Complete : LoadCode::Truncated;
+}
+
+// Decodes the stored rows into `pixels`; every pixel is set.
+LoadCode decodeRowData(ForwardReader& source, const DataLayout& layout, const Prelude& prelude,
+                       LoadFacts& facts, std::span<Pixel> pixels) {
+  using bmp_detail::RowDecoder;
+  const BmpHeader& header = facts.header;
+  const auto width = static_cast<std::size_t>(header.width);
+  const std::size_t height = header.rows();
+  const RowDecoder decoder = header.bitCount == 32 && header.bitFields()
+                                 ? RowDecoder(prelude.palette, facts.masks)
+                                 : RowDecoder(header.bitCount, prelude.palette, prelude.masks);
+  const std::size_t rowsRead = readRows(source, header, decoder, pixels.data());
+  // Rows stored after the first incomplete one read as white with Alpha 0:
+  // the top ones of a bottom-up file, the bottom ones of a top-down file.
+  Pixel* const missing = header.topDown() ? pixels.data() + rowsRead * width : pixels.data();
+  std::fill_n(missing, (height - rowsRead) * width, Pixel{});
+  if (rowsRead == height) return LoadCode::Complete;
+  facts.rowsRead = rowsRead;
+  facts.reachedPixels = rowsRead > 0 || source.offset() > layout.pixelOffset;
+  return LoadCode::Truncated;
+}
+
+// The whole load: headers, masks and palette, the picture's memory, the
+// pixel data. `picture` gets the new picture as soon as its memory is had.
+LoadCode decode(ForwardReader& source, LoadFacts& facts, Picture& picture) {
+  if (const LoadCode problem = readHeaders(source, facts); problem != LoadCode::Complete) {
+    return problem;
+  }
+  const DataLayout layout = bmp_detail::layoutOf(facts.header);
+  Prelude prelude;
+  if (const LoadCode problem = readPrelude(source, layout, facts, prelude);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  std::optional<Picture> made =
+      Picture::unfilled(facts.header.width, static_cast<int>(facts.header.rows()));
+  if (!made) return LoadCode::OutOfMemory;
+  picture = std::move(*made);
+  const std::span<Pixel> pixels = picture.pixels();
+  if (!prelude.complete) {
+    std::fill(pixels.begin(), pixels.end(), Pixel{});
+    return LoadCode::Truncated;
+  }
+  source.skipTo(layout.pixelOffset);
+  if (facts.header.runLength()) return decodeRunLengthData(source, prelude, facts, pixels);
+  return decodeRowData(source, layout, prelude, facts, pixels);
+}
+
+}  // namespace
+
+bool startsBitmap(std::span<const std::uint8_t> head) {
+  return head.size() < kBmpSignatureBytes || bmp_detail::hasSignature(head.data());
+}
+
+LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
+  LoadFacts facts;
+  facts.maxPixels = options.maxPixels;
+  LoadResult result;
+  try {
+    facts.result = decode(source, facts, result.picture);
+  } catch (const std::bad_alloc&) {
+    facts.result = LoadCode::OutOfMemory;
+  } catch (const std::length_error&) {
+    // Standard containers throw length_error, not bad_alloc, when asked for
+    // more than they can ever hold. The picture reports a failed allocation
+    // by its result instead, but a size taken from the headers that reaches
+    // a container must end the same way: as out of memory.
+    facts.result = LoadCode::OutOfMemory;
+  }
+  result.code = facts.result;
+  // A refusal gives no half-loaded picture.
+  if (!result.loaded()) result.picture = Picture();
+  if (options.diagnose) result.diagnostic = bmp_detail::diagnosticLine(facts);
+  return result;
+}
+
+std::uint64_t announcedBmpPixels(ForwardReader& source, const LoadOptions& options) {
+  LoadFacts facts;
+  facts.maxPixels = options.maxPixels;
+  if (readHeaders(source, facts) != LoadCode::Complete) return 0;
+  return static_cast<std::uint64_t>(facts.header.width) * facts.header.rows();
+}
+
+}  // namespace pixelvane

@@ -1,0 +1,26 @@
+// The one way in for every picture file: the first bytes tell its format,
+// and the reader of that format makes the picture. Today that is the bitmap
+// reader alone.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+
+#include "load_result.h"
+
+namespace pixelvane {
+
+// Loads the picture that the bytes of `in` hold, read forward only, so pipes
+// do as well as files. A file no reader knows is refused as NotABitmap.
+LoadResult loadPicture(std::istream& in, const LoadOptions& options = {});
+
+// The same for a file; CannotOpen when it does not open for reading.
+LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options = {});
+
+// The pixels a picture's headers announce, read from the start of `in`
+// without decoding anything; 0 when they describe no picture a load would
+// accept. For sizing work before the loads.
+std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options = {});
+
+}  // namespace pixelvane

@@ -1,0 +1,67 @@
+#include "load_picture.h"
+
+#include <fstream>
+#include <span>
+#include <string>
+
+#include "bmp_reader.h"
+#include "forward_reader.h"
+
+namespace pixelvane {
+
+namespace {
+
+// The formats the first bytes of a file can name.
+enum class Format { Bmp, Unknown };
+
+// The longest signature of any format.
+constexpr std::size_t kSignatureBytes = kBmpSignatureBytes;
+
+Format formatOf(std::span<const std::uint8_t> head) {
+  if (startsBitmap(head)) return Format::Bmp;
+  return Format::Unknown;
+}
+
+// The refusals made before any reader is asked. Their lines keep the words
+// of the time when bitmaps were the one format the program read.
+LoadResult refused(LoadCode code, const std::string& text, const LoadOptions& options) {
+  LoadResult result;
+  result.code = code;
+  if (options.diagnose) result.diagnostic = "BMP error: " + text + "\n";
+  return result;
+}
+
+}  // namespace
+
+LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
+  ForwardReader source(in);
+  switch (formatOf(source.peek(kSignatureBytes))) {
+    case Format::Bmp:
+      return readBmp(source, options);
+    case Format::Unknown:
+      break;
+  }
+  return refused(LoadCode::NotABitmap, "not a bitmap file (no \"BM\" signature)", options);
+}
+
+LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in.is_open()) {
+    return refused(LoadCode::CannotOpen, "cannot open \"" + name.string() + "\" for reading",
+                   options);
+  }
+  return loadPicture(in, options);
+}
+
+std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {
+  ForwardReader source(in);
+  switch (formatOf(source.peek(kSignatureBytes))) {
+    case Format::Bmp:
+      return announcedBmpPixels(source, options);
+    case Format::Unknown:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace pixelvane

@@ -1,0 +1,74 @@
+// What loading a picture gives, whatever its format: a result code, the
+// picture and the one line of text that explains any result but Complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "picture.h"
+
+namespace pixelvane {
+
+// What a load did. Complete and Truncated give the file's picture; every
+// other value is a refusal. The codes of every reader are listed here, so
+// that callers can tell the refusals apart without knowing the readers.
+enum class LoadCode {
+  // Any file.
+  Complete,            // the whole picture was read
+  Truncated,           // the data ends early; what it does not reach is white
+  CannotOpen,          // the file could not be opened for reading
+  NotABitmap,          // starts like no picture a reader knows: no "BM" signature
+  ShortHeader,         // the file ends inside the headers
+  BadSize,             // a width or height below 1 (or a height of -2^31)
+  TooLarge,            // more pixels than the load's limit
+  TooLargeForMachine,  // sizes past this machine's address arithmetic
+  OutOfMemory,         // the picture's memory is not to be had
+  // Bitmaps.
+  UnsupportedBitCount,  // a bit count no kind of bitmap has
+  SixtyFourBits,        // 64 bits per pixel
+  RunLengthDepth,       // compression 1 other than at 8 bits, or 2 other than at 4
+  TopDownRunLength,     // RLE with top-down rows, which the format does not allow
+  BitFieldsDepth,       // bit-field masks at other than 16 and 32 bits
+  AlphaBitFieldsDepth,  // alpha bit fields (compression 6) at other than 32 bits
+  BrokenMasks,          // a 32-bit mask that is not one run of bits, or two that overlap
+  Jpeg,                 // compression 4: a JPEG picture inside the bitmap
+  Png,                  // compression 5: a PNG picture inside the bitmap
+  Os2Huffman,           // compression 3 in an OS/2 2.x header: Huffman 1D
+  Os2Rle24,             // compression 4 in an OS/2 2.x header: RLE24
+  UnknownCompression,   // any other compression value
+};
+
+// The code's name, as in the list above ("Complete", "TopDownRunLength").
+const char* loadCodeName(LoadCode code);
+
+// True for the codes that come with the file's picture.
+inline bool isLoaded(LoadCode code) {
+  return code == LoadCode::Complete || code == LoadCode::Truncated;
+}
+
+// The limits and wishes of one load.
+struct LoadOptions {
+  // The largest picture the load accepts; larger ones fail as TooLarge before
+  // anything is allocated. 2^28 pixels is 1 GiB once decoded.
+  std::uint64_t maxPixels = std::uint64_t{1} << 28;
+  // Whether a result other than Complete comes with its line of text; when
+  // off, no text is made at all.
+  bool diagnose = true;
+};
+
+// The largest picture a load accepts unless its options say otherwise.
+inline constexpr std::uint64_t kMaxPixels = LoadOptions{}.maxPixels;
+
+struct LoadResult {
+  LoadCode code = LoadCode::Complete;
+  // The file's picture when isLoaded(code); otherwise the 1 x 1 picture of
+  // a default Picture, which holds no memory.
+  Picture picture;
+  // One whole line ending in a line break; empty for Complete, and always
+  // when the options turned the text off.
+  std::string diagnostic;
+
+  bool loaded() const { return isLoaded(code); }
+};
+
+}  // namespace pixelvane

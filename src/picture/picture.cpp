@@ -1,0 +1,56 @@
+#include "picture.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "pixel_memory.h"
+
+namespace pixelvane {
+
+std::optional<Picture> Picture::unfilled(int width, int height) {
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  Picture picture;
+  picture.memory_.reset(picture_detail::allocatePixels(count));
+  if (!picture.memory_) return std::nullopt;
+  picture.width_ = width;
+  picture.height_ = height;
+  return picture;
+}
+
+Picture::Picture(const Picture& other)
+    : width_(other.width_), height_(other.height_), single_(other.single_) {
+  if (!other.memory_) return;
+  const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  memory_.reset(picture_detail::allocatePixels(count));
+  if (!memory_) throw std::bad_alloc();
+  std::copy_n(other.memory_.get(), count, memory_.get());
+}
+
+Picture& Picture::operator=(const Picture& other) {
+  if (this != &other) *this = Picture(other);
+  return *this;
+}
+
+// A picture moved from is the 1 x 1 start-up picture again.
+Picture::Picture(Picture&& other) noexcept
+    : width_(std::exchange(other.width_, 1)),
+      height_(std::exchange(other.height_, 1)),
+      single_(std::exchange(other.single_, Pixel{})),
+      memory_(std::move(other.memory_)) {}
+
+Picture& Picture::operator=(Picture&& other) noexcept {
+  if (this == &other) return *this;
+  // The old memory goes first, so that two large pictures are never held.
+  memory_ = std::move(other.memory_);
+  width_ = std::exchange(other.width_, 1);
+  height_ = std::exchange(other.height_, 1);
+  single_ = std::exchange(other.single_, Pixel{});
+  return *this;
+}
+
+void Picture::FreePixels::operator()(Pixel* pixels) const noexcept {
+  picture_detail::freePixels(pixels);
+}
+
+}  // namespace pixelvane

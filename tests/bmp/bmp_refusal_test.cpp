@@ -1,0 +1,201 @@
+// Every kind of file the reader refuses, with its result code, its exact
+// diagnostic line and the 1 x 1 start-up picture.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture_loading.h"
+
+namespace pixelvane {
+
+namespace {
+
+using namespace load_test;
+using testbmp::BmpLayout;
+
+struct Refusal {
+  std::string name;
+  std::function<std::vector<std::uint8_t>()> file;
+  LoadCode result;
+  std::string text;  // the diagnostic line without "BMP error: " and the line break
+
+  friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+};
+
+// A 2 x 1 file with some header fields given; masks are written for
+// compression 3 and 6 in Windows headers.
+std::vector<std::uint8_t> headed(std::uint32_t infoSize, std::uint16_t bitCount,
+                                 std::uint32_t compression, std::int32_t height = 1,
+                                 std::int32_t width = 2) {
+  BmpLayout plan;
+  plan.infoSize = infoSize;
+  plan.width = width;
+  plan.height = height;
+  plan.bitCount = bitCount;
+  plan.compression = compression;
+  plan.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+  plan.pixelData = std::vector<std::uint8_t>(16, 0x11);
+  return testbmp::build(plan);
+}
+
+std::vector<std::uint8_t> windows(std::uint16_t bitCount, std::uint32_t compression,
+                                  std::int32_t height = 1) {
+  return headed(40, bitCount, compression, height);
+}
+
+class BitmapRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(BitmapRefusal, GivesItsCodeItsLineAndTheStartUpPicture) {
+  const Refusal& r = GetParam();
+  const LoadResult loaded = loadBytes(r.file());
+  EXPECT_EQ(loaded.code, r.result);
+  EXPECT_FALSE(loaded.loaded());
+  EXPECT_EQ(loaded.diagnostic, "BMP error: " + r.text + "\n");
+  EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
+}
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> file, std::size_t length) {
+  file.resize(length);
+  return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BitmapRefusal,
+    ::testing::Values(
+        Refusal{"NotABitmap",
+                [] {
+                  return std::vector<std::uint8_t>{'P', 'K', 3, 4};
+                },
+                LoadCode::NotABitmap, "not a bitmap file (no \"BM\" signature)"},
+        Refusal{"ShortWindowsHeader", [] { return cut(windows(24, 0), 40); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (40 of 54 bytes)"},
+        Refusal{"ShortCoreHeader", [] { return cut(headed(12, 24, 0), 25); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (25 of 26 bytes)"},
+        Refusal{"ShortOs2Header", [] { return cut(headed(16, 24, 0), 29); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (29 of 30 bytes)"},
+        Refusal{"ZeroWidth", [] { return headed(40, 24, 0, 1, 0); }, LoadCode::BadSize,
+                "unsupported picture size 0 x 1 (width and height must be at least 1)"},
+        Refusal{"CoreZeroHeight", [] { return headed(12, 24, 0, 0); }, LoadCode::BadSize,
+                "unsupported picture size 2 x 0 (width and height must be at least 1)"},
+        Refusal{"TopDownZeroWidth", [] { return headed(40, 24, 0, -5, 0); }, LoadCode::BadSize,
+                "unsupported picture size 0 x -5 (width and height must be at least 1)"},
+        Refusal{"MostNegativeHeight", [] { return headed(40, 24, 0, INT32_MIN); },
+                LoadCode::BadSize,
+                "unsupported picture size 2 x -2147483648 (a top-down height of -2147483648 is out "
+                "of range)"},
+        Refusal{"CoreZeroWidth", [] { return headed(12, 24, 0, 1, 0); }, LoadCode::BadSize,
+                "unsupported picture size 0 x 1 (width and height must be at least 1)"},
+        Refusal{"TooLarge", [] { return headed(40, 24, 0, 1 << 20, 1 << 10); }, LoadCode::TooLarge,
+                "picture of 1024 x 1048576 pixels is larger than the limit of 268435456 pixels"},
+        Refusal{"BitCountThree", [] { return windows(3, 0); }, LoadCode::UnsupportedBitCount,
+                "unsupported bit count 3"},
+        Refusal{"SixtyFourBits", [] { return windows(64, 0); }, LoadCode::SixtyFourBits,
+                "unsupported bit count 64"},
+        Refusal{"CoreSixteenBits", [] { return headed(12, 16, 0); }, LoadCode::UnsupportedBitCount,
+                "unsupported bit count 16"},
+        Refusal{"CoreThirtyTwoBits", [] { return headed(12, 32, 0); },
+                LoadCode::UnsupportedBitCount, "unsupported bit count 32"},
+        Refusal{"CoreTwoBits", [] { return headed(12, 2, 0); }, LoadCode::UnsupportedBitCount,
+                "unsupported bit count 2"},
+        Refusal{"Rle8At4Bits", [] { return windows(4, 1); }, LoadCode::RunLengthDepth,
+                "unsupported compression 1 (run-length encoding)"},
+        Refusal{"Rle8At24Bits", [] { return windows(24, 1); }, LoadCode::RunLengthDepth,
+                "unsupported compression 1 (run-length encoding)"},
+        Refusal{"Rle4At8Bits", [] { return windows(8, 2); }, LoadCode::RunLengthDepth,
+                "unsupported compression 2 (run-length encoding)"},
+        Refusal{"Rle4At1Bit", [] { return windows(1, 2); }, LoadCode::RunLengthDepth,
+                "unsupported compression 2 (run-length encoding)"},
+        Refusal{"TopDownRle8", [] { return windows(8, 1, -1); }, LoadCode::TopDownRunLength,
+                "run-length encoded bitmaps cannot store their rows top-down (height -1)"},
+        Refusal{"TopDownRle4", [] { return windows(4, 2, -1); }, LoadCode::TopDownRunLength,
+                "run-length encoded bitmaps cannot store their rows top-down (height -1)"},
+        Refusal{"BitFieldsAt24", [] { return windows(24, 3); }, LoadCode::BitFieldsDepth,
+                "bit-field compression is supported only at 16 bits, not at 24"},
+        Refusal{"BitFieldsAt8", [] { return windows(8, 3); }, LoadCode::BitFieldsDepth,
+                "bit-field compression is supported only at 16 bits, not at 8"},
+        Refusal{"AlphaBitFieldsAt16", [] { return windows(16, 6); }, LoadCode::AlphaBitFieldsDepth,
+                "unsupported compression 6"},
+        Refusal{"AlphaBitFieldsAt24", [] { return windows(24, 6); }, LoadCode::AlphaBitFieldsDepth,
+                "unsupported compression 6"},
+        Refusal{"Jpeg", [] { return windows(24, 4); }, LoadCode::Jpeg, "unsupported compression 4"},
+        Refusal{"Png", [] { return windows(32, 5); }, LoadCode::Png, "unsupported compression 5"},
+        Refusal{"CompressionSeven", [] { return windows(32, 7); }, LoadCode::UnknownCompression,
+                "unsupported compression 7"},
+        Refusal{"CompressionLargest", [] { return windows(32, 0xFFFFFFFF); },
+                LoadCode::UnknownCompression, "unsupported compression 4294967295"},
+        Refusal{"Os2Huffman", [] { return headed(64, 1, 3); }, LoadCode::Os2Huffman,
+                "unsupported compression 3 (OS/2 Huffman 1D)"},
+        Refusal{"Os2Rle24", [] { return headed(64, 24, 4); }, LoadCode::Os2Rle24,
+                "unsupported compression 4 (OS/2 RLE24)"},
+        Refusal{"Os2CompressionFive", [] { return headed(20, 24, 5); },
+                LoadCode::UnknownCompression, "unsupported compression 5"},
+        Refusal{"Os2TopDownRle8", [] { return headed(64, 8, 1, -2); }, LoadCode::TopDownRunLength,
+                "run-length encoded bitmaps cannot store their rows top-down (height -2)"},
+        Refusal{"BrokenMasks",
+                [] {
+                  auto file = windows(32, 3);
+                  testbmp::setU32(file, 54, 0x00F0F000);
+                  return file;
+                },
+                LoadCode::BrokenMasks,
+                "colour masks red 0x00F0F000, green 0x0000FF00, blue 0x000000FF, alpha 0x00000000 "
+                "are not separate unbroken runs of bits"}),
+    [](const auto& tp) { return tp.param.name; });
+
+TEST(BitmapRefusalFile, MissingFileCannotBeOpened) {
+  ScratchFile file;  // never written
+  const LoadResult loaded = loadPictureFile(file.path());
+  EXPECT_EQ(loaded.code, LoadCode::CannotOpen);
+  EXPECT_EQ(loaded.diagnostic,
+            "BMP error: cannot open \"" + file.path().string() + "\" for reading\n");
+  EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
+}
+
+// Each result has its own name.
+TEST(LoadCodeNames, AreDistinct) {
+  std::vector<std::string> names;
+  for (int n = 0; n <= static_cast<int>(LoadCode::UnknownCompression); ++n) {
+    names.emplace_back(loadCodeName(static_cast<LoadCode>(n)));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "?"), 0);
+}
+
+// The pixels the headers announce, without a load: what a caller sizes its
+// work by. Headers a load would refuse announce none.
+struct Announced {
+  std::string name;
+  std::vector<std::uint8_t> file;
+  std::uint64_t pixels;
+  std::uint64_t maxPixels = kMaxPixels;
+};
+
+TEST(AnnouncedPixels, AreWhatALoadWouldAccept) {
+  std::vector<std::uint8_t> cut = headed(40, 24, 0, 3, 5);
+  cut.resize(30);
+  const std::vector<Announced> cases = {
+      {"BottomUp", headed(40, 24, 0, 3, 5), 15},
+      {"TopDown", headed(40, 24, 0, -3, 5), 15},
+      {"Os2Core", headed(12, 8, 0, 3, 5), 15},
+      {"PastFourGigapixels", headed(40, 24, 0, 70000, 70000), 4900000000, std::uint64_t{1} << 33},
+      {"NotABitmap", {'P', '6', ' ', '1', ' ', '1'}, 0},
+      {"ShortHeader", cut, 0},
+      {"ZeroWidth", headed(40, 24, 0, 3, 0), 0},
+      {"PastThePixelLimit", headed(40, 24, 0, 1 << 15, (1 << 13) + 1), 0},
+      {"Jpeg", headed(40, 24, 4), 0},
+  };
+  for (const Announced& c : cases) {
+    const std::string bytes(c.file.begin(), c.file.end());
+    std::istringstream in(bytes);
+    EXPECT_EQ(announcedPixels(in, LoadOptions{c.maxPixels}), c.pixels) << c.name;
+  }
+}
+
+}  // namespace
+
+}  // namespace pixelvane
