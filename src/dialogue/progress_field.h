@@ -1,15 +1,13 @@
-// The conversion pass: every pixel of the picture, top row first and left to
-// right, becomes a group of the script's data line, while the console's
-// progress field counts up to 100%.
+// The dialogue's progress field: the share of rows converted, redrawn in
+// place after the "Converting Image:" label while the pass runs.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
-#include "buffered_writer.h"
 #include "console.h"
-#include "image_script.h"
-#include "picture.h"
+#include "conversion_pass.h"
 
 namespace pixelvane {
 
@@ -30,14 +28,6 @@ class ProgressField {
 // done, rounded down.
 int progressPercent(int row, int height);
 
-// Told as the pass reaches each row, before the row's groups are written.
-class PassProgress {
- public:
-  virtual ~PassProgress() = default;
-  // Row `row` (0 = top) of a picture `height` rows high, `width` pixels a row.
-  virtual void startRow(int row, int height, std::size_t width) = 0;
-};
-
 // The dialogue's progress field, flushed to the console whenever the figure
 // changes, so the count is seen as it happens. Into a pipe or a file it is
 // written once per pixel, because the console text is part of what the
@@ -56,13 +46,5 @@ class ConsoleProgressField final : public PassProgress {
   bool everyPixel_;
   int shown_ = -1;
 };
-
-// Writes the groups of every pixel to `script`, telling `progress` of each row.
-// In the concat form, a block break (the form's text for that boundary) goes
-// between two groups wherever the next group would take the block past its
-// limit. The script's buffer must hold
-// at least one whole group (kMaxGroupSize bytes).
-void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,
-                       const DataLineForm& form = DataLineForm::oneBlock());
 
 }  // namespace pixelvane

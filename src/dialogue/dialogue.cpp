@@ -8,6 +8,7 @@
 #include "file_names.h"
 #include "input_names.h"
 #include "load_picture.h"
+#include "progress_field.h"
 #include "script_writer.h"
 
 namespace pixelvane {

@@ -1,4 +1,7 @@
-#include "conversion_pass.h"
+// The progress field the dialogue shows while a script is written: one
+// field per pixel into a pipe, one per new figure on a screen, and the
+// script itself the same either way.
+#include "progress_field.h"
 
 #include <gtest/gtest.h>
 
@@ -145,19 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // a figure per row from 1%, and every figure from 0% over several rows
                     ScreenCase{2, 100, 100}, ScreenCase{4, 300, 101}, ScreenCase{3, 1000, 101}));
 
-TEST(ConversionPass, TopRowFirstLeftToRight) {
-  // 3 x 2: the top row is red, green, blue; the bottom row grey levels.
-  const Picture picture = load(testbmp::encode({{{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}},
-                                                {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}},
-                                               24));
-  ConsoleRecorder device;
-  Console console(device);
-  EXPECT_EQ(streamedScript(picture, 1 << 16, console),
-            creditLine +
-                "\nimgwidth = 3\n"
-                "imgdata = [  255 0 0 0 0 255 0 0 0 0 255 0 1 1 1 0 2 2 2 0 3 3 3 0 ]");
-}
-
 struct RandomCase {
   std::uint16_t bitCount;
   int width;
@@ -220,34 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Every value in every channel, at the edges of each digit count (9 and 10,
 // 99 and 100) included, on rows long enough to be counted in several
 // stretches and one that ends part-way into one.
-TEST(ScanTotal, IsTheLengthOfTheGroupsForEveryValue) {
-  for (const int width : {256, 301}) {
-    std::vector<std::vector<testbmp::Rgba>> rows(2);
-    for (int x = 0; x < width; ++x) {
-      const auto v = static_cast<std::uint8_t>(x);
-      rows[0].push_back(
-          {v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v * 7), v});
-      rows[1].push_back(
-          {static_cast<std::uint8_t>(v * 3), v, v, static_cast<std::uint8_t>(255 - v)});
-    }
-    const Picture picture = load(testbmp::encode(rows, 32));
-    const std::string reference = referenceScript(rowsOf(picture));
-    EXPECT_EQ(scanPicture(picture).groupBytes,
-              reference.size() - reference.find("imgdata = [ ") - 12 - 2)
-        << "width " << width;
-  }
-}
-
-TEST(PictureHasAlpha, AnyNonZeroAlphaSetsIt) {
-  const auto picture = [](std::uint8_t lastAlpha) {
-    return load(
-        testbmp::encode({{{9, 9, 9, 0}, {9, 9, 9, 0}}, {{9, 9, 9, 0}, {9, 9, 9, lastAlpha}}}, 32));
-  };
-  EXPECT_FALSE(pictureHasAlpha(picture(0)));
-  EXPECT_TRUE(pictureHasAlpha(picture(1)));
-  EXPECT_TRUE(pictureHasAlpha(picture(255)));
-}
-
 }  // namespace
 
 }  // namespace pixelvane
