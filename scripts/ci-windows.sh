@@ -31,8 +31,26 @@ trap 'wineserver --kill' EXIT
 # The services wineboot starts stay up for the whole run. They are started
 # here, with nothing of a test's attached to them: a service started by the
 # first test would hold that test's output pipe open, and the test would
-# never end. Like the tests (see the toolchain file), wineboot runs without
+# never end (in a prefix that is not booted first, one of the first six runs
+# at once is held so, every time: services.exe, winedevice.exe, plugplay.exe,
+# svchost.exe and rpcss.exe all keep its standard error). Like the tests (see the toolchain file), wineboot runs without
 # address space randomisation.
 setarch "$(uname -m)" --addr-no-randomize wineboot --init >/dev/null 2>&1
 
-ctest --preset windows "${jobs[@]}"
+# Many tiny dialogue conversions at once, each with a time limit: a hang
+# of the program fails here, a hang of Wine's is retried and named.
+scripts/wine-dialogue-loop.sh "$build/pixelvane.exe"
+
+# The test preset kills a test still running after its time limit and
+# runs it once more (ctest prints ***Timeout for the first attempt). The
+# runs that needed it are named again at the end, so that a rare hang is
+# seen even when its second attempt passed.
+set +e
+ctest --preset windows "${jobs[@]}" 2>&1 | tee "$build/ctest-windows.log"
+status=${PIPESTATUS[0]}
+set -e
+if grep -q '\*\*\*Timeout' "$build/ctest-windows.log"; then
+  echo "Tests killed at their time limit and run again:"
+  grep '\*\*\*Timeout' "$build/ctest-windows.log"
+fi
+exit "$status"
