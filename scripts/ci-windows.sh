@@ -26,16 +26,23 @@ unset DISPLAY WAYLAND_DISPLAY
 wineserver --kill 2>/dev/null || true  # a server left over from an earlier run
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-wineserver --persistent
+# The server keeps the streams it is started with; it gets none of this
+# script's, which would otherwise stay open after a killed run of it.
+wineserver --persistent </dev/null >/dev/null 2>&1
 trap 'wineserver --kill' EXIT
 # The services wineboot starts stay up for the whole run. They are started
 # here, with nothing of a test's attached to them: a service started by the
 # first test would hold that test's output pipe open, and the test would
 # never end (in a prefix that is not booted first, one of the first six runs
 # at once is held so, every time: services.exe, winedevice.exe, plugplay.exe,
-# svchost.exe and rpcss.exe all keep its standard error). Like the tests (see the toolchain file), wineboot runs without
-# address space randomisation.
-setarch "$(uname -m)" --addr-no-randomize wineboot --init >/dev/null 2>&1
+# svchost.exe and rpcss.exe all keep its standard error). Like the tests
+# (see the toolchain file), wineboot runs without address space
+# randomisation, and it too has a time limit.
+if ! timeout --kill-after=10 300 setarch "$(uname -m)" --addr-no-randomize wineboot --init \
+  </dev/null >/dev/null 2>&1; then
+  echo "wineboot did not prepare the prefix within 300 s" >&2
+  exit 1
+fi
 
 # Many tiny dialogue conversions at once, each with a time limit: a hang
 # of the program fails here, a hang of Wine's is retried and named.
