@@ -25,5 +25,29 @@ export WINEPREFIX="$prefix"
 wineserver --kill 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 trap 'wineserver --kill 2>/dev/null || true' EXIT
+# The prefix is booted before any test runs, with a time limit: the services
+# that wineboot starts stay up for the whole run with nothing of a test's
+# attached to them (a service started by the first test would hold that
+# test's output pipe open, and the test would never end).
+if ! timeout --kill-after=10 300 cmake/run-under-wine.sh "$WINEPREFIX"; then
+  echo "Wine did not prepare the prefix within 300 s" >&2
+  exit 1
+fi
 
-ctest --preset windows
+# Many tiny dialogue conversions at once, each with a time limit: a hang
+# of the program fails here, a hang of Wine's is retried and named.
+scripts/wine-dialogue-loop.sh build-windows/pixelvane.exe
+
+# The test preset kills a test still running after its time limit and
+# runs it once more (ctest prints ***Timeout for the first attempt). The
+# runs that needed it are named again at the end, so that a rare hang is
+# seen even when its second attempt passed.
+set +e
+ctest --preset windows 2>&1 | tee build-windows/ctest-windows.log
+status=${PIPESTATUS[0]}
+set -e
+if grep -q '\*\*\*Timeout' build-windows/ctest-windows.log; then
+  echo "Tests killed at their time limit and run again:"
+  grep '\*\*\*Timeout' build-windows/ctest-windows.log
+fi
+exit "$status"
