@@ -23,6 +23,7 @@
 #include "conversion_pass.h"
 #include "image_script.h"
 #include "load_picture.h"
+#include "progress_field.h"
 #include "script_writer.h"
 
 namespace pixelvane {
@@ -246,8 +247,8 @@ void scanScript(benchmark::State& state) {
 void countBlocks(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
-  const std::vector<char>& file = cachedFile(side, bits);
-  const Bitmap picture = loadedPicture(state, file);
+  const Bytes& file = cachedFile(side, bits);
+  const Picture picture = loadedPicture(state, file);
   for (auto _ : state) benchmark::DoNotOptimize(countConcatBlocks(picture, kConcatBlockLimit));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
 }
