@@ -140,9 +140,9 @@ Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_
       LoadResult loaded = loadPictureFile(job.path);
       Picture& picture = loaded.picture;
       const PictureSize loadedSize{picture.width(), picture.height()};
-      const PictureSize size =
-          scaling.bound ? fittedSize(loadedSize.width, loadedSize.height, *scaling.bound)
-                        : loadedSize;
+      const PictureSize size = scaling.bound
+                                   ? fittedSize(loadedSize.width, loadedSize.height, *scaling.bound)
+                                   : loadedSize;
       std::optional<Picture> scaled;
       if (loaded.loaded() && size != loadedSize) {
         scaled = scalePicture(picture, size, scaling.filter);

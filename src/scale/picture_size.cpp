@@ -47,8 +47,9 @@ PictureSize fittedSize(int width, int height, SizeBound bound) {
   // The width sets the scale when its ratio bound.width / width is the
   // smaller one: bound.width * height <= bound.height * width.
   const bool widthRules =
-      wide && (!tall || static_cast<std::uint64_t>(bound.width) * static_cast<std::uint64_t>(height) <=
-                            static_cast<std::uint64_t>(bound.height) * static_cast<std::uint64_t>(width));
+      wide &&
+      (!tall || static_cast<std::uint64_t>(bound.width) * static_cast<std::uint64_t>(height) <=
+                    static_cast<std::uint64_t>(bound.height) * static_cast<std::uint64_t>(width));
   if (widthRules) return {bound.width, scaledSide(height, bound.width, width)};
   return {scaledSide(width, bound.height, height), bound.height};
 }

@@ -17,7 +17,8 @@ std::optional<Picture> resizeInLinearLight(const Picture& picture, PictureSize s
   // one, on its own: all 0 in, all 0 out. Either way it stays linear, as
   // alpha is.
   const int flags = weighAlpha ? 0 : STBIR_FLAG_ALPHA_PREMULTIPLIED;
-  const stbir_filter filter = kernel == ResizeKernel::box ? STBIR_FILTER_BOX : STBIR_FILTER_MITCHELL;
+  const stbir_filter filter =
+      kernel == ResizeKernel::box ? STBIR_FILTER_BOX : STBIR_FILTER_MITCHELL;
   const auto* in = reinterpret_cast<const unsigned char*>(picture.row(0).data());
   auto* out = reinterpret_cast<unsigned char*>(scaled->pixels().data());
   const int done = stbir_resize_uint8_generic(

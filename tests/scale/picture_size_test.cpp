@@ -60,8 +60,12 @@ TEST(ParseSizeBound, ReadsBothSidesOrOne) {
     const char* text;
     SizeBound expected;
   } cases[] = {
-      {"64x36", {64, 36}}, {"64X36", {64, 36}},   {"64x", {64, 0}},
-      {"x64", {0, 64}},    {"1x1", {1, 1}},       {"007x08", {7, 8}},
+      {"64x36", {64, 36}},
+      {"64X36", {64, 36}},
+      {"64x", {64, 0}},
+      {"x64", {0, 64}},
+      {"1x1", {1, 1}},
+      {"007x08", {7, 8}},
       {"2147483647x1", {2147483647, 1}},
   };
   for (const auto& c : cases) {
@@ -72,9 +76,10 @@ TEST(ParseSizeBound, ReadsBothSidesOrOne) {
 }
 
 TEST(ParseSizeBound, RefusesMalformedSizes) {
-  for (const char* text : {"", "x", "64", "64*36", "64x36x2", "0x36", "64x0", "0x", "x0", "-64x36",
-                           "+64x36", "64x-36", " 64x36", "64x36 ", "64 x 36", "6a4x36", "64.5x36",
-                           "2147483648x1", "99999999999x", "0x0", "xx64"}) {
+  for (const char* text :
+       {"",        "x",      "64",      "64*36",        "64x36x2",      "0x36",   "64x0",
+        "0x",      "x0",     "-64x36",  "+64x36",       "64x-36",       " 64x36", "64x36 ",
+        "64 x 36", "6a4x36", "64.5x36", "2147483648x1", "99999999999x", "0x0",    "xx64"}) {
     EXPECT_FALSE(parseSizeBound(text).has_value()) << '"' << text << '"';
   }
 }

@@ -225,9 +225,9 @@ TEST(AreaFilter, WeighsPartialPixelsByCoverage) {
       const Rows got = scaled(source, c.to, ScaleFilter::area);
       const Rows expected = coverageAverage(source, c.to, withAlpha);
       EXPECT_TRUE(near(got, expected))
-          << c.from.width << " x " << c.from.height << " to " << c.to.width << " x "
-          << c.to.height << (withAlpha ? " with alpha" : " opaque") << ": got "
-          << testing::PrintToString(got) << ", expected " << testing::PrintToString(expected);
+          << c.from.width << " x " << c.from.height << " to " << c.to.width << " x " << c.to.height
+          << (withAlpha ? " with alpha" : " opaque") << ": got " << testing::PrintToString(got)
+          << ", expected " << testing::PrintToString(expected);
     }
   }
 }
@@ -241,9 +241,13 @@ TEST(SmoothFilter, KeepsFlatColoursAndAveragesInLinearLight) {
     PictureSize to;
     Rows expected;
   } cases[] = {
-      {"a flat opaque colour stays", drawn(9, 6, [&](int, int) { return teal; }), {3, 2},
+      {"a flat opaque colour stays",
+       drawn(9, 6, [&](int, int) { return teal; }),
+       {3, 2},
        drawn(3, 2, [&](int, int) { return teal; })},
-      {"a flat translucent colour stays", drawn(9, 6, [&](int, int) { return glass; }), {4, 3},
+      {"a flat translucent colour stays",
+       drawn(9, 6, [&](int, int) { return glass; }),
+       {4, 3},
        drawn(4, 3, [&](int, int) { return glass; })},
   };
   for (const auto& c : cases) {
