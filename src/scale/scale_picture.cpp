@@ -1,10 +1,13 @@
 #include "scale_picture.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "area_filter.h"
 #include "stb_resize.h"
 
 namespace pixelvane {
@@ -22,12 +25,18 @@ constexpr std::array<FilterName, 3> kFilterNames{{
     {ScaleFilter::smooth, "smooth"},
 }};
 
+// Whole pixels are ORed together as words, which the compiler does many at
+// a time; the Alpha byte of the result tells.
 bool anyAlpha(const Picture& picture) {
-  unsigned any = 0;
+  std::uint32_t any = 0;
   for (int y = 0; y < picture.height(); ++y) {
-    for (const Pixel& pixel : picture.row(y)) any |= pixel.alpha;
+    for (const Pixel& pixel : picture.row(y)) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, &pixel, sizeof word);
+      any |= word;
+    }
   }
-  return any != 0;
+  return std::bit_cast<Pixel>(any).alpha != 0;
 }
 
 // The source index under the centre of output index `at` when `from` source
@@ -71,9 +80,9 @@ std::string_view scaleFilterName(ScaleFilter filter) {
 
 std::optional<Picture> scalePicture(const Picture& picture, PictureSize size, ScaleFilter filter) {
   if (filter == ScaleFilter::nearest) return nearest(picture, size);
-  return resizeInLinearLight(picture, size,
-                             filter == ScaleFilter::area ? ResizeKernel::box : ResizeKernel::cubic,
-                             anyAlpha(picture));
+  const bool weighAlpha = anyAlpha(picture);
+  if (filter == ScaleFilter::area) return areaAverage(picture, size, weighAlpha);
+  return cubicInLinearLight(picture, size, weighAlpha);
 }
 
 }  // namespace pixelvane

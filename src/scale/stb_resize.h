@@ -1,4 +1,4 @@
-// The averaging filters, done by stb_image_resize in linear light.
+// The smooth filter: stb_image_resize's Mitchell cubic, in linear light.
 #pragma once
 
 #include <optional>
@@ -8,16 +8,12 @@
 
 namespace pixelvane {
 
-enum class ResizeKernel {
-  box,    // the coverage-weighted average of the source area under each output pixel
-  cubic,  // Mitchell-Netravali (B = C = 1/3)
-};
-
-// `picture` resized to `size` with sRGB decoded before and encoded after the
-// averaging. With `weighAlpha` colours count by their Alpha and the Alpha is
-// averaged (linearly); without it the colours are averaged alone and every
-// pixel gets Alpha 0. Nothing when memory runs out.
-std::optional<Picture> resizeInLinearLight(const Picture& picture, PictureSize size,
-                                           ResizeKernel kernel, bool weighAlpha);
+// `picture` resized to `size` with the Mitchell-Netravali cubic (B = C =
+// 1/3), sRGB decoded before and encoded after the filtering. With
+// `weighAlpha` colours count by their Alpha and the Alpha is filtered too
+// (linearly); without it the colours are filtered alone and every pixel gets
+// Alpha 0. Nothing when memory runs out.
+std::optional<Picture> cubicInLinearLight(const Picture& picture, PictureSize size,
+                                          bool weighAlpha);
 
 }  // namespace pixelvane
