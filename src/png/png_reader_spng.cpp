@@ -25,7 +25,19 @@ struct Input {
   std::array<std::uint8_t, png_detail::kHeadBytes> head{};
   std::size_t headAt = 0;
   ForwardReader* source = nullptr;
+  // The last bytes libspng asked for, newest last: they tell whether it
+  // read IEND's CRC.
+  std::array<std::uint8_t, 12> tail{};
+
+  void remember(const std::uint8_t* bytes, std::size_t count) {
+    const std::size_t kept = std::min(count, tail.size());
+    std::copy(tail.begin() + static_cast<std::ptrdiff_t>(kept), tail.end(), tail.begin());
+    std::copy_n(bytes + count - kept, kept, tail.end() - static_cast<std::ptrdiff_t>(kept));
+  }
 };
+
+// The IEND chunk, which ends every PNG file: no data, and its CRC.
+constexpr std::array<std::uint8_t, 12> kIend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
 int readInput(spng_ctx* /*ctx*/, void* user, void* dest, std::size_t length) {
   auto* in = static_cast<Input*>(user);
@@ -35,6 +47,7 @@ int readInput(spng_ctx* /*ctx*/, void* user, void* dest, std::size_t length) {
   in->headAt += fromHead;
   const std::size_t rest = length - fromHead;
   if (rest > 0 && in->source->read(out + fromHead, rest) < rest) return SPNG_IO_EOF;
+  in->remember(out, length);
   return 0;
 }
 
@@ -161,6 +174,19 @@ LoadCode decodeRows(spng_ctx* ctx, const PngHeader& header, Picture& picture, in
   return LoadCode::Complete;
 }
 
+// libspng stops at IEND's type, before its CRC, which our rule reads too:
+// a file cut inside it is not whole.
+LoadCode readIendCrc(Input& input) {
+  if (std::equal(kIend.begin(), kIend.end(), input.tail.begin())) return LoadCode::Complete;
+  if (!std::equal(kIend.begin(), kIend.begin() + 8, input.tail.begin() + 4)) {
+    return LoadCode::Complete;
+  }
+  std::array<std::uint8_t, 4> crc{};
+  if (input.source->read(crc.data(), crc.size()) < crc.size()) return LoadCode::PngTruncated;
+  if (!std::equal(crc.begin(), crc.end(), kIend.begin() + 8)) return LoadCode::PngChecksum;
+  return LoadCode::Complete;
+}
+
 LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
   Input input;
   input.source = &source;
@@ -189,7 +215,7 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
     if (!made) return LoadCode::OutOfMemory;
     picture = std::move(*made);
     if (decodeRows(ctx.get(), facts.header, picture, error) == LoadCode::Complete) {
-      return LoadCode::Complete;
+      return readIendCrc(input);
     }
   }
   return codeFor(error, budget, facts);
