@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, UsageProblem,
 TEST(Usage, ShowsTheFormAndAnExample) {
   const std::string_view usage = usageText();
   EXPECT_TRUE(usage.starts_with("Usage: pixelvane [OPTIONS] PICTURE...\n"));
-  for (const char* option : {"--output-dir", "--jobs", "--help", "--version", "Example:"}) {
+  for (const char* option :
+       {"--output-dir", "--jobs", "--help", "--version", "Example:", "Windows bitmap or a PNG"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }
 }
