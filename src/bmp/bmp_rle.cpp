@@ -14,9 +14,6 @@ namespace {
 // whole absolute run at once.
 class CodeReader {
  public:
-  // The longest absolute run: 255 indices of a byte each, and a padding byte.
-  static constexpr std::size_t kLongestRun = 256;
-
   explicit CodeReader(ForwardReader& source) : source_(source) {}
 
   // The next byte, or -1 once the data has ended.
@@ -26,8 +23,9 @@ class CodeReader {
     return buffer_[at_++];
   }
 
-  // The next `count` bytes (at most kLongestRun), or as many as the data
-  // still holds.
+  // The next `count` bytes, or as many as the data still holds. An absolute
+  // run takes at most 256 (255 indices and a padding byte), far less than
+  // the buffer.
   std::span<const std::uint8_t> take(std::size_t count) {
     if (filled_ - at_ < count) refill();
     const std::size_t got = std::min(count, filled_ - at_);

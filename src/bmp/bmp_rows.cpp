@@ -1,7 +1,6 @@
 #include "bmp_rows.h"
 
 #include <bit>
-#include <cstring>
 
 #include "bmp_header.h"
 
@@ -63,21 +62,6 @@ Pixel pixelFromWord(std::uint32_t redGreenBlueAlpha) {
   }
 }
 
-// A stored word (blue, green, red, alpha from the low byte up) in Pixel's
-// order: blue and red change places. A shift and mask the compiler turns
-// into vector shuffles.
-Pixel pixelFromStored(std::uint32_t blueGreenRedAlpha) {
-  return pixelFromWord((blueGreenRedAlpha & 0xFF00FF00u) | ((blueGreenRedAlpha >> 16) & 0xFFu) |
-                       ((blueGreenRedAlpha & 0xFFu) << 16));
-}
-
-std::uint32_t loadU32(const std::uint8_t* in) {
-  std::uint32_t word;
-  std::memcpy(&word, in, 4);
-  if constexpr (std::endian::native != std::endian::little) word = readU32(in);
-  return word;
-}
-
 void decode16(const std::uint8_t* in, Pixel* out, std::size_t width,
               const SixteenBitTables& tables) {
   for (std::size_t x = 0; x < width; ++x) {
@@ -85,27 +69,21 @@ void decode16(const std::uint8_t* in, Pixel* out, std::size_t width,
   }
 }
 
+// Stored as blue, green, red (and alpha at 32 bits): each pixel's bytes are
+// turned around into Pixel's order, byte by byte, which the compiler widens
+// to several pixels at a time.
 void decode24(const std::uint8_t* in, Pixel* out, std::size_t width) {
-  // Every pixel but the last is read as a 4-byte word whose top byte belongs
-  // to the next pixel; the last may end the row's data, so it goes byte by byte.
-  const std::size_t last = width - 1;
-  for (std::size_t x = 0; x < last; ++x) {
-    out[x] = pixelFromStored(loadU32(in + 3 * x) & 0xFFFFFFu);
-  }
-  const std::uint8_t* end = in + 3 * last;
-  out[last] = Pixel{end[2], end[1], end[0], 0};
+  for (std::size_t x = 0; x < width; ++x, in += 3) out[x] = Pixel{in[2], in[1], in[0], 0};
 }
 
 void decode32(const std::uint8_t* in, Pixel* out, std::size_t width) {
-  for (std::size_t x = 0; x < width; ++x) out[x] = pixelFromStored(loadU32(in + 4 * x));
+  for (std::size_t x = 0; x < width; ++x, in += 4) out[x] = Pixel{in[2], in[1], in[0], in[3]};
 }
 
 // 32-bit bit fields with the usual byte masks but no alpha mask: the stored
 // bytes with Alpha 0.
 void decode32NoAlpha(const std::uint8_t* in, Pixel* out, std::size_t width) {
-  for (std::size_t x = 0; x < width; ++x) {
-    out[x] = pixelFromStored(loadU32(in + 4 * x) & 0xFFFFFFu);
-  }
+  for (std::size_t x = 0; x < width; ++x, in += 4) out[x] = Pixel{in[2], in[1], in[0], 0};
 }
 
 void decode32Masks(const std::uint8_t* in, Pixel* out, std::size_t width,

@@ -14,14 +14,6 @@ namespace {
 using namespace load_test;
 using testbmp::BmpLayout;
 
-TEST(BitmapStartup, DefaultIsOneWhitePixelWithAlphaZero) {
-  const Picture picture;
-  EXPECT_EQ(picture.width(), 1);
-  EXPECT_EQ(picture.height(), 1);
-  EXPECT_EQ(picture.pixel(0, 0), kWhite);
-  EXPECT_EQ(picture.row(0).size(), 1u);
-}
-
 TEST(BitmapStartup, PixelsOutsideThePictureAreWhiteWithAlphaZero) {
   BmpLayout plan;
   plan.width = 2;
@@ -284,15 +276,11 @@ TEST_P(BitmapDirectRoundTrip, EveryPixelKeepsItsColour) {
       w, h, [&](std::size_t x, std::size_t y) { return expectedAt(colours[y][x], s.bitCount); });
   EXPECT_EQ(pictureOf(result.picture), expected);
   EXPECT_EQ(rowsOf(result.picture), expected);
-  // A copy holds the same picture in memory of its own, and so does a
-  // picture moved to, while the one moved from is the start-up picture again.
+  // A copy holds the same picture in memory of its own.
   Picture original = result.picture;
   const Picture copy = original;
   original.pixels()[0] = rgba(1, 2, 3, 4);
   EXPECT_EQ(rowsOf(copy), expected);
-  const Picture moved = std::move(original);
-  EXPECT_EQ(moved.pixel(0, 0), rgba(1, 2, 3, 4));
-  EXPECT_EQ(pictureOf(original), blankPicture(1, 1));  // NOLINT(bugprone-use-after-move)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BitmapDirectRoundTrip, ::testing::ValuesIn(shapes({16, 24, 32})),

@@ -1,0 +1,107 @@
+// The picture: its start-up state, pixels outside it, and copies and moves
+// that each hold their own memory.
+#include "picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace pixelvane {
+
+namespace {
+
+constexpr Pixel kWhite{};
+
+Pixel at(int i, int j) {
+  return Pixel{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j),
+               static_cast<std::uint8_t>(i + j), static_cast<std::uint8_t>(200)};
+}
+
+// A 3 x 2 picture whose pixel (i, j) is at(i, j).
+Picture numbered() {
+  std::optional<Picture> made = Picture::unfilled(3, 2);
+  EXPECT_TRUE(made.has_value());
+  if (!made) return {};
+  for (int j = 0; j < 2; ++j) {
+    for (int i = 0; i < 3; ++i) made->pixels()[static_cast<std::size_t>(j * 3 + i)] = at(i, j);
+  }
+  return std::move(*made);
+}
+
+TEST(Picture, StartsAsOneWhitePixelWithAlphaZero) {
+  const Picture picture;
+  EXPECT_EQ(picture.width(), 1);
+  EXPECT_EQ(picture.height(), 1);
+  EXPECT_EQ(picture.pixel(0, 0), kWhite);
+  ASSERT_EQ(picture.row(0).size(), 1u);
+  EXPECT_EQ(picture.row(0)[0], kWhite);
+}
+
+TEST(Picture, PixelsAreInRedGreenBlueAlphaOrder) {
+  const Pixel pixel{1, 2, 3, 4};
+  unsigned char bytes[sizeof(Pixel)];
+  std::memcpy(bytes, &pixel, sizeof pixel);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1], 2);
+  EXPECT_EQ(bytes[2], 3);
+  EXPECT_EQ(bytes[3], 4);
+}
+
+TEST(Picture, RowsRunTopFirstAndOutsideIsWhite) {
+  const Picture picture = numbered();
+  ASSERT_EQ(picture.width(), 3);
+  ASSERT_EQ(picture.height(), 2);
+  for (int j = 0; j < 2; ++j) {
+    ASSERT_EQ(picture.row(j).size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(picture.pixel(i, j), at(i, j));
+      EXPECT_EQ(picture.row(j)[static_cast<std::size_t>(i)], at(i, j));
+    }
+  }
+  for (const auto& [i, j] : {std::pair{-1, 0}, {3, 0}, {0, -1}, {0, 2}}) {
+    EXPECT_EQ(picture.pixel(i, j), kWhite) << i << ", " << j;
+  }
+  EXPECT_TRUE(picture.row(-1).empty());
+  EXPECT_TRUE(picture.row(2).empty());
+}
+
+TEST(Picture, CopiesHoldMemoryOfTheirOwn) {
+  Picture original = numbered();
+  const Picture copy = original;
+  Picture assigned;
+  assigned = original;
+  original.pixels()[0] = kWhite;
+  EXPECT_EQ(copy.pixel(0, 0), at(0, 0));
+  EXPECT_EQ(assigned.pixel(0, 0), at(0, 0));
+  // The one pixel of a picture without memory is copied too.
+  Picture single;
+  single.pixels()[0] = at(5, 6);
+  const Picture singleCopy = single;
+  EXPECT_EQ(singleCopy.pixel(0, 0), at(5, 6));
+}
+
+TEST(Picture, AMovedFromPictureIsTheStartUpPictureAgain) {
+  Picture original = numbered();
+  const Picture moved = std::move(original);
+  EXPECT_EQ(moved.width(), 3);
+  EXPECT_EQ(moved.pixel(2, 1), at(2, 1));
+  // NOLINTBEGIN(bugprone-use-after-move): the state after a move is the point.
+  EXPECT_EQ(original.width(), 1);
+  EXPECT_EQ(original.height(), 1);
+  EXPECT_EQ(original.pixel(0, 0), kWhite);
+  Picture target = numbered();
+  target = std::move(original);
+  EXPECT_EQ(target.width(), 1);
+  EXPECT_EQ(target.pixel(0, 0), kWhite);
+  // NOLINTEND(bugprone-use-after-move)
+}
+
+TEST(Picture, MemoryPastTheMachineIsRefusedNotThrown) {
+  EXPECT_FALSE(Picture::unfilled(0x7FFFFFFF, 0x7FFFFFFF).has_value());
+}
+
+}  // namespace
+
+}  // namespace pixelvane
