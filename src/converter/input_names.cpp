@@ -34,8 +34,13 @@ std::vector<std::string> pictureNameCandidates(const std::string& typed) {
   };
   add(bitmapNameFor(typed));
   if (dropped) add(bitmapNameFor(*dropped));
-  add(typed);
-  if (dropped) add(*dropped);
+  // Windows drops a name's trailing spaces and dots when it opens a file, so
+  // such a name as it stands would open another file than the one named.
+  const auto addAsTyped = [&add](const std::string& name) {
+    if (!name.empty() && name.back() != ' ' && name.back() != '.') add(name);
+  };
+  addAsTyped(typed);
+  if (dropped) addAsTyped(*dropped);
   return names;
 }
 

@@ -21,7 +21,8 @@ std::optional<std::string> droppedNameFor(const std::string& typed);
 // The names an answer may mean, in the order they are tried: the picture
 // rule's name for the answer as typed, then for the name a drop would have
 // typed; then those two names as they stand, for pictures whose name does
-// not end in ".bmp" ("pic.png", "PIC.BMP"). Each name appears once. The
+// not end in ".bmp" ("pic.png", "PIC.BMP"), unless they are empty or end in
+// a space or a dot. Each name appears once. The
 // first two are the names tried before any others, so every answer that
 // named a picture by them still names the same one.
 std::vector<std::string> pictureNameCandidates(const std::string& typed);

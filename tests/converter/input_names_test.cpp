@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CandidatesCase{"pic.png", {"pic.png.bmp", "pic.png"}},
                     CandidatesCase{"PIC.BMP", {"PIC.BMP.bmp", "PIC.BMP"}},
                     CandidatesCase{"'my pic.png' ",
-                                   {"'my pic.png' .bmp", "my pic.png.bmp", "'my pic.png' ",
-                                    "my pic.png"}},
+                                   {"'my pic.png' .bmp", "my pic.png.bmp", "my pic.png"}},
                     CandidatesCase{"\"pic.bmp\"", {"\"pic.bmp\".bmp", "pic.bmp", "\"pic.bmp\""}},
-                    CandidatesCase{"", {".bmp", ""}}));
+                    CandidatesCase{"'pic '", {"'pic '.bmp", "pic .bmp", "'pic '"}},
+                    CandidatesCase{"pic.", {"pic..bmp"}}, CandidatesCase{"", {".bmp"}}));
 
 class ScriptName : public testing::TestWithParam<NameCase> {};
 
