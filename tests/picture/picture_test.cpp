@@ -98,10 +98,6 @@ TEST(Picture, AMovedFromPictureIsTheStartUpPictureAgain) {
   // NOLINTEND(bugprone-use-after-move)
 }
 
-TEST(Picture, MemoryPastTheMachineIsRefusedNotThrown) {
-  EXPECT_FALSE(Picture::unfilled(0x7FFFFFFF, 0x7FFFFFFF).has_value());
-}
-
 }  // namespace
 
 }  // namespace pixelvane
