@@ -170,7 +170,8 @@ TEST(Usage, ShowsTheFormAndAnExample) {
   EXPECT_TRUE(usage.starts_with("Usage: pixelvane [OPTIONS] PICTURE...\n"));
   for (const char* option : {"--output-dir", "--jobs", "--size WxH", "--filter NAME",
                              "nearest (for pixel art)", "area (the", "for drawings and screenshots",
-                             "smooth (for", "photos", "--help", "--version", "Example:"}) {
+                             "smooth (for", "photos", "--help", "--version", "Example:",
+                             "Windows bitmap or a PNG"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }
 }
