@@ -13,6 +13,7 @@
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
 #include "pause.h"
+#include "program_folder.h"
 #include "standard_output.h"
 #include "standard_streams.h"
 
@@ -59,7 +60,7 @@ int run(int argc, char** argv) {
   }
   {
     Console console(*device);
-    runDialogue(DialogueIo{std::cin, console, pauseFor});
+    runDialogue(DialogueIo{std::cin, console, pauseFor, programFolder()});
   }
   device->restoreColours();
   return 0;

@@ -13,10 +13,11 @@
 #endif
 
 #include "bmp_builder.h"
-#include "png_builder.h"
 #include "console_recorder.h"
 #include "credit_line.h"
 #include "expected_dialogue.h"
+#include "not_found_text.h"
+#include "png_builder.h"
 #include "reference_script.h"
 #include "temp_dir.h"
 
@@ -54,6 +55,14 @@ class Dialogue : public testing::Test {
 
   TempDir dir;
 };
+
+// The reason line after "Failed to open image!" for names typed in full
+// (absolute, so no folder is named): the names tried, and the reason.
+std::string triedLine(const std::vector<std::string>& names, const std::string& reason) {
+  std::string line = "Tried";
+  for (std::size_t i = 0; i < names.size(); ++i) line += (i == 0 ? " \"" : ", \"") + names[i] + '"';
+  return line + ": " + reason;
+}
 
 // A 2 x 1 picture, red on the left and white on the right.
 const std::vector<std::uint8_t> redWhite =
@@ -97,6 +106,9 @@ struct NoPictureCase {
   std::string typed;
   // Makes what the typed name (with ".bmp") finds in the folder; true when it could.
   std::function<bool(const TempDir&)> make;
+  // Why nothing opened: the reason line's end after "NAME.bmp: ", or the
+  // system's words for a missing file when empty.
+  std::string refusal;
   friend void PrintTo(const NoPictureCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -105,22 +117,29 @@ class DialogueRefuses : public Dialogue, public testing::WithParamInterface<NoPi
 TEST_P(DialogueRefuses, TheNameAndAsksAgain) {
   ASSERT_TRUE(GetParam().make(dir));
   const Session run = converse(at(GetParam().typed) + "\n");
+  const std::string picture = at(GetParam().typed + ".bmp");
+  const std::string reason =
+      GetParam().refusal.empty() ? notFoundText() : '"' + picture + "\": " + GetParam().refusal;
   EXPECT_EQ(run.transcript,
-            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+            expectedBanner + expectedFirstPrompt +
+                expectedOpenFailureWith(triedLine({picture, at(GetParam().typed)}, reason)) +
+                expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
 }
 
 std::vector<NoPictureCase> noPictureCases() {
   std::vector<NoPictureCase> cases = {
-      {"MissingFile", "nothing", [](const TempDir&) { return true; }},
+      {"MissingFile", "nothing", [](const TempDir&) { return true; }, ""},
       {"Folder", "folder",
-       [](const TempDir& d) { return std::filesystem::create_directory(d / "folder.bmp"); }},
+       [](const TempDir& d) { return std::filesystem::create_directory(d / "folder.bmp"); },
+       "it is a folder"},
   };
 #ifndef _WIN32
   // Opening a named pipe for reading waits for a writer that never comes:
   // the dialogue must refuse it as it refuses a folder, not hang.
   cases.push_back({"NamedPipe", "pipe",
-                   [](const TempDir& d) { return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0; }});
+                   [](const TempDir& d) { return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0; },
+                   "it is not a regular file"});
 #endif
   return cases;
 }
@@ -140,7 +159,9 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   EXPECT_EQ(rest.find('{'), lineEnd + 1) << "one diagnostic line, no colour change in it";
   // The second answer is taken as the next picture's name and is missing too.
   EXPECT_EQ(rest.substr(lineEnd + 1),
-            expectedLoadFailure + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+            expectedLoadFailure + expectedFirstPrompt +
+                expectedOpenFailureWith(triedLine({at("out.bmp"), at("out")}, notFoundText())) +
+                expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"text.bmp"}));
 }
 
@@ -151,8 +172,8 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
 TEST_F(Dialogue, APngTypedInFullConvertsAndPicStillMeansPicBmp) {
   writeBitmap("pic.png", testpng::encode({{{255, 0, 0}, {1, 2, 3}}}, 8, 2));
   writeBitmap("pic.bmp", redWhite);
-  const Session run =
-      converse(at("pic.png") + "\n" + at("fromPng") + "\n" + at("pic") + "\n" + at("fromBmp") + "\n");
+  const Session run = converse(at("pic.png") + "\n" + at("fromPng") + "\n" + at("pic") + "\n" +
+                               at("fromBmp") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 expectedConversion(2, 1, false) + expectedFirstPrompt +
                                 expectedSecondPrompt + expectedConversion(2, 1, false) +
@@ -174,8 +195,8 @@ TEST_F(Dialogue, APngWithAlphaAndAnUpperCaseBitmapName) {
   writeBitmap("PIC.BMP", redWhite);
   converse(at("a.png") + "\n" + at("a") + "\n" + at("PIC.BMP") + "\n" + at("b") + "\n");
   EXPECT_EQ(readWholeFile(dir / "a.cfg"),
-            withHostLineBreaks(credit +
-                               "imgwidth = 2\ndrawalpha = 1\nimgdata = [  10 20 30 255 40 50 60 0 ]"));
+            withHostLineBreaks(
+                credit + "imgwidth = 2\ndrawalpha = 1\nimgdata = [  10 20 30 255 40 50 60 0 ]"));
   EXPECT_EQ(readWholeFile(dir / "b.cfg"),
             withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"));
 }
@@ -189,7 +210,8 @@ TEST_F(Dialogue, ARefusedPngSaysWhy) {
   EXPECT_EQ(run.transcript,
             expectedBanner + expectedFirstPrompt +
                 "PNG error: file ends before the end of the PNG data (its IEND chunk)\n" +
-                expectedLoadFailure + expectedFirstPrompt + expectedOpenFailure +
+                expectedLoadFailure + expectedFirstPrompt +
+                expectedOpenFailureWith(triedLine({at("out.bmp"), at("out")}, notFoundText())) +
                 expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.png"}));
 }
@@ -212,11 +234,25 @@ TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
             withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  255 255 255 0 4 5 6 0 ]"));
 }
 
+// The reason line names the script and says what failed, in the system's
+// words where it gave any.
 TEST_F(Dialogue, AScriptThatCannotBeCreatedIsReported) {
   writeBitmap("pic.bmp", redWhite);
-  const Session run = converse(at("pic") + "\n" + at("no such folder/art") + "\n");
-  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
-                                expectedConversion(2, 1, false, false) + expectedFirstPrompt);
+  const std::string script = at("no such folder/art");
+  const Session run = converse(at("pic") + "\n" + script + "\n");
+  std::string prefix =
+      expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+      expectedConversion(2, 1, false, false,
+                         '"' + script + ".cfg\": cannot create its temporary file: ");
+  prefix.pop_back();  // the line goes on with the system's reason
+  ASSERT_EQ(run.transcript.substr(0, prefix.size()), prefix);
+  const std::size_t lineEnd = run.transcript.find('\n', prefix.size());
+  ASSERT_NE(lineEnd, std::string::npos);
+#ifndef _WIN32
+  EXPECT_EQ(run.transcript.substr(prefix.size(), lineEnd - prefix.size()), notFoundText());
+#endif
+  EXPECT_GT(lineEnd, prefix.size());
+  EXPECT_EQ(run.transcript.substr(lineEnd + 1), expectedFirstPrompt);
   EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
 }
@@ -226,8 +262,15 @@ TEST_F(Dialogue, AFolderInTheScriptsPlaceIsLeftAlone) {
   std::filesystem::create_directory(dir / "art.cfg");
   writeWholeFile(dir / "art.cfg" / "keep", "kept");
   const Session run = converse(at("pic") + "\n" + at("art") + "\n");
-  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
-                                expectedConversion(2, 1, false, false) + expectedFirstPrompt);
+  std::string prefix =
+      expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+      expectedConversion(2, 1, false, false, '"' + at("art.cfg") + "\": cannot put it in place: ");
+  prefix.pop_back();  // the line goes on with the system's reason
+  ASSERT_EQ(run.transcript.substr(0, prefix.size()), prefix);
+  // The system's reason, on the same line, and the next question.
+  const std::size_t lineEnd = run.transcript.find('\n', prefix.size());
+  EXPECT_GT(lineEnd, prefix.size());
+  EXPECT_EQ(run.transcript.substr(lineEnd + 1), expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
   EXPECT_EQ(readWholeFile(dir / "art.cfg" / "keep"), "kept");
 }
@@ -310,8 +353,14 @@ TEST_P(NotADroppedPicture, IsReportedOnceAndAskedForAgain) {
   writeBitmap("pic.bmp", marked(7));
   std::filesystem::create_directory(dir / "folder.bmp");
   const Session run = converse(typed() + "\n");
-  EXPECT_EQ(run.transcript,
-            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+  // The reason line starts with the name rule's name for the whole answer,
+  // the first name tried, and is followed by the question again.
+  const std::string start =
+      expectedBanner + expectedFirstPrompt + expectedOpenFailure + "Tried \"" + typed() + ".bmp\"";
+  ASSERT_EQ(run.transcript.substr(0, start.size()), start);
+  const std::size_t lineEnd = run.transcript.find('\n', start.size());
+  ASSERT_NE(lineEnd, std::string::npos);
+  EXPECT_EQ(run.transcript.substr(lineEnd + 1), expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
 }
 

@@ -30,4 +30,13 @@ bool namesAFile(const std::filesystem::path& path);
 // be opened for reading: not a folder, a named pipe or a device.
 bool canOpenForReading(const std::filesystem::path& path);
 
+// Why canOpenForReading() refuses `path`, for a message.
+struct ReadRefusal {
+  bool missing = false;  // nothing is there under that name, or its folder is missing
+  std::string reason;    // in words: the system's own, or what the name is instead of a file
+};
+// The refusal of a path that does not open; on a path that does, a refusal
+// with an empty reason.
+ReadRefusal whyNotReadable(const std::filesystem::path& path);
+
 }  // namespace pixelvane
