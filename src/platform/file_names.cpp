@@ -11,16 +11,8 @@ namespace pixelvane {
 
 #ifdef _WIN32
 
-std::filesystem::path pathFromTyped(const std::string& typed) {
-  if (typed.empty()) return {};
-  const UINT codePage = GetConsoleCP() != 0 ? GetConsoleCP() : CP_ACP;
-  const int size = static_cast<int>(typed.size());
-  const int wideSize = MultiByteToWideChar(codePage, 0, typed.data(), size, nullptr, 0);
-  if (wideSize <= 0) return std::filesystem::path(typed);
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(codePage, 0, typed.data(), size, wide.data(), wideSize);
-  return std::filesystem::path(wide);
-}
+// Typed names arrive in UTF-8 (see typed_input.h), as arguments do.
+std::filesystem::path pathFromTyped(const std::string& typed) { return pathFromArgument(typed); }
 
 std::filesystem::path pathFromArgument(const std::string& argument) {
   if (argument.empty()) return {};

@@ -6,7 +6,7 @@
 
 namespace pixelvane {
 
-// On Windows a typed name is text in the console's input code page; on other
+// On Windows a typed name is UTF-8, as TypedInput hands it on; on other
 // systems it is used byte for byte.
 std::filesystem::path pathFromTyped(const std::string& typed);
 
