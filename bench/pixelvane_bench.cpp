@@ -22,6 +22,7 @@
 #include "console.h"
 #include "conversion_pass.h"
 #include "image_script.h"
+#include "line_break.h"
 #include "load_picture.h"
 #include "script_writer.h"
 
@@ -222,7 +223,7 @@ void writeScript(benchmark::State& state) {
       return true;
     });
     ConsoleProgressField progress(console);
-    writeImageScript(picture, script, progress);
+    writeImageScript(picture, script, progress, hostLineBreak());
     script.flush();
     console.flush();
   }

@@ -23,7 +23,7 @@
 #include "load_picture.h"
 #include "script_names.h"
 #include "script_writer.h"
-#include "standard_streams.h"
+#include "terminal.h"
 
 namespace pixelvane {
 
