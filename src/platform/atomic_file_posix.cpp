@@ -18,7 +18,7 @@
 #include "atomic_file.h"
 #include "disk_flush.h"
 #include "file_names.h"
-#include "interrupt_cleanup.h"
+#include "files_to_remove.h"
 
 namespace pixelvane {
 

@@ -6,7 +6,7 @@
 #include "atomic_file.h"
 #include "disk_flush.h"
 #include "file_names.h"
-#include "interrupt_cleanup.h"
+#include "files_to_remove.h"
 #include "interrupt_cleanup_windows.h"
 #include "windows_error_text.h"
 

@@ -2,6 +2,7 @@
 // this process's window closes with it is in console_window_posix.cpp and
 // console_window_windows.cpp.
 #include "console_window.h"
+#include "console_ownership.h"
 
 #include <iostream>
 #include <string>

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "console_ownership.h"
 #include "console_window.h"
 #include "windows_console.h"
 

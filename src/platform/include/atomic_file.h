@@ -36,7 +36,6 @@ class AtomicFile {
   // failed.
   bool commit();
 
-  const std::filesystem::path& temporaryPath() const { return temporary_; }
   // Why the file could not be written, in words (the system's own where it
   // gave any); empty while nothing has failed.
   const std::string& problem() const { return problem_; }
