@@ -14,7 +14,7 @@
 #include "pause.h"
 #include "program_folder.h"
 #include "standard_output.h"
-#include "standard_streams.h"
+#include "terminal.h"
 #include "typed_input.h"
 
 namespace pixelvane {
