@@ -21,6 +21,8 @@
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
+#include "picture_size.h"
+#include "scale_picture.h"
 #include "script_names.h"
 #include "script_writer.h"
 #include "standard_streams.h"
@@ -79,11 +81,18 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-std::string sizeText(const Picture& picture, const fs::path& script) {
+// What the line after the arrow says: the picture's size, what it was
+// scaled to, and the script's length.
+std::string sizeText(const PictureSize& loaded, const Picture& picture,
+                     std::optional<ScaleFilter> scaledWith, const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
-  return conversionSummary(picture.width(), picture.height(),
-                           error ? std::nullopt : std::optional<std::uint64_t>(bytes));
+  std::optional<ScaledSize> scaled;
+  if (scaledWith) {
+    scaled = ScaledSize{picture.width(), picture.height(), scaleFilterName(*scaledWith)};
+  }
+  return conversionSummary(loaded.width, loaded.height,
+                           error ? std::nullopt : std::optional<std::uint64_t>(bytes), scaled);
 }
 
 // Counts the pixels of the rows written for the progress line; one atomic
@@ -106,7 +115,13 @@ class SharedPixelCount final : public PassProgress {
   std::uint64_t counted_ = 0;
 };
 
-Outcome convert(const Job& job, std::atomic<std::uint64_t>& pixelsDone) {
+// How the pictures are sized: scaled down to fit a bound, or left alone.
+struct Scaling {
+  std::optional<SizeBound> bound;
+  ScaleFilter filter = ScaleFilter::area;
+};
+
+Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_t>& pixelsDone) {
   Outcome outcome;
   SharedPixelCount progress(pixelsDone);
   const auto failed = [&](const std::string& reason) {
@@ -118,21 +133,38 @@ Outcome convert(const Job& job, std::atomic<std::uint64_t>& pixelsDone) {
     } else {
       // Each thread has its own picture, so at most as many pictures as
       // threads are in memory at once.
-      const LoadResult loaded = loadPictureFile(job.path);
-      const Picture& picture = loaded.picture;
+      LoadResult loaded = loadPictureFile(job.path);
+      Picture& picture = loaded.picture;
+      const PictureSize loadedSize{picture.width(), picture.height()};
+      const PictureSize size = scaling.bound
+                                   ? fittedSize(loadedSize.width, loadedSize.height, *scaling.bound)
+                                   : loadedSize;
+      std::optional<Picture> scaled;
+      if (loaded.loaded() && size != loadedSize) {
+        scaled = scalePicture(picture, size, scaling.filter);
+      }
       if (!loaded.loaded()) {
         const std::string said = oneLine(loaded.diagnostic);
         failed(said.empty() ? "not a bitmap this program reads" : said);
+      } else if (size != loadedSize && !scaled) {
+        failed("not enough memory to scale it");
       } else {
         if (!loaded.diagnostic.empty()) {
           outcome.warning = job.name + ": " + oneLine(loaded.diagnostic) + "\n";
         }
-        const ScriptFileResult result =
-            writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
+        std::optional<ScaleFilter> scaledWith;
+        if (scaled) {
+          // The loaded picture's memory goes back before the script is
+          // written; only the small one is kept.
+          picture = std::move(*scaled);
+          scaled.reset();
+          scaledWith = scaling.filter;
+        }
+        const ScriptFileResult result = writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
         if (result.written) {
           outcome.converted = true;
-          outcome.line =
-              job.name + " -> " + job.scriptName + ": " + sizeText(picture, job.script) + "\n";
+          outcome.line = job.name + " -> " + job.scriptName + ": " +
+                         sizeText(loadedSize, picture, scaledWith, job.script) + "\n";
         } else {
           failed("cannot write " + job.scriptName +
                  (result.problem.empty() ? "" : ": " + result.problem));
@@ -164,15 +196,15 @@ unsigned threadCount(unsigned asked, std::size_t pictures) {
 // The work shared by the converting threads and the thread that reports.
 class Run {
  public:
-  explicit Run(std::vector<Job> pictures)
-      : pictures_(std::move(pictures)), outcomes_(pictures_.size()) {}
+  Run(std::vector<Job> pictures, Scaling scaling)
+      : pictures_(std::move(pictures)), scaling_(scaling), outcomes_(pictures_.size()) {}
 
   // Converts pictures until none is left.
   void work() {
     for (;;) {
       const std::size_t n = next_.fetch_add(1);
       if (n >= pictures_.size()) return;
-      Outcome outcome = convert(pictures_[n], pixelsDone_);
+      Outcome outcome = convert(pictures_[n], scaling_, pixelsDone_);
       const std::lock_guard lock(mutex_);
       outcomes_[n] = std::move(outcome);
       ++finished_;
@@ -241,6 +273,7 @@ class Run {
   }
 
   std::vector<Job> pictures_;
+  Scaling scaling_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::uint64_t> pixelsDone_{0};
   std::mutex mutex_;
@@ -283,7 +316,7 @@ int runBatch(const BatchOptions& options) {
   for (Job& picture : pictures) picture.pixels = pixelsAnnouncedIn(picture.path);
 
   const unsigned threads = threadCount(options.jobs, pictures.size());
-  Run run(std::move(pictures));
+  Run run(std::move(pictures), {options.size, options.filter});
   std::vector<std::thread> workers;
   for (unsigned n = 0; n < threads; ++n) {
     try {

@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: pixelvane [OPTIONS] PICTURE...\n"
-    "Converts each Windows bitmap PICTURE into an image script for Sauerbraten.\n"
+    "Converts each PICTURE, a Windows bitmap or a PNG file, into an image script\n"
+    "for Sauerbraten.\n"
     "Each script goes beside its picture, named after it with \".cfg\" in place of\n"
     "its extension (maps/pic.bmp gives maps/pic.cfg). An existing script of that\n"
     "name is replaced. Started without arguments, pixelvane asks for one picture\n"
@@ -19,6 +20,11 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  -o, --output-dir DIR  write the scripts into DIR, which must exist\n"
     "  -j, --jobs N          convert N pictures at once (default: one per core)\n"
+    "  -s, --size WxH        scale each picture down to fit W x H pixels, keeping its\n"
+    "                        shape (64x or x64 bounds one side); never enlarges\n"
+    "      --filter NAME     how --size scales: nearest (for pixel art), area (the\n"
+    "                        default, for drawings and screenshots) or smooth (for\n"
+    "                        photos)\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "      --                take every later argument as a picture\n"
@@ -92,19 +98,35 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     const bool output = name == "-o" || name == "--output-dir";
     const bool jobs = name == "-j" || name == "--jobs";
-    if (!output && !jobs) return usageError("unknown option '" + argument + "'");
+    const bool size = name == "-s" || name == "--size";
+    const bool filter = name == "--filter";
+    if (!output && !jobs && !size && !filter) {
+      return usageError("unknown option '" + argument + "'");
+    }
     if (!attached) {
       if (n + 1 == arguments.size()) {
-        return usageError("option '" + argument + "' needs " + (output ? "a folder" : "a number"));
+        const char* needed = output ? "a folder" : jobs ? "a number" : size ? "a size" : "a name";
+        return usageError("option '" + argument + "' needs " + needed);
       }
       value = arguments[++n];
     }
     if (output) {
       if (value.empty()) return usageError("option '" + std::string(name) + "' needs a folder");
       result.options.outputDir = value;
-    } else if (!parseJobs(value, result.options.jobs)) {
-      return usageError("'" + value + "' is not a number of jobs from 1 to " +
-                        std::to_string(kMaxFilesToRemove));
+    } else if (jobs) {
+      if (!parseJobs(value, result.options.jobs)) {
+        return usageError("'" + value + "' is not a number of jobs from 1 to " +
+                          std::to_string(kMaxFilesToRemove));
+      }
+    } else if (size) {
+      result.options.size = parseSizeBound(value);
+      if (!result.options.size) {
+        return usageError("'" + value + "' is not a size such as 64x36, 64x or x36");
+      }
+    } else if (const auto named = parseScaleFilter(value)) {
+      result.options.filter = *named;
+    } else {
+      return usageError("'" + value + "' is not a filter: nearest, area or smooth");
     }
   }
   if (result.options.pictures.empty()) return usageError("no picture named");
