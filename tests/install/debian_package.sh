@@ -13,7 +13,7 @@ fail() {
   exit 1
 }
 
-for tool in dpkg-deb dpkg-shlibdeps file gzip; do
+for tool in dpkg-deb dpkg-shlibdeps file gzip readelf ldd; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing (scripts/install-deps.sh installs it): the package is not checked"
     exit 77
@@ -40,7 +40,24 @@ field() { dpkg-deb --field "$package" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 [[ ", $depends," =~ ,\ libc6\ \(\>=\ [0-9.]+\), ]] || fail "Depends has no versioned libc6: '$depends'"
-[[ ", $depends," =~ ,\ libstdc\+\+6[\ ,] ]] || fail "Depends has no libstdc++6: '$depends'"
+# Every shared library the program needs directly: its package is in
+# Depends (libstdc++6, and libspng0 where PNG files are read by libspng).
+owner() {
+  local path=$1
+  { dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
+    head -n 1 | cut -d: -f1
+}
+for library in $(readelf -d "$built" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+  path=$(ldd "$built" | awk -v library="$library" '$1 == library { print $3 }')
+  [ -n "$path" ] || fail "ldd does not find $library"
+  owned_by=$(owner "$path")
+  if [ -z "$owned_by" ]; then
+    echo "$path belongs to no Debian package: not looked for in Depends"
+    continue
+  fi
+  [[ ", $depends," =~ ,\ ${owned_by//+/\\+}[\ ,] ]] ||
+    fail "Depends has no $owned_by for $library: '$depends'"
+done
 
 contents=$(dpkg-deb --contents "$package")
 files=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$contents" | sort)
