@@ -41,4 +41,4 @@ for option in $options; do
   grep -qE "(^|[ ,])$option([ ,]|\$)" <<<"$tags" || missing+=("$option")
 done
 ((${#missing[@]} == 0)) || fail "OPTIONS has no entry for ${missing[*]}"
-echo "the manual page renders without warnings and lists" $options
+echo "the manual page renders without warnings and lists $(tr '\n' ' ' <<<"$options")"
