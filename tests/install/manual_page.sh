@@ -31,9 +31,9 @@ rendered=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
 tags=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$rendered" | grep -E '^ {7}-') ||
   fail "the rendered page has no OPTIONS entries"
 
-# The options --help lists: the lines of its Options block.
+# The options --help lists: the left column of its Options block.
 help=$(timeout 30 "$program" --help)
-options=$(sed -n '/^Options:$/,/^$/p' <<<"$help" | grep -E '^ +-' |
+options=$(sed -n '/^Options:$/,/^$/p' <<<"$help" | grep -E '^ +-' | sed -E 's/^ +//; s/  .*//' |
   grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z-]*|(^|[ ,])--( |$)' | tr -d ' ,')
 [ -n "$options" ] || fail "--help lists no options"
 missing=()
