@@ -265,14 +265,17 @@ TEST_P(ScriptWriteFault, IsReportedOnceAndLeavesTheFolderAsItWas) {
                                 expectedConversion(64, 64, false, false) + expectedFirstPrompt);
   EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
   EXPECT_EQ(dir.tree(), c.tree);
-  for (const auto& [file, contents] : c.kept) EXPECT_EQ(readWholeFile(dir / file), contents) << file;
+  for (const auto& [file, contents] : c.kept) {
+    EXPECT_EQ(readWholeFile(dir / file), contents) << file;
+  }
 }
 
 std::vector<WriteFaultCase> writeFaultCases() {
   const auto nothing = [](const TempDir&) {};
   std::vector<WriteFaultCase> cases = {
       {"MissingFolder", "no such folder/art", nothing, {"pic.bmp"}, {}, {}},
-      {"FolderInTheScriptsPlace", "art",
+      {"FolderInTheScriptsPlace",
+       "art",
        [](const TempDir& d) {
          std::filesystem::create_directory(d / "art.cfg");
          writeWholeFile(d / "art.cfg" / "inside.txt", kOldScript);
@@ -288,7 +291,8 @@ std::vector<WriteFaultCase> writeFaultCases() {
   cases.push_back({"NulByteInTheName", std::string("art\0x", 5), nothing, {"pic.bmp"}, {}, {}});
   // Writes beyond 4 KiB fail with EFBIG, as on a full disk, once the signal
   // that would otherwise end the process is ignored.
-  cases.push_back({"FullDisk", "art",
+  cases.push_back({"FullDisk",
+                   "art",
                    [](const TempDir& d) { writeWholeFile(d / "art.cfg", kOldScript); },
                    {"art.cfg", "pic.bmp"},
                    {{"art.cfg", kOldScript}},
@@ -303,7 +307,8 @@ std::vector<WriteFaultCase> writeFaultCases() {
   // A folder that its user may read but not write. Root writes into any
   // folder, so the child gives up root first when it has it; a user without
   // root is refused by the permissions alone.
-  cases.push_back({"FolderNotWritable", "locked/art",
+  cases.push_back({"FolderNotWritable",
+                   "locked/art",
                    [](const TempDir& d) {
                      namespace fs = std::filesystem;
                      fs::create_directory(d / "locked");

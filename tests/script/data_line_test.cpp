@@ -76,8 +76,7 @@ DataBlocks blocksOf(std::string_view script) {
   if (rest.starts_with(kConcatStart)) {
     blocks.concat = true;
     if (!rest.ends_with(kConcatEnd)) ADD_FAILURE() << "the concat line does not end in \")\"";
-    rest = rest.substr(kConcatStart.size(),
-                       rest.size() - kConcatStart.size() - kConcatEnd.size());
+    rest = rest.substr(kConcatStart.size(), rest.size() - kConcatStart.size() - kConcatEnd.size());
   }
   while (!rest.empty()) {
     if (blocks.concat && !rest.starts_with(" ")) break;

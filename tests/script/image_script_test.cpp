@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <ostream>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +51,7 @@ std::vector<OpeningCase> openingCases() {
       {"NestedConcatsOpenTogetherBeforeTheFirstBlock", 2, false, "\n",
        DataLineForm::concat(2, kConcatBlockLimit),
        "imgwidth = 2\nimgdata = (concat (concat (concat [ "},
-      {"TheGivenLineBreak", 7, true, "\r\n", one,
-       "imgwidth = 7\r\ndrawalpha = 1\r\nimgdata = [ "},
+      {"TheGivenLineBreak", 7, true, "\r\n", one, "imgwidth = 7\r\ndrawalpha = 1\r\nimgdata = [ "},
   };
 }
 
