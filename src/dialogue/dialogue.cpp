@@ -57,7 +57,7 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
 
   txtColor(console, Colour::BrightWhite, Colour::Black);
   console.write("\b\b\b\bDone!         \n");
-  if (result.drawalpha) {
+  if (result.drawAlpha) {
     txtColor(console, Colour::Cyan, Colour::Black);
     console.write("Alpha Channel Detected!\n");
   }
@@ -70,23 +70,24 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
 // "art.cfg": why it was not written.
 std::string writeFailureLine(const std::string& scriptName, const ScriptFileResult& result) {
   if (result.problem.empty()) return {};
-  return '"' + displayName(pathFromTyped(scriptName)) + "\": " + result.problem;
+  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.problem;
 }
 
 }  // namespace
 
 void runDialogue(const DialogueIo& io) {
   Console& console = io.console;
-  std::string filename;
+  std::string pictureAnswer;  // the answer to the first question: the picture's name
+  std::string scriptAnswer;   // the answer to the second: the script's name
 
   writeBanner(console);
   for (;;) {
     txtColor(console, Colour::BrightWhite, Colour::Black);
     console.write(kFirstPrompt);
     txtColor(console, Colour::LightGrey, Colour::Black);
-    if (!readAnswer(io, filename)) return;
+    if (!readAnswer(io, pictureAnswer)) return;
 
-    const PictureSearch search = searchPicture(filename, io.programFolder);
+    const PictureSearch search = searchPicture(pictureAnswer, io.programFolder);
     if (!search.found) {
       reportFailure(console, "Failed to open image!\n\n", searchFailureLine(search));
       continue;
@@ -103,21 +104,21 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, Colour::BrightWhite, Colour::Black);
     console.write("\nWhat shall I name the converted image?\n");
     txtColor(console, Colour::LightGrey, Colour::Black);
-    if (!readAnswer(io, filename)) return;
+    if (!readAnswer(io, scriptAnswer)) return;
 
     txtColor(console, Colour::Yellow, Colour::Black);
     console.write("\nConverting Image:\t");
     txtColor(console, Colour::BrightWhite, Colour::Black);
     pause(io, 500);
 
-    filename = scriptNameFor(filename);
-    const ScriptFileResult written = convertAndWrite(io, loaded.picture, filename);
+    const std::string scriptName = scriptNameFor(scriptAnswer);
+    const ScriptFileResult written = convertAndWrite(io, loaded.picture, scriptName);
 
     pause(io, 500);
     if (written.written) {
       console.write("Done!\n");
     } else {
-      reportFailure(console, "Failed to write file!\n\n", writeFailureLine(filename, written));
+      reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));
     }
     pause(io, 250);
   }

@@ -14,14 +14,6 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// Text for the console: a name's bytes, with control characters shown as '?'.
-std::string shown(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = '?';
-  }
-  return text;
-}
-
 // A folder as the line shows it: below the working folder relative to it
 // ("./build"), elsewhere as it is.
 std::string shownFolder(const std::filesystem::path& folder,
@@ -36,6 +28,13 @@ std::string shownFolder(const std::filesystem::path& folder,
 }
 
 }  // namespace
+
+std::string shown(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = '?';
+  }
+  return text;
+}
 
 PictureSearch searchPicture(const std::string& answer, const std::filesystem::path& programFolder) {
   PictureSearch search;

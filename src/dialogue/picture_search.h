@@ -27,10 +27,13 @@ struct PictureSearch {
 // when nothing is there, that of the last name tried.
 PictureSearch searchPicture(const std::string& answer, const std::filesystem::path& programFolder);
 
+// Text for a line on the console: a name's bytes with control characters
+// shown as '?', so that no typed byte can steer the terminal.
+std::string shown(std::string text);
+
 // The one line, without its line break, that tells a failed search: the
 // names tried in quotes, where, and the reason. A folder inside the working
-// folder is shown relative to it. Control characters in names become '?',
-// so that no typed byte can steer the terminal.
+// folder is shown relative to it; the names as shown() gives them.
 std::string searchFailureLine(const PictureSearch& search);
 
 }  // namespace pixelvane
