@@ -15,16 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "batch_messages.h"
 #include "batch_progress.h"
 #include "checked_output.h"
-#include "conversion_summary.h"
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
-#include "picture_size.h"
-#include "scale_picture.h"
+#include "picture_preparation.h"
 #include "script_names.h"
 #include "script_writer.h"
+#include "standard_input_conversion.h"
 #include "standard_streams.h"
 
 namespace pixelvane {
@@ -74,25 +74,12 @@ std::string openProblem(const fs::path& path) {
   return {};
 }
 
-// The reader's diagnostic lines as one line.
-std::string oneLine(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
-// What the line after the arrow says: the picture's size, what it was
-// scaled to, and the script's length.
-std::string sizeText(const PictureSize& loaded, const Picture& picture,
-                     std::optional<ScaleFilter> scaledWith, const fs::path& script) {
+// The script's length on the disk, when it can be told.
+std::optional<std::uint64_t> scriptLength(const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
-  std::optional<ScaledSize> scaled;
-  if (scaledWith) {
-    scaled = ScaledSize{picture.width(), picture.height(), scaleFilterName(*scaledWith)};
-  }
-  return conversionSummary(loaded.width, loaded.height,
-                           error ? std::nullopt : std::optional<std::uint64_t>(bytes), scaled);
+  if (error) return std::nullopt;
+  return bytes;
 }
 
 // Counts the pixels of the rows written for the progress line; one atomic
@@ -115,17 +102,11 @@ class SharedPixelCount final : public PassProgress {
   std::uint64_t counted_ = 0;
 };
 
-// How the pictures are sized: scaled down to fit a bound, or left alone.
-struct Scaling {
-  std::optional<SizeBound> bound;
-  ScaleFilter filter = ScaleFilter::area;
-};
-
 Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_t>& pixelsDone) {
   Outcome outcome;
   SharedPixelCount progress(pixelsDone);
   const auto failed = [&](const std::string& reason) {
-    outcome.line = job.name + ": not converted: " + reason + "\n";
+    outcome.line = failureLine(job.name, reason);
   };
   try {
     if (const std::string problem = openProblem(job.path); !problem.empty()) {
@@ -134,37 +115,20 @@ Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_
       // Each thread has its own picture, so at most as many pictures as
       // threads are in memory at once.
       LoadResult loaded = loadPictureFile(job.path);
-      Picture& picture = loaded.picture;
-      const PictureSize loadedSize{picture.width(), picture.height()};
-      const PictureSize size = scaling.bound
-                                   ? fittedSize(loadedSize.width, loadedSize.height, *scaling.bound)
-                                   : loadedSize;
-      std::optional<Picture> scaled;
-      if (loaded.loaded() && size != loadedSize) {
-        scaled = scalePicture(picture, size, scaling.filter);
-      }
-      if (!loaded.loaded()) {
-        const std::string said = oneLine(loaded.diagnostic);
-        failed(said.empty() ? "not a bitmap this program reads" : said);
-      } else if (size != loadedSize && !scaled) {
-        failed("not enough memory to scale it");
+      const PreparedPicture prepared = preparePicture(loaded, scaling);
+      const Picture& picture = loaded.picture;
+      if (!prepared.ready) {
+        failed(prepared.problem);
       } else {
-        if (!loaded.diagnostic.empty()) {
-          outcome.warning = job.name + ": " + oneLine(loaded.diagnostic) + "\n";
+        if (!prepared.diagnostic.empty()) {
+          outcome.warning = warningLine(job.name, prepared.diagnostic);
         }
-        std::optional<ScaleFilter> scaledWith;
-        if (scaled) {
-          // The loaded picture's memory goes back before the script is
-          // written; only the small one is kept.
-          picture = std::move(*scaled);
-          scaled.reset();
-          scaledWith = scaling.filter;
-        }
-        const ScriptFileResult result = writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
+        const ScriptFileResult result =
+            writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
         if (result.written) {
           outcome.converted = true;
           outcome.line = job.name + " -> " + job.scriptName + ": " +
-                         sizeText(loadedSize, picture, scaledWith, job.script) + "\n";
+                         preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
         } else {
           failed("cannot write " + job.scriptName +
                  (result.problem.empty() ? "" : ": " + result.problem));
@@ -182,7 +146,7 @@ Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_
 }
 
 int refuse(const std::string& problem) {
-  writeToStream(StandardStream::error, "pixelvane: " + problem + "\n");
+  writeToStream(StandardStream::error, messageLine(problem));
   return 2;
 }
 
@@ -213,10 +177,11 @@ class Run {
   }
 
   // Writes each picture's lines in the order given, as soon as it and all
-  // before it are done, and the progress line meanwhile. Once standard
+  // before it are done, and the progress line on standard error meanwhile;
+  // the lines of pictures converted only when `showConverted`. Once standard
   // output's reader has gone, no further picture is started; the ones being
   // converted are finished and kept. Returns the exit status.
-  int report(bool showProgress) {
+  int report(bool showProgress, bool showConverted) {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
@@ -237,14 +202,14 @@ class Run {
       lock.unlock();
 
       if (!ready.empty() && shownLength > 0) {
-        output.write(clearedLine(shownLength));
+        writeToStream(StandardStream::error, clearedLine(shownLength));
         shownLength = 0;
       }
       for (const Outcome& outcome : ready) {
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
         if (outcome.converted) {
-          output.write(outcome.line);
+          if (showConverted) output.write(outcome.line);
         } else {
           writeToStream(StandardStream::error, outcome.line);
         }
@@ -254,14 +219,14 @@ class Run {
       if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
         const std::string text = progressLineText(
             picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        output.write(redrawnLine(text, shownLength));
+        writeToStream(StandardStream::error, redrawnLine(text, shownLength));
         shownLength = std::max(shownLength, text.size());
         lastDrawn = now;
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) output.write(clearedLine(shownLength));
+    if (shownLength > 0) writeToStream(StandardStream::error, clearedLine(shownLength));
     return allConverted && !output.failed() ? 0 : 1;
   }
 
@@ -285,11 +250,12 @@ class Run {
 }  // namespace
 
 int runBatch(const BatchOptions& options) {
+  if (readsStandardInput(options)) return convertStandardInput(options);
   const fs::path outputDir = pathFromArgument(options.outputDir);
   if (!options.outputDir.empty()) {
-    std::error_code error;
-    if (!fs::is_directory(outputDir, error)) {
-      return refuse("the output folder '" + options.outputDir + "' does not exist");
+    if (const std::string problem = outputFolderProblem(options.outputDir, outputDir);
+        !problem.empty()) {
+      return refuse(problem);
     }
   }
 
@@ -326,7 +292,8 @@ int runBatch(const BatchOptions& options) {
     }
   }
   if (workers.empty()) run.work();
-  const int status = run.report(isTerminal(StandardStream::output));
+  const int status =
+      run.report(!options.quiet && isTerminal(StandardStream::error), !options.quiet);
   for (std::thread& worker : workers) worker.join();
   return status;
 }

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "interrupt_cleanup.h"
@@ -16,6 +17,8 @@ constexpr std::string_view kUsage =
     "its extension (maps/pic.bmp gives maps/pic.cfg). An existing script of that\n"
     "name is replaced. Started without arguments, pixelvane asks for one picture\n"
     "after another instead.\n"
+    "A PICTURE of \"-\" is read from standard input, and its script is written to\n"
+    "standard output; it must be the only PICTURE, without -o.\n"
     "\n"
     "Options:\n"
     "  -o, --output-dir DIR  write the scripts into DIR, which must exist\n"
@@ -25,6 +28,8 @@ constexpr std::string_view kUsage =
     "      --filter NAME     how --size scales: nearest (for pixel art), area (the\n"
     "                        default, for drawings and screenshots) or smooth (for\n"
     "                        photos)\n"
+    "  -q, --quiet           leave out the lines of converted pictures and the\n"
+    "                        progress; failures are still reported\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "      --                take every later argument as a picture\n"
@@ -54,9 +59,29 @@ CommandLine usageError(std::string problem) {
   return result;
 }
 
+// Why the pictures cannot be converted together with standard input's: its
+// script goes to standard output, which holds nothing else, and no folder
+// applies to it. Empty when they can.
+std::string standardInputProblem(const BatchOptions& options) {
+  const auto named =
+      std::count(options.pictures.begin(), options.pictures.end(), std::string(kStandardInputName));
+  if (named == 0) return {};
+  if (options.pictures.size() > 1) {
+    return "'-' (standard input) must be the only picture: its script goes to standard output";
+  }
+  if (!options.outputDir.empty()) {
+    return "option '-o' does not apply to '-': its script goes to standard output";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string_view usageText() { return kUsage; }
+
+bool readsStandardInput(const BatchOptions& options) {
+  return options.pictures.size() == 1 && options.pictures.front() == kStandardInputName;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
@@ -79,6 +104,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (argument == "--version") {
       result.action = CommandLine::Action::version;
       return result;
+    }
+    if (argument == "-q" || argument == "--quiet") {
+      result.options.quiet = true;
+      continue;
     }
 
     // An option with a value: which one, and the value if it came attached.
@@ -130,6 +159,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (result.options.pictures.empty()) return usageError("no picture named");
+  if (std::string problem = standardInputProblem(result.options); !problem.empty()) {
+    return usageError(std::move(problem));
+  }
   return result;
 }
 
