@@ -34,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
 // One picture to convert and where its script goes.
 struct Job {
   fs::path path;

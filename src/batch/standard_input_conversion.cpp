@@ -20,7 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr std::string_view kInputName = "standard input";
 
 // The progress line of the one picture on standard error, redrawn at most
