@@ -8,11 +8,12 @@
 #include "batch_messages.h"
 #include "batch_progress.h"
 #include "checked_output.h"
+#include "line_break.h"
 #include "load_picture.h"
 #include "picture_preparation.h"
 #include "script_writer.h"
 #include "standard_input.h"
-#include "standard_streams.h"
+#include "terminal.h"
 
 namespace pixelvane {
 
@@ -75,7 +76,8 @@ int convertStandardInput(const BatchOptions& options) {
       bytes += size;
       return !output.failed();
     });
-    writeImageScript(loaded.picture, script, progress);
+    // The same bytes as the script file: the host's line breaks.
+    writeImageScript(loaded.picture, script, progress, hostLineBreak());
     const bool written = script.flush();
     progress.clear();
     if (!written) return 1;  // the write error is told already
