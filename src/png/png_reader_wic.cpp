@@ -223,17 +223,15 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
 LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
   PngFacts facts;
   facts.maxPixels = options.maxPixels;
-  LoadResult result;
-  try {
-    facts.result = decode(source, facts, result.picture);
-  } catch (const std::bad_alloc&) {
-    facts.result = LoadCode::OutOfMemory;
-  }
-  result.code = facts.result;
-  // A refusal gives no half-decoded picture.
-  if (!result.loaded()) result.picture = Picture();
-  if (options.diagnose) result.diagnostic = png_detail::diagnosticLine(facts);
-  return result;
+  return finishLoad(
+      options,
+      [&](Picture& picture) {
+        return decode(source, facts, picture);
+      },
+      [&](LoadCode code) {
+        facts.result = code;
+        return png_detail::diagnosticLine(facts);
+      });
 }
 
 }  // namespace pixelvane
