@@ -29,6 +29,8 @@
 # text in a terminal against the same run with it sent to /dev/null: the
 # terminal is tmux, with the program started in a detached session of a
 # server of this script's own and timed until it has ended.
+# Then a 4096² RGBA PNG is decoded by Pixelvane, Pillow and pngtopam, and
+# converted whole by Pixelvane.
 # Then bench/batch_scaling.sh times one command-line batch on one thread and
 # on every core.
 # The machine is shared and disk writes are noisy: read ratios within one
@@ -204,6 +206,31 @@ print("| %d² | %d | %.3f ± %s | %.1f | %.1f | %.1f |" % (side, pixels, t, sd, 
     "$side" "$pixels" "${mean[grow$side]}" "${sd[grow$side]}" "$rss_kb"
   rm -f "g$side.bmp" "g$side.cfg"
 done
+
+# PNG: decoding a picture of RGBA noise against Pillow and Netpbm, and the
+# whole conversion of the same picture on the command line.
+echo "== PNG: ${size}x${size} RGBA noise, decoding" >&2
+"$python" -c 'import sys, os; from PIL import Image
+n = int(sys.argv[2]); Image.frombytes("RGBA", (n, n), os.urandom(n * n * 4)).save(sys.argv[1])' \
+  rgba.png "$size"
+decode=$root/build-bench/pixelvane_decode
+measure pngdecode "'$decode' rgba.png >/dev/null"
+measure pngpillow "'$python' -c 'from PIL import Image; Image.open(\"rgba.png\").load()'"
+measure pngpython "'$python' -c 'from PIL import Image'"
+measure pngpam "pngtopam -alphapam rgba.png >/dev/null"
+measure pngconvert "'$program' rgba.png >/dev/null"
+/usr/bin/time -v "$decode" rgba.png >/dev/null 2>time-png.txt
+png_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' time-png.txt)
+echo
+echo "Decoding a ${size}² RGBA PNG of noise ($(stat -c %s rgba.png) bytes); peak memory of Pixelvane's decoding $((png_kb / 1024)) MiB, $(( (png_kb * 1024 - 4 * size * size) / 1048576 )) MiB beyond the picture:"
+echo
+echo "| Decoder | Time (s) | × Pixelvane |"
+echo "|---|---|---|"
+for c in pngdecode:"Pixelvane (libspng)" pngpillow:"Pillow: open and load" pngpython:"Pillow: the import alone" pngpam:"Netpbm pngtopam -alphapam" pngconvert:"Pixelvane: the whole conversion, script written"; do
+  key=${c%%:*}
+  echo "| ${c#*:} | ${mean[$key]} ± ${sd[$key]} | $(ratio "${mean[$key]}" "${mean[pngdecode]}") |"
+done
+rm -f rgba.png rgba.cfg
 
 # The command line's parallel batch: one thread against every core.
 echo "== Command line: 64 pictures of 512 x 512, one thread and every core" >&2

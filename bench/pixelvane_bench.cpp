@@ -4,6 +4,8 @@
 // form, which the writing includes, and the count of blocks that a few
 // pictures' forms need as well. Every uncompressed depth at 256, 1024
 // and 4096 pixels square, and RLE8 and 32-bit bit fields at 1024 and 4096.
+// Scaling 4096 x 4096 down to 256 x 256 with each filter, to hold against
+// the decoding of the same picture.
 // Pictures are random noise, made in memory with the tests' bitmap builder.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <map>
 #include <random>
 #include <streambuf>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,6 +26,8 @@
 #include "conversion_pass.h"
 #include "image_script.h"
 #include "load_picture.h"
+#include "progress_field.h"
+#include "scale_picture.h"
 #include "script_writer.h"
 
 namespace pixelvane {
@@ -246,10 +251,28 @@ void scanScript(benchmark::State& state) {
 void countBlocks(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
-  const std::vector<char>& file = cachedFile(side, bits);
-  const Bitmap picture = loadedPicture(state, file);
+  const Bytes& file = cachedFile(side, bits);
+  const Picture picture = loadedPicture(state, file);
   for (auto _ : state) benchmark::DoNotOptimize(countConcatBlocks(picture, kConcatBlockLimit));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
+}
+
+// A 4096 x 4096 picture scaled to 256 x 256: 24 bits is opaque, 32 bits of
+// noise has alpha, so its colours are weighed by it. Filters 0, 1 and 2 are
+// nearest, area and smooth.
+void scaleDown(benchmark::State& state) {
+  constexpr int kSide = 4096;
+  const auto bits = static_cast<unsigned>(state.range(0));
+  const auto filter = static_cast<ScaleFilter>(state.range(1));
+  const Picture picture = loadedPicture(state, cachedFile(kSide, bits));
+  for (auto _ : state) {
+    if (!scalePicture(picture, {256, 256}, filter)) {
+      state.SkipWithError("no memory to scale");
+      break;
+    }
+  }
+  state.SetLabel(std::string(scaleFilterName(filter)));
+  state.SetItemsProcessed(state.iterations() * std::int64_t{kSide} * kSide);
 }
 
 void allCases(benchmark::internal::Benchmark* b) {
@@ -266,6 +289,12 @@ BENCHMARK(decode)->Apply(allCases);
 BENCHMARK(writeScript)->Apply(allCases);
 BENCHMARK(scanScript)->Apply(allCases);
 BENCHMARK(countBlocks)->Apply(allCases);
+BENCHMARK(scaleDown)
+    ->ArgNames({"bits", "filter"})
+    ->ArgsProduct({{24, 32},
+                   {static_cast<int>(ScaleFilter::nearest), static_cast<int>(ScaleFilter::area),
+                    static_cast<int>(ScaleFilter::smooth)}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeEncoded)
     ->ArgNames({"side", "kind"})
     ->ArgsProduct({{1024, 4096}, {kRle8, kByteMasks, kTenTenTenTwo}})

@@ -4,7 +4,9 @@
 // the dialogue the same pictures behind a few typed sessions. Each bitmap
 // seed ends with the byte that tells the reader's target how to feed it.
 //
-// Usage: make_seeds <bitmap corpus folder> <dialogue corpus folder>
+// PNG files of every kind seed the PNG reader's target.
+//
+// Usage: make_seeds <bitmap corpus folder> <dialogue corpus folder> <png corpus folder>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "png_builder.h"
 #include "sample_bitmap.h"
 
 namespace pixelvane {
@@ -138,6 +141,63 @@ std::vector<std::pair<std::string, Bytes>> pictures() {
   return out;
 }
 
+// PNG files of every colour type and bit depth, plain and interlaced, with
+// each kind of tRNS chunk, and a few broken the ways files break.
+std::vector<std::pair<std::string, Bytes>> pngs() {
+  using testpng::Chunk;
+  const std::pair<std::uint8_t, std::vector<std::uint8_t>> depths[] = {
+      {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+  std::vector<std::pair<std::string, Bytes>> out;
+  for (const auto& [type, list] : depths) {
+    for (const std::uint8_t depth : list) {
+      const std::size_t channels = testpng::samplesPerPixel(type);
+      const auto top = static_cast<std::uint16_t>((1U << depth) - 1);
+      testpng::Samples samples(5, std::vector<std::vector<std::uint16_t>>(9));
+      for (std::size_t y = 0; y < 5; ++y) {
+        for (std::size_t x = 0; x < 9; ++x) {
+          for (std::size_t c = 0; c < channels; ++c) {
+            samples[y][x].push_back(static_cast<std::uint16_t>((x * 31 + y * 17 + c * 7) & top));
+          }
+        }
+      }
+      std::vector<Chunk> plain;
+      std::vector<Chunk> keyed;
+      if (type == 3) {
+        plain.push_back({"PLTE", Bytes(std::size_t{3} << depth, 0x5A)});
+        keyed = plain;
+        keyed.push_back({"tRNS", Bytes(std::size_t{1} << (depth - 1), 0x80)});
+      } else if (type == 0) {
+        keyed.push_back({"tRNS", testpng::u16s({samples[0][0][0]})});
+      } else if (type == 2) {
+        keyed.push_back(
+            {"tRNS", testpng::u16s({samples[0][0][0], samples[0][0][1], samples[0][0][2]})});
+      }
+      const std::string name = "png-type" + std::to_string(type) + "-" + std::to_string(depth);
+      for (const bool interlace : {false, true}) {
+        const std::string kind = name + (interlace ? "-adam7" : "");
+        out.emplace_back(kind, testpng::encode(samples, depth, type, interlace, plain));
+        if (!keyed.empty() && keyed.size() != plain.size()) {
+          out.emplace_back(kind + "-trns", testpng::encode(samples, depth, type, interlace, keyed));
+        }
+      }
+    }
+  }
+  const Bytes sample = out.front().second;
+  out.emplace_back("png-cut-in-idat", Bytes(sample.begin(), sample.begin() + 50));
+  out.emplace_back("png-no-iend", Bytes(sample.begin(), sample.end() - 12));
+  Bytes badCrc = sample;
+  badCrc[32] ^= 1;
+  out.emplace_back("png-bad-ihdr-crc", badCrc);
+  testpng::PngPlan text;
+  text.raw = {0, 0x42, 0x42, 0x42};
+  text.before = {{"gAMA", {0, 0, 0xB1, 0x8F}}, {"iCCP", {'p', 0, 0, 0x78, 0x01}},
+                 {"tEXt", {'k', 0, 'v'}}, {"acTL", {0, 0, 0, 1, 0, 0, 0, 0}}};
+  text.after = {{"zTXt", {'k', 0, 0, 0x78, 0x01}}};
+  text.idatChunks = 3;
+  out.emplace_back("png-ancillary-chunks", testpng::build(text));
+  return out;
+}
+
 void save(const fs::path& path, const Bytes& bytes) { testbmp::writeFile(path, bytes); }
 
 }  // namespace
@@ -145,14 +205,17 @@ void save(const fs::path& path, const Bytes& bytes) { testbmp::writeFile(path, b
 
 int main(int argc, char** argv) {
   using namespace pixelvane;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <bitmap corpus> <dialogue corpus>\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <bitmap corpus> <dialogue corpus> <png corpus>\n", argv[0]);
     return 2;
   }
   const fs::path bitmapDir = argv[1];
   const fs::path dialogueDir = argv[2];
+  const fs::path pngDir = argv[3];
   fs::create_directories(bitmapDir);
   fs::create_directories(dialogueDir);
+  fs::create_directories(pngDir);
+  for (const auto& [name, bytes] : pngs()) save(pngDir / name, bytes);
 
   const std::string sessions[] = {
       "p\nout\n",                           // one conversion

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing:
+# libspng reads PNG files on Linux;
 # Pillow (python3-pil), ImageMagick and Netpbm write the foreign bitmaps of
 # the end-to-end tests, and strace watches the program flush its scripts to
 # the disk. Pass extra package names to install those too.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev python3-pil imagemagick netpbm strace "$@")
+packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev libspng-dev python3-pil imagemagick netpbm strace "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -21,6 +21,8 @@
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
+#include "picture_size.h"
+#include "scale_picture.h"
 #include "script_names.h"
 #include "script_writer.h"
 #include "standard_streams.h"
@@ -85,11 +87,18 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-std::string sizeText(const Picture& picture, const fs::path& script) {
+// What the line after the arrow says: the picture's size, what it was
+// scaled to, and the script's length.
+std::string sizeText(const PictureSize& loaded, const Picture& picture,
+                     std::optional<ScaleFilter> scaledWith, const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
-  return conversionSummary(picture.width(), picture.height(),
-                           error ? std::nullopt : std::optional<std::uint64_t>(bytes));
+  std::optional<ScaledSize> scaled;
+  if (scaledWith) {
+    scaled = ScaledSize{picture.width(), picture.height(), scaleFilterName(*scaledWith)};
+  }
+  return conversionSummary(loaded.width, loaded.height,
+                           error ? std::nullopt : std::optional<std::uint64_t>(bytes), scaled);
 }
 
 // Counts the pixels of the rows written for the progress line; one atomic
@@ -112,19 +121,41 @@ class SharedPixelCount final : public PassProgress {
   std::uint64_t counted_ = 0;
 };
 
+// How the pictures are sized: scaled down to fit a bound, or left alone.
+struct Scaling {
+  std::optional<SizeBound> bound;
+  ScaleFilter filter = ScaleFilter::area;
+};
+
+// Scales the picture down to fit the bound when it is larger, setting
+// `scaledWith` to the filter; false when the memory for it is not to be had.
+bool fitToBound(Picture& picture, const Scaling& scaling, std::optional<ScaleFilter>& scaledWith) {
+  if (!scaling.bound) return true;
+  const PictureSize size = fittedSize(picture.width(), picture.height(), *scaling.bound);
+  if (size == PictureSize{picture.width(), picture.height()}) return true;
+  std::optional<Picture> scaled = scalePicture(picture, size, scaling.filter);
+  if (!scaled) return false;
+  // The loaded picture's memory goes back before the script is written;
+  // only the small one is kept.
+  picture = std::move(*scaled);
+  scaledWith = scaling.filter;
+  return true;
+}
+
 std::string notConverted(const Job& job, const std::string& reason) {
   return job.name + ": not converted: " + reason + "\n";
 }
 
-// Loads the picture and writes its script, filling in `outcome` as it goes.
-void convertInto(const Job& job, PassProgress& progress, Outcome& outcome) {
+// Loads the picture, sizes it and writes its script, filling in `outcome`
+// as it goes.
+void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress, Outcome& outcome) {
   if (!job.look.problem.empty()) {
     outcome.line = notConverted(job, job.look.problem);
     return;
   }
   // Each thread has its own picture, so at most as many pictures as threads
   // are in memory at once.
-  const LoadResult loaded = loadPictureFile(job.path);
+  LoadResult loaded = loadPictureFile(job.path);
   if (loaded.code == LoadCode::CannotOpen) {
     outcome.line = notConverted(job, "cannot open it for reading");
     return;
@@ -134,26 +165,33 @@ void convertInto(const Job& job, PassProgress& progress, Outcome& outcome) {
     outcome.line = notConverted(job, said.empty() ? "not a bitmap this program reads" : said);
     return;
   }
+  Picture& picture = loaded.picture;
+  const PictureSize loadedSize{picture.width(), picture.height()};
+  std::optional<ScaleFilter> scaledWith;
+  if (!fitToBound(picture, scaling, scaledWith)) {
+    outcome.line = notConverted(job, "not enough memory to scale it");
+    return;
+  }
   if (!loaded.diagnostic.empty()) {
     outcome.warning = job.name + ": " + oneLine(loaded.diagnostic) + "\n";
   }
   const ScriptFileResult result =
-      writeScriptFile(loaded.picture, job.script, progress, UnstartedScript::skipConversion);
+      writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
   if (!result.written) {
     outcome.line = notConverted(job, "cannot write " + job.scriptName +
                                          (result.problem.empty() ? "" : ": " + result.problem));
     return;
   }
-  outcome.line =
-      job.name + " -> " + job.scriptName + ": " + sizeText(loaded.picture, job.script) + "\n";
+  outcome.line = job.name + " -> " + job.scriptName + ": " +
+                 sizeText(loadedSize, picture, scaledWith, job.script) + "\n";
   outcome.converted = true;
 }
 
-Outcome convert(const Job& job, std::atomic<std::uint64_t>& pixelsDone) {
+Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_t>& pixelsDone) {
   Outcome outcome;
   SharedPixelCount progress(pixelsDone);
   try {
-    convertInto(job, progress, outcome);
+    convertInto(job, scaling, progress, outcome);
   } catch (const std::bad_alloc&) {
     outcome.line = notConverted(job, "not enough memory");
   } catch (const std::exception& error) {
@@ -179,15 +217,15 @@ unsigned threadCount(unsigned asked, std::size_t pictures) {
 // The work shared by the converting threads and the thread that reports.
 class Run {
  public:
-  explicit Run(std::vector<Job> pictures)
-      : pictures_(std::move(pictures)), outcomes_(pictures_.size()) {}
+  Run(std::vector<Job> pictures, Scaling scaling)
+      : pictures_(std::move(pictures)), scaling_(scaling), outcomes_(pictures_.size()) {}
 
   // Converts pictures until none is left.
   void work() {
     for (;;) {
       const std::size_t n = next_.fetch_add(1);
       if (n >= pictures_.size()) return;
-      Outcome outcome = convert(pictures_[n], pixelsDone_);
+      Outcome outcome = convert(pictures_[n], scaling_, pixelsDone_);
       const std::lock_guard lock(mutex_);
       outcomes_[n] = std::move(outcome);
       ++finished_;
@@ -256,6 +294,7 @@ class Run {
   }
 
   std::vector<Job> pictures_;
+  Scaling scaling_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::uint64_t> pixelsDone_{0};
   std::mutex mutex_;
@@ -298,7 +337,7 @@ int runBatch(const BatchOptions& options) {
   for (Job& picture : pictures) picture.look = lookAt(picture.path);
 
   const unsigned threads = threadCount(options.jobs, pictures.size());
-  Run run(std::move(pictures));
+  Run run(std::move(pictures), {options.size, options.filter});
   std::vector<std::thread> workers;
   for (unsigned n = 0; n < threads; ++n) {
     try {

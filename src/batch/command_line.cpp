@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: pixelvane [OPTIONS] PICTURE...\n"
-    "Converts each Windows bitmap PICTURE into an image script for Sauerbraten.\n"
+    "Converts each PICTURE, a Windows bitmap or a PNG file, into an image script\n"
+    "for Sauerbraten.\n"
     "Each script goes beside its picture, named after it with \".cfg\" in place of\n"
     "its extension (maps/pic.bmp gives maps/pic.cfg). An existing script of that\n"
     "name is replaced. Started without arguments, pixelvane asks for one picture\n"
@@ -18,6 +19,11 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  -o, --output-dir DIR  write the scripts into DIR, which must exist\n"
     "  -j, --jobs N          convert N pictures at once (default: one per core)\n"
+    "  -s, --size WxH        scale each picture down to fit W x H pixels, keeping its\n"
+    "                        shape (64x or x64 bounds one side); never enlarges\n"
+    "      --filter NAME     how --size scales: nearest (for pixel art), area (the\n"
+    "                        default, for drawings and screenshots) or smooth (for\n"
+    "                        photos)\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "      --                take every later argument as a picture\n"
@@ -76,25 +82,57 @@ OptionArgument splitOption(const std::string& argument) {
   return {argument, {}, false};
 }
 
-enum class ValueOption { outputDir, jobs, unknown };
+enum class ValueOption { outputDir, jobs, size, filter, unknown };
 
 ValueOption valueOptionNamed(std::string_view name) {
   if (name == "-o" || name == "--output-dir") return ValueOption::outputDir;
   if (name == "-j" || name == "--jobs") return ValueOption::jobs;
+  if (name == "-s" || name == "--size") return ValueOption::size;
+  if (name == "--filter") return ValueOption::filter;
   return ValueOption::unknown;
+}
+
+// What an option's value is, for the message when it is missing.
+const char* valueNeeded(ValueOption option) {
+  switch (option) {
+    case ValueOption::outputDir:
+      return "a folder";
+    case ValueOption::jobs:
+      return "a number";
+    case ValueOption::size:
+      return "a size";
+    case ValueOption::filter:
+    case ValueOption::unknown:
+      break;
+  }
+  return "a name";
 }
 
 // Stores an option's value; returns what is wrong with it, or nothing.
 std::string storeValue(ValueOption option, const OptionArgument& given, BatchOptions& options) {
-  if (option == ValueOption::outputDir) {
-    if (given.value.empty()) return "option '" + std::string(given.name) + "' needs a folder";
-    options.outputDir = given.value;
-    return {};
+  const std::string& value = given.value;
+  switch (option) {
+    case ValueOption::outputDir:
+      if (value.empty()) return "option '" + std::string(given.name) + "' needs a folder";
+      options.outputDir = value;
+      return {};
+    case ValueOption::jobs:
+      if (parseJobs(value, options.jobs)) return {};
+      return "'" + value + "' is not a number of jobs from 1 to " + std::to_string(kMaxJobs);
+    case ValueOption::size:
+      options.size = parseSizeBound(value);
+      if (options.size) return {};
+      return "'" + value + "' is not a size such as 64x36, 64x or x36";
+    case ValueOption::filter:
+      if (const auto named = parseScaleFilter(value)) {
+        options.filter = *named;
+        return {};
+      }
+      return "'" + value + "' is not a filter: nearest, area or smooth";
+    case ValueOption::unknown:
+      break;
   }
-  if (!parseJobs(given.value, options.jobs)) {
-    return "'" + given.value + "' is not a number of jobs from 1 to " + std::to_string(kMaxJobs);
-  }
-  return {};
+  return "unknown option '" + std::string(given.name) + "'";
 }
 
 // Reads the option at arguments[n] and its value, from the same argument or
@@ -108,8 +146,7 @@ std::string readOption(const std::vector<std::string>& arguments, std::size_t& n
   if (option == ValueOption::unknown) return "unknown option '" + argument + "'";
   if (!given.attached) {
     if (n + 1 == arguments.size()) {
-      return "option '" + argument + "' needs " +
-             (option == ValueOption::outputDir ? "a folder" : "a number");
+      return "option '" + argument + "' needs " + valueNeeded(option);
     }
     given.value = arguments[++n];
   }

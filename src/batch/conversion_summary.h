@@ -4,12 +4,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pixelvane {
 
+// The size a picture was scaled down to, and the filter that did it.
+struct ScaledSize {
+  int width;
+  int height;
+  std::string_view filter;
+};
+
 // "640 x 480 pixels, 3901234 bytes": the picture's size and the script's
-// length when it is known. A script too long for the game (gameCanLoad) gets
-// "; too large for the game to load" after it: it is written all the same.
-std::string conversionSummary(int width, int height, std::optional<std::uint64_t> scriptBytes);
+// length when it is known; for a scaled picture "1920 x 1080 pixels scaled
+// to 64 x 36 (area), 9812 bytes". A script too long for the game
+// (gameCanLoad) gets "; too large for the game to load" after it: it is
+// written all the same.
+std::string conversionSummary(int width, int height, std::optional<std::uint64_t> scriptBytes,
+                              std::optional<ScaledSize> scaled = std::nullopt);
 
 }  // namespace pixelvane

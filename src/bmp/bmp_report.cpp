@@ -43,6 +43,13 @@ std::string explanation(const LoadFacts& f) {
       // Told where the file is opened and its format chosen, before this
       // reader is asked.
       return {};
+    case LoadCode::PngTruncated:
+    case LoadCode::PngChecksum:
+    case LoadCode::PngBadHeader:
+    case LoadCode::PngBadData:
+    case LoadCode::PngBroken:
+      // Another reader's results.
+      return {};
     case LoadCode::ShortHeader:
       return "file too short for the bitmap headers (" + std::to_string(f.headerBytesRead) +
              " of " + std::to_string(f.headerBytesNeeded) + " bytes)";

@@ -1,6 +1,7 @@
 #include "bmp_rows.h"
 
 #include <bit>
+#include <cstring>
 
 #include "bmp_header.h"
 
@@ -69,13 +70,28 @@ void decode16(const std::uint8_t* in, Pixel* out, std::size_t width,
   }
 }
 
-// Stored as blue, green, red (and alpha at 32 bits): each pixel's bytes are
-// turned around into Pixel's order, byte by byte, which the compiler widens
-// to several pixels at a time.
-void decode24(const std::uint8_t* in, Pixel* out, std::size_t width) {
-  for (std::size_t x = 0; x < width; ++x, in += 3) out[x] = Pixel{in[2], in[1], in[0], 0};
+// Stored as blue, green, red. On a little-endian machine a pixel's stored
+// bytes, read as one word, are turned around by one byte swap (blue, green,
+// red, next byte becomes next byte, red, green, blue), and the shift drops
+// the next pixel's byte: a load, a swap, a shift and a store per pixel,
+// quicker than placing the bytes one by one. The last pixel of a row is read
+// byte by byte, so that no read goes past the row.
+std::uint32_t turnedAround(const std::uint8_t* blueGreenRed) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, blueGreenRed, 4);
+  return __builtin_bswap32(word) >> 8;
 }
 
+void decode24(const std::uint8_t* in, Pixel* out, std::size_t width) {
+  std::size_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 1 < width; ++x, in += 3) out[x] = pixelFromWord(turnedAround(in));
+  }
+  for (; x < width; ++x, in += 3) out[x] = Pixel{in[2], in[1], in[0], 0};
+}
+
+// At 32 bits the byte-by-byte form is the quicker one: the compiler widens
+// it to several pixels at a time.
 void decode32(const std::uint8_t* in, Pixel* out, std::size_t width) {
   for (std::size_t x = 0; x < width; ++x, in += 4) out[x] = Pixel{in[2], in[1], in[0], in[3]};
 }

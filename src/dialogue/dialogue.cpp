@@ -30,16 +30,16 @@ bool readAnswer(const DialogueIo& io, std::string& answer) {
 }
 
 // The picture an answer names, as a path that can be opened; nothing when
-// there is none. The answer is tried as typed first, so a file of that name
-// is always the one read; only then once more as the name of a file dropped
-// into the console, which types it quoted or with a space after it.
+// there is none. The names are tried in the order pictureNameCandidates()
+// gives: the answer with the picture rule's ".bmp", so a file of that name
+// is always the one read; then the name a file dropped into the console
+// gives, which the console types quoted or with a space after it; then both
+// as typed, for a "pic.png" or a "PIC.BMP".
 std::optional<std::filesystem::path> pictureNamedBy(const std::string& answer) {
-  std::filesystem::path typed = pathFromTyped(bitmapNameFor(answer));
-  if (canOpenForReading(typed)) return typed;
-  const std::optional<std::string> dropped = droppedNameFor(answer);
-  if (!dropped) return std::nullopt;
-  std::filesystem::path unwrapped = pathFromTyped(bitmapNameFor(*dropped));
-  if (canOpenForReading(unwrapped)) return unwrapped;
+  for (const std::string& name : pictureNameCandidates(answer)) {
+    std::filesystem::path path = pathFromTyped(name);
+    if (canOpenForReading(path)) return path;
+  }
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "input_names.h"
 
+#include <algorithm>
+
 namespace pixelvane {
 
 std::string bitmapNameFor(std::string typed) {
@@ -22,6 +24,24 @@ std::optional<std::string> droppedNameFor(const std::string& typed) {
   }
   if (name.empty() || name.size() == typed.size()) return std::nullopt;
   return std::string(name);
+}
+
+std::vector<std::string> pictureNameCandidates(const std::string& typed) {
+  const std::optional<std::string> dropped = droppedNameFor(typed);
+  std::vector<std::string> names;
+  const auto add = [&names](std::string name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  };
+  add(bitmapNameFor(typed));
+  if (dropped) add(bitmapNameFor(*dropped));
+  // Windows drops a name's trailing spaces and dots when it opens a file, so
+  // such a name as it stands would open another file than the one named.
+  const auto addAsTyped = [&add](const std::string& name) {
+    if (!name.empty() && name.back() != ' ' && name.back() != '.') add(name);
+  };
+  addAsTyped(typed);
+  if (dropped) addAsTyped(*dropped);
+  return names;
 }
 
 std::string scriptNameFor(const std::string& typed) { return typed + ".cfg"; }

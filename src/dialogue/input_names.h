@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pixelvane {
 
@@ -16,6 +17,15 @@ std::string bitmapNameFor(std::string typed);
 // the name and are kept. Nothing when the answer has neither, or when no name
 // is left: then it cannot have come from a drop.
 std::optional<std::string> droppedNameFor(const std::string& typed);
+
+// The names an answer may mean, in the order they are tried: the picture
+// rule's name for the answer as typed, then for the name a drop would have
+// typed; then those two names as they stand, for pictures whose name does
+// not end in ".bmp" ("pic.png", "PIC.BMP"), unless they are empty or end in
+// a space or a dot. Each name appears once. The
+// first two are the names tried before any others, so every answer that
+// named a picture by them still names the same one.
+std::vector<std::string> pictureNameCandidates(const std::string& typed);
 
 // The script to write: ".cfg" is always appended.
 std::string scriptNameFor(const std::string& typed);

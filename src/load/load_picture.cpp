@@ -1,24 +1,27 @@
 #include "load_picture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <span>
 #include <string>
 
 #include "bmp_reader.h"
 #include "forward_reader.h"
+#include "png_reader.h"
 
 namespace pixelvane {
 
 namespace {
 
 // The formats the first bytes of a file can name.
-enum class Format { Bmp, Unknown };
+enum class Format { Bmp, Png, Unknown };
 
 // The longest signature of any format.
-constexpr std::size_t kSignatureBytes = kBmpSignatureBytes;
+constexpr std::size_t kSignatureBytes = std::max(kBmpSignatureBytes, kPngSignatureBytes);
 
 Format formatOf(std::span<const std::uint8_t> head) {
   if (startsBitmap(head)) return Format::Bmp;
+  if (startsPng(head)) return Format::Png;
   return Format::Unknown;
 }
 
@@ -38,6 +41,8 @@ LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
   switch (formatOf(source.peek(kSignatureBytes))) {
     case Format::Bmp:
       return readBmp(source, options);
+    case Format::Png:
+      return readPng(source, options);
     case Format::Unknown:
       break;
   }
@@ -58,6 +63,8 @@ std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {
   switch (formatOf(source.peek(kSignatureBytes))) {
     case Format::Bmp:
       return announcedBmpPixels(source, options);
+    case Format::Png:
+      return announcedPngPixels(source, options);
     case Format::Unknown:
       break;
   }

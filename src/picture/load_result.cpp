@@ -46,6 +46,16 @@ const char* loadCodeName(LoadCode code) {
       return "Os2Rle24";
     case LoadCode::UnknownCompression:
       return "UnknownCompression";
+    case LoadCode::PngTruncated:
+      return "PngTruncated";
+    case LoadCode::PngChecksum:
+      return "PngChecksum";
+    case LoadCode::PngBadHeader:
+      return "PngBadHeader";
+    case LoadCode::PngBadData:
+      return "PngBadData";
+    case LoadCode::PngBroken:
+      return "PngBroken";
   }
   return "?";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,12 +108,70 @@ INSTANTIATE_TEST_SUITE_P(Arguments, UsageProblem,
                          testing::Values(ProblemCase{{"--colour", "a.bmp"}, "'--colour'"},
                                          ProblemCase{{"-j", "lots", "a.bmp"}, "'lots'"},
                                          ProblemCase{{"a.bmp", "-o"}, "'-o'"},
+                                         ProblemCase{{"-s", "64y", "a.bmp"}, "'64y'"},
+                                         ProblemCase{{"--filter=box", "a.bmp"}, "'box'"},
+                                         ProblemCase{{"a.bmp", "--size"}, "a size"},
                                          ProblemCase{{}, "no picture"}));
+
+// -s/--size and --filter: the bound and the filter they set, or a usage
+// error for a malformed value.
+TEST(ParseCommandLine, ReadsTheSizeAndTheFilter) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<SizeBound> size;
+    ScaleFilter filter;
+  } cases[] = {
+      {{"a.bmp"}, std::nullopt, ScaleFilter::area},
+      {{"-s", "64x36", "a.bmp"}, SizeBound{64, 36}, ScaleFilter::area},
+      {{"-s64x", "a.bmp"}, SizeBound{64, 0}, ScaleFilter::area},
+      {{"--size", "x64", "a.bmp"}, SizeBound{0, 64}, ScaleFilter::area},
+      {{"--size=128X96", "a.bmp"}, SizeBound{128, 96}, ScaleFilter::area},
+      {{"a.bmp", "--size", "1x", "--filter", "nearest"}, SizeBound{1, 0}, ScaleFilter::nearest},
+      {{"--filter=smooth", "-s", "9x9", "a.bmp"}, SizeBound{9, 9}, ScaleFilter::smooth},
+      {{"--filter", "nearest", "--filter", "area", "-s", "2x2", "a.bmp"},
+       SizeBound{2, 2},
+       ScaleFilter::area},
+      {{"-s", "5x5", "-s", "x3", "a.bmp"}, SizeBound{0, 3}, ScaleFilter::area},
+      {{"--filter", "smooth", "a.bmp"}, std::nullopt, ScaleFilter::smooth},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = parseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.action, Action::convert) << parsed.problem;
+    EXPECT_EQ(parsed.options.size, c.size) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.options.filter, c.filter) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.options.pictures, std::vector<std::string>{"a.bmp"});
+  }
+}
+
+TEST(ParseCommandLine, RefusesMalformedSizesAndFilters) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-s", "64", "a.bmp"},
+      {"-s", "0x10", "a.bmp"},
+      {"-s", "x", "a.bmp"},
+      {"--size=", "a.bmp"},
+      {"--size", "-64x", "a.bmp"},
+      {"-s", "64x36px", "a.bmp"},
+      {"a.bmp", "-s"},
+      {"a.bmp", "--filter"},
+      {"--filter", "box", "a.bmp"},
+      {"--filter=", "a.bmp"},
+      {"--filter", "AREA", "a.bmp"},
+      {"-f", "area", "a.bmp"},
+      {"--size", "99999999999x1", "a.bmp"},
+  };
+  for (const auto& arguments : cases) {
+    EXPECT_EQ(parseCommandLine(arguments).action, Action::usageError)
+        << testing::PrintToString(arguments);
+  }
+}
 
 TEST(Usage, ShowsTheFormAndAnExample) {
   const std::string_view usage = usageText();
   EXPECT_TRUE(usage.starts_with("Usage: pixelvane [OPTIONS] PICTURE...\n"));
-  for (const char* option : {"--output-dir", "--jobs", "--help", "--version", "Example:"}) {
+  for (const char* option : {"--output-dir", "--jobs", "--size WxH", "--filter NAME",
+                             "nearest (for pixel art)", "area (the", "for drawings and screenshots",
+                             "smooth (for", "photos", "--help", "--version", "Example:",
+                             "Windows bitmap or a PNG"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }
 }

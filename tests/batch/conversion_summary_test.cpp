@@ -10,11 +10,12 @@ namespace pixelvane {
 
 namespace {
 
-TEST(ConversionSummary, SizeInPixelsAndBytesAndWhetherTheGameCanLoadIt) {
+TEST(ConversionSummary, SizeScaledSizeBytesAndWhetherTheGameCanLoadIt) {
   struct Case {
     int width, height;
     std::optional<std::uint64_t> bytes;
     std::string text;
+    std::optional<ScaledSize> scaled = std::nullopt;
   };
   for (const Case& c : {
            Case{640, 480, 3901234, "640 x 480 pixels, 3901234 bytes"},
@@ -24,8 +25,12 @@ TEST(ConversionSummary, SizeInPixelsAndBytesAndWhetherTheGameCanLoadIt) {
                 "11586 x 11586 pixels, 2147483648 bytes; too large for the game to load"},
            Case{16384, 16384, 4294967296,
                 "16384 x 16384 pixels, 4294967296 bytes; too large for the game to load"},
+           Case{1920, 1080, 9812, "1920 x 1080 pixels scaled to 64 x 36 (area), 9812 bytes",
+                ScaledSize{64, 36, "area"}},
+           Case{7, 3, std::nullopt, "7 x 3 pixels scaled to 1 x 1 (nearest)",
+                ScaledSize{1, 1, "nearest"}},
        }) {
-    EXPECT_EQ(conversionSummary(c.width, c.height, c.bytes), c.text);
+    EXPECT_EQ(conversionSummary(c.width, c.height, c.bytes, c.scaled), c.text);
   }
 }
 

@@ -13,6 +13,7 @@
 #endif
 
 #include "bmp_builder.h"
+#include "png_builder.h"
 #include "console_recorder.h"
 #include "credit_line.h"
 #include "expected_dialogue.h"
@@ -141,6 +142,56 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   EXPECT_EQ(rest.substr(lineEnd + 1),
             expectedLoadFailure + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"text.bmp"}));
+}
+
+// A PNG typed with its full name converts; its plain RGB gives Alpha 0 and
+// no alpha line. The ".bmp" of the name rule still comes first: "pic" means
+// pic.bmp even beside a pic.png, and "pic.png" means pic.png.bmp when there
+// is one.
+TEST_F(Dialogue, APngTypedInFullConvertsAndPicStillMeansPicBmp) {
+  writeBitmap("pic.png", testpng::encode({{{255, 0, 0}, {1, 2, 3}}}, 8, 2));
+  writeBitmap("pic.bmp", redWhite);
+  const Session run =
+      converse(at("pic.png") + "\n" + at("fromPng") + "\n" + at("pic") + "\n" + at("fromBmp") + "\n");
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                expectedConversion(2, 1, false) + expectedFirstPrompt +
+                                expectedSecondPrompt + expectedConversion(2, 1, false) +
+                                expectedFirstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "fromPng.cfg"),
+            withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 1 2 3 0 ]"));
+  EXPECT_EQ(readWholeFile(dir / "fromBmp.cfg"),
+            withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"));
+
+  writeBitmap("pic.png.bmp", redWhite);
+  converse(at("pic.png") + "\n" + at("again") + "\n");
+  EXPECT_EQ(readWholeFile(dir / "again.cfg"), readWholeFile(dir / "fromBmp.cfg"));
+}
+
+// A PNG with alpha is announced; PIC.BMP opens as typed when there is no
+// PIC.BMP.bmp.
+TEST_F(Dialogue, APngWithAlphaAndAnUpperCaseBitmapName) {
+  writeBitmap("a.png", testpng::encode({{{10, 20, 30, 255}, {40, 50, 60, 0}}}, 8, 6));
+  writeBitmap("PIC.BMP", redWhite);
+  converse(at("a.png") + "\n" + at("a") + "\n" + at("PIC.BMP") + "\n" + at("b") + "\n");
+  EXPECT_EQ(readWholeFile(dir / "a.cfg"),
+            withHostLineBreaks(credit +
+                               "imgwidth = 2\ndrawalpha = 1\nimgdata = [  10 20 30 255 40 50 60 0 ]"));
+  EXPECT_EQ(readWholeFile(dir / "b.cfg"),
+            withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"));
+}
+
+// A PNG that does not decode whole says why, and nothing is written.
+TEST_F(Dialogue, ARefusedPngSaysWhy) {
+  std::vector<std::uint8_t> bytes = testpng::encode({{{1, 2, 3}}}, 8, 2);
+  bytes.resize(bytes.size() - 12);  // no IEND
+  writeBitmap("cut.png", bytes);
+  const Session run = converse(at("cut.png") + "\n" + at("out") + "\n");
+  EXPECT_EQ(run.transcript,
+            expectedBanner + expectedFirstPrompt +
+                "PNG error: file ends before the end of the PNG data (its IEND chunk)\n" +
+                expectedLoadFailure + expectedFirstPrompt + expectedOpenFailure +
+                expectedFirstPrompt);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.png"}));
 }
 
 TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace pixelvane {
 
@@ -76,6 +77,33 @@ INSTANTIATE_TEST_SUITE_P(NotADrop, DroppedName,
                                          DroppedCase{" 'pic'", nullptr},
                                          DroppedCase{"   ", nullptr}, DroppedCase{"pic\t", nullptr},
                                          DroppedCase{" 'pic", nullptr}));
+
+// The names an answer is tried as, in order.
+struct CandidatesCase {
+  const char* typed;
+  std::vector<std::string> names;
+  friend std::ostream& operator<<(std::ostream& out, const CandidatesCase& c) {
+    return out << '"' << c.typed << '"';
+  }
+};
+
+class PictureNames : public testing::TestWithParam<CandidatesCase> {};
+
+TEST_P(PictureNames, AreTheBmpRuleFirstThenTheNamesAsTyped) {
+  EXPECT_EQ(pictureNameCandidates(GetParam().typed), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PictureNames,
+    testing::Values(CandidatesCase{"pic", {"pic.bmp", "pic"}},
+                    CandidatesCase{"pic.bmp", {"pic.bmp"}},
+                    CandidatesCase{"pic.png", {"pic.png.bmp", "pic.png"}},
+                    CandidatesCase{"PIC.BMP", {"PIC.BMP.bmp", "PIC.BMP"}},
+                    CandidatesCase{"'my pic.png' ",
+                                   {"'my pic.png' .bmp", "my pic.png.bmp", "my pic.png"}},
+                    CandidatesCase{"\"pic.bmp\"", {"\"pic.bmp\".bmp", "pic.bmp", "\"pic.bmp\""}},
+                    CandidatesCase{"'pic '", {"'pic '.bmp", "pic .bmp", "'pic '"}},
+                    CandidatesCase{"pic.", {"pic..bmp"}}, CandidatesCase{"", {".bmp"}}));
 
 class ScriptName : public testing::TestWithParam<NameCase> {};
 

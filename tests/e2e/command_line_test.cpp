@@ -221,6 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"NoPicture", {"-j", "4"}, {"no picture"}},
                     RefusalCase{"JobsZero", {"-j", "0", "red.bmp"}, {"'0'"}},
                     RefusalCase{"JobsNotANumber", {"--jobs=all", "red.bmp"}, {"'all'"}},
+                    RefusalCase{"SizeWithoutAnX", {"-s", "64", "red.bmp"}, {"'64'", "--help"}},
+                    RefusalCase{"SizeOfZero", {"--size=0x0", "red.bmp"}, {"'0x0'"}},
+                    RefusalCase{"SizeMissing", {"red.bmp", "--size"}, {"'--size'"}},
+                    RefusalCase{"UnknownFilter", {"--filter", "lanczos", "red.bmp"}, {"'lanczos'"}},
                     RefusalCase{"MissingOutputFolder", {"-o", "nowhere", "red.bmp"}, {"'nowhere'"}},
                     RefusalCase{"OutputFolderIsAFile", {"-o", "red.bmp", "art"}, {"'red.bmp'"}},
                     RefusalCase{"ExtensionsDifferInCase",
@@ -234,6 +238,81 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"red.bmp", "red.cfg"},
                                 {"'red.bmp'", "'red.cfg'"}}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+// With --size, a picture larger than the bound gets the script of its
+// scaled picture, exactly as a bitmap of that smaller size would, and the
+// line gives both sizes and the filter. One within the bound gets today's
+// script and line.
+TEST(CommandLine, SizeWritesTheScriptOfTheScaledPicture) {
+  using Rgba = testbmp::Rgba;
+  const Rgba red{255, 0, 0, 0};
+  const Rgba teal{0, 128, 128, 0};
+  const auto drawn = [](int width, int height, auto at) {
+    std::vector<std::vector<Rgba>> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) rows[static_cast<std::size_t>(y)].push_back(at(x, y));
+    }
+    return rows;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::vector<Rgba>> picture;
+    std::uint16_t bitCount;
+    std::vector<std::string> options;
+    std::vector<std::vector<ReferencePixel>> expected;
+    const char* scaled;  // how the line says it was scaled; empty when it was not
+  } cases[] = {
+      {"quadrants by area, the default",
+       drawn(4, 4, [&](int x, int y) { return (x < 2) == (y < 2) ? red : teal; }),
+       24,
+       {"-s", "2x2"},
+       {{{255, 0, 0, 0}, {0, 128, 128, 0}}, {{0, 128, 128, 0}, {255, 0, 0, 0}}},
+       " scaled to 2 x 2 (area)"},
+      {"the pixels under the centres",
+       drawn(6, 3,
+             [](int x, int y) {
+               return Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 9, 0};
+             }),
+       24,
+       {"--size", "x1", "--filter", "nearest"},
+       {{{1, 1, 9, 0}, {4, 1, 9, 0}}},
+       " scaled to 2 x 1 (nearest)"},
+      {"a picture with alpha keeps its alpha line",
+       {{{255, 0, 0, 0}, {0, 0, 255, 255}}},
+       32,
+       {"--size=1x"},
+       {{{0, 0, 255, 128}}},
+       " scaled to 1 x 1 (area)"},
+      {"a flat colour stays flat under the cubic",
+       drawn(8, 4, [&](int, int) { return teal; }),
+       24,
+       {"--filter=smooth", "-s4x"},
+       std::vector<std::vector<ReferencePixel>>(2,
+                                                std::vector<ReferencePixel>(4, {0, 128, 128, 0})),
+       " scaled to 4 x 2 (smooth)"},
+      {"a picture within the bound is left as it is",
+       {{red, teal}},
+       24,
+       {"-s", "64x64", "--filter", "smooth"},
+       {{{255, 0, 0, 0}, {0, 128, 128, 0}}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    testbmp::writeFile(dir / "pic.bmp", testbmp::encode(c.picture, c.bitCount));
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("pic.bmp");
+    const ProgramRun run = runProgramWith(dir.path(), arguments);
+    const std::string script = referenceScript(c.expected, hostScriptLineBreak);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.out, "pic.bmp -> pic.cfg: " + std::to_string(c.picture[0].size()) + " x " +
+                           std::to_string(c.picture.size()) + " pixels" + c.scaled + ", " +
+                           std::to_string(script.size()) + " bytes\n")
+        << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(readWholeFile(dir / "pic.cfg"), script) << c.what;
+  }
+}
 
 TEST(CommandLine, HelpAndVersion) {
   TempDir dir;

@@ -2,11 +2,14 @@
 // pictures without the dialogue.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "picture_size.h"
 #include "project_version.h"
+#include "scale_picture.h"
 
 namespace pixelvane {
 
@@ -14,9 +17,11 @@ namespace pixelvane {
 inline constexpr unsigned kMaxJobs = 256;
 
 struct BatchOptions {
-  std::vector<std::string> pictures;  // as given, in the order given
-  std::string outputDir;              // empty: each script goes beside its picture
-  unsigned jobs = 0;                  // pictures converted at once; 0: one per core
+  std::vector<std::string> pictures;       // as given, in the order given
+  std::string outputDir;                   // empty: each script goes beside its picture
+  unsigned jobs = 0;                       // pictures converted at once; 0: one per core
+  std::optional<SizeBound> size;           // pictures larger than this are scaled down to fit
+  ScaleFilter filter = ScaleFilter::area;  // how they are scaled
 };
 
 struct CommandLine {
@@ -27,9 +32,9 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Options: -o/--output-dir DIR,
-// -j/--jobs N, -h/--help and --version; "--" ends the options, so that a
-// picture's name may start with "-". An option's value may follow it as the
-// next argument, joined to a short option (-j4) or after "=" (--jobs=4).
+// -j/--jobs N, -s/--size WxH, --filter NAME, -h/--help and --version; "--" ends the options, so
+// that a picture's name may start with "-". An option's value may follow it as the next argument,
+// joined to a short option (-j4) or after "=" (--jobs=4).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // What --help prints.

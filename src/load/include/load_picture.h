@@ -1,6 +1,6 @@
 // The one way in for every picture file: the first bytes tell its format,
-// and the reader of that format makes the picture. Today that is the bitmap
-// reader alone.
+// and the reader of that format makes the picture: the bitmap reader for
+// "BM", the PNG reader for the PNG signature.
 #pragma once
 
 #include <cstdint>

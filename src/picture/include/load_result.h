@@ -36,6 +36,12 @@ enum class LoadCode {
   Os2Huffman,           // compression 3 in an OS/2 2.x header: Huffman 1D
   Os2Rle24,             // compression 4 in an OS/2 2.x header: RLE24
   UnknownCompression,   // any other compression value
+  // PNG files, which load whole or not at all.
+  PngTruncated,  // the file ends before its IEND chunk
+  PngChecksum,   // a critical chunk fails its CRC check
+  PngBadHeader,  // an IHDR chunk that describes no PNG picture (other than a zero size)
+  PngBadData,    // the compressed picture data is damaged: zlib stream, filters, length
+  PngBroken,     // any other fault of the chunks: order, palette, transparency, sizes
 };
 
 // The code's name, as in the list above ("Complete", "TopDownRunLength").

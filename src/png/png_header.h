@@ -1,0 +1,73 @@
+// The start of a PNG file, which both decoders read the same way: the
+// signature and the IHDR chunk, checked by our own rules so that both
+// systems refuse the same headers with the same words.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "forward_reader.h"
+#include "load_result.h"
+
+namespace pixelvane::png_detail {
+
+inline constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G',
+                                                           '\r', '\n', 0x1A, '\n'};
+
+// Signature, IHDR length and type, its 13 bytes of data and its CRC.
+inline constexpr std::size_t kHeadBytes = 33;
+
+// The fields of IHDR.
+struct PngHeader {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t bitDepth = 0;
+  std::uint8_t colourType = 0;
+  std::uint8_t compression = 0;
+  std::uint8_t filter = 0;
+  std::uint8_t interlace = 0;
+
+  std::uint64_t pixels() const { return std::uint64_t{width} * height; }
+  bool interlaced() const { return interlace == 1; }
+  // Colour types 4 and 6 store alpha beside each pixel.
+  bool hasAlphaChannel() const { return colourType == 4 || colourType == 6; }
+};
+
+// What the diagnostic line may mention.
+struct PngFacts {
+  LoadCode result = LoadCode::Complete;
+  PngHeader header;
+  std::uint64_t maxPixels = 0;  // TooLarge
+  // PngBroken and PngBadData: the decoder's own words for the fault.
+  std::string detail;
+  // TooLarge: the limit that was passed is the decoder's working memory,
+  // not the pixel limit.
+  bool overDecoderMemory = false;
+};
+
+// The decoder's working memory beside the picture: row buffers, the zlib
+// state and the chunks it keeps. A picture that would need more is refused.
+inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
+
+// The CRC-32 of PNG chunks (ISO 3309, the one zlib computes), continued
+// from `crc` over `bytes`.
+std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count);
+
+inline std::uint32_t readU32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+         std::uint32_t{p[3]};
+}
+
+// Reads the first kHeadBytes of `source` into `head` and checks them:
+// Complete when they are a PNG signature and an IHDR chunk that describes a
+// picture within `facts.maxPixels`; `facts.header` gets the fields.
+LoadCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
+                  PngFacts& facts);
+
+// The whole line, "PNG error: " and the text, ending in a line break; empty
+// for Complete.
+std::string diagnosticLine(const PngFacts& facts);
+
+}  // namespace pixelvane::png_detail

@@ -1,0 +1,243 @@
+// The PNG reader on Linux: libspng decodes, row by row, straight into the
+// picture.
+#include <spng.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "png_header.h"
+#include "png_reader.h"
+
+namespace pixelvane {
+
+namespace {
+
+using png_detail::PngFacts;
+using png_detail::PngHeader;
+
+// What libspng reads from: the head the reader has checked already, then
+// the rest of the stream.
+struct Input {
+  std::array<std::uint8_t, png_detail::kHeadBytes> head{};
+  std::size_t headAt = 0;
+  ForwardReader* source = nullptr;
+  // The last bytes libspng asked for, newest last: they tell whether it
+  // read IEND's CRC.
+  std::array<std::uint8_t, 12> tail{};
+
+  void remember(const std::uint8_t* bytes, std::size_t count) {
+    const std::size_t kept = std::min(count, tail.size());
+    std::copy(tail.begin() + static_cast<std::ptrdiff_t>(kept), tail.end(), tail.begin());
+    std::copy_n(bytes + count - kept, kept, tail.end() - static_cast<std::ptrdiff_t>(kept));
+  }
+};
+
+// The IEND chunk, which ends every PNG file: no data, and its CRC.
+constexpr std::array<std::uint8_t, 12> kIend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+int readInput(spng_ctx* /*ctx*/, void* user, void* dest, std::size_t length) {
+  auto* in = static_cast<Input*>(user);
+  auto* out = static_cast<std::uint8_t*>(dest);
+  const std::size_t fromHead = std::min(length, in->head.size() - in->headAt);
+  std::copy_n(in->head.data() + in->headAt, fromHead, out);
+  in->headAt += fromHead;
+  const std::size_t rest = length - fromHead;
+  if (rest > 0 && in->source->read(out + fromHead, rest) < rest) return SPNG_IO_EOF;
+  in->remember(out, length);
+  return 0;
+}
+
+// libspng's allocations, counted against the decoder's memory: each block
+// carries its size in front, so that a reallocation or a release knows it.
+struct Budget {
+  std::size_t used = 0;
+  bool exceeded = false;
+};
+
+// The one budget of the load running on this thread; libspng's allocation
+// functions take no argument of the caller's.
+thread_local Budget* currentBudget = nullptr;
+
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void* allocate(std::size_t size) {
+  Budget& budget = *currentBudget;
+  if (size > png_detail::kDecoderMemory - budget.used) {
+    budget.exceeded = true;
+    return nullptr;
+  }
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+  if (block == nullptr) return nullptr;
+  *reinterpret_cast<std::size_t*>(block) = size;
+  budget.used += size;
+  return block + kBlockHeader;
+}
+
+void release(void* pointer) {
+  if (pointer == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  currentBudget->used -= *reinterpret_cast<std::size_t*>(block);
+  std::free(block);
+}
+
+void* SPNG_CDECL budgetMalloc(std::size_t size) { return allocate(size); }
+
+void* SPNG_CDECL budgetCalloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > png_detail::kDecoderMemory / size) {
+    currentBudget->exceeded = true;
+    return nullptr;
+  }
+  void* pointer = allocate(count * size);
+  if (pointer != nullptr) std::fill_n(static_cast<unsigned char*>(pointer), count * size, 0);
+  return pointer;
+}
+
+void* SPNG_CDECL budgetRealloc(void* pointer, std::size_t size) {
+  if (pointer == nullptr) return allocate(size);
+  const std::size_t old =
+      *reinterpret_cast<std::size_t*>(static_cast<unsigned char*>(pointer) - kBlockHeader);
+  void* moved = allocate(size);
+  if (moved == nullptr) return nullptr;
+  std::copy_n(static_cast<unsigned char*>(pointer), std::min(old, size),
+              static_cast<unsigned char*>(moved));
+  release(pointer);
+  return moved;
+}
+
+void SPNG_CDECL budgetFree(void* pointer) { release(pointer); }
+
+struct FreeContext {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+// The result for an error code of libspng.
+LoadCode codeFor(int error, const Budget& budget, PngFacts& facts) {
+  switch (error) {
+    case SPNG_IO_EOF:
+    case SPNG_IO_ERROR:
+    case SPNG_EOF:
+      return LoadCode::PngTruncated;
+    case SPNG_ECHUNK_CRC:
+      return LoadCode::PngChecksum;
+    case SPNG_EMEM:
+      if (!budget.exceeded) return LoadCode::OutOfMemory;
+      facts.overDecoderMemory = true;
+      return LoadCode::TooLarge;
+    case SPNG_EZLIB:
+    case SPNG_EZLIB_INIT:
+    case SPNG_EIDAT_TOO_SHORT:
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EFILTER:
+      facts.detail = spng_strerror(error);
+      return LoadCode::PngBadData;
+    default:
+      facts.detail = spng_strerror(error);
+      return LoadCode::PngBroken;
+  }
+}
+
+// Alpha 0 in every pixel of `pixels`: the value of pictures without alpha.
+void clearAlpha(std::span<Pixel> pixels) {
+  for (Pixel& p : pixels) p.alpha = 0;
+}
+
+LoadCode decodeRows(spng_ctx* ctx, const PngHeader& header, Picture& picture, int& error) {
+  const auto width = static_cast<std::size_t>(header.width);
+  const std::size_t rowBytes = width * sizeof(Pixel);
+  Pixel* const first = picture.pixels().data();
+  // Whether the file gives alpha at all; tRNS comes before the image data,
+  // which spng_decode_image has reached.
+  spng_trns trns{};
+  const bool keepsAlpha = header.hasAlphaChannel() || spng_get_trns(ctx, &trns) == 0;
+  for (;;) {
+    spng_row_info info{};
+    error = spng_get_row_info(ctx, &info);
+    if (error != 0) break;
+    // Each pass of an interlaced picture writes its own pixels of the row
+    // and leaves the others as the earlier passes set them.
+    Pixel* const row = first + std::size_t{info.row_num} * width;
+    error = spng_decode_row(ctx, row, rowBytes);
+    if (error != 0 && error != SPNG_EOI) break;
+    if (!keepsAlpha && !header.interlaced()) clearAlpha({row, width});
+    if (error == SPNG_EOI) break;
+  }
+  if (error != SPNG_EOI) return LoadCode::PngBroken;
+  if (!keepsAlpha && header.interlaced()) clearAlpha(picture.pixels());
+  // The chunks after the image data, up to IEND: a file that ends before it
+  // is refused, as the image data's own end does not prove the file whole.
+  error = spng_decode_chunks(ctx);
+  if (error != 0) return LoadCode::PngBroken;
+  return LoadCode::Complete;
+}
+
+// libspng stops at IEND's type, before its CRC, which our rule reads too:
+// a file cut inside it is not whole.
+LoadCode readIendCrc(Input& input) {
+  if (std::equal(kIend.begin(), kIend.end(), input.tail.begin())) return LoadCode::Complete;
+  if (!std::equal(kIend.begin(), kIend.begin() + 8, input.tail.begin() + 4)) {
+    return LoadCode::Complete;
+  }
+  std::array<std::uint8_t, 4> crc{};
+  if (input.source->read(crc.data(), crc.size()) < crc.size()) return LoadCode::PngTruncated;
+  if (!std::equal(crc.begin(), crc.end(), kIend.begin() + 8)) return LoadCode::PngChecksum;
+  return LoadCode::Complete;
+}
+
+LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
+  Input input;
+  input.source = &source;
+  if (const LoadCode problem = png_detail::readHead(source, input.head, facts);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  Budget budget;
+  currentBudget = &budget;
+  spng_alloc alloc{budgetMalloc, budgetRealloc, budgetCalloc, budgetFree};
+  const std::unique_ptr<spng_ctx, FreeContext> ctx(spng_ctx_new2(&alloc, 0));
+  if (!ctx) return LoadCode::OutOfMemory;
+  const auto side = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(facts.maxPixels, std::numeric_limits<std::int32_t>::max()));
+  spng_set_image_limits(ctx.get(), side, side);
+  // Chunks libspng keeps (text, ICC profiles, Exif) stay within its memory.
+  spng_set_chunk_limits(ctx.get(), std::numeric_limits<std::int32_t>::max(),
+                        png_detail::kDecoderMemory / 2);
+  spng_set_png_stream(ctx.get(), readInput, &input);
+
+  int error = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
+                                SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+  if (error == 0) {
+    std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.header.width),
+                                                    static_cast<int>(facts.header.height));
+    if (!made) return LoadCode::OutOfMemory;
+    picture = std::move(*made);
+    if (decodeRows(ctx.get(), facts.header, picture, error) == LoadCode::Complete) {
+      return readIendCrc(input);
+    }
+  }
+  return codeFor(error, budget, facts);
+}
+
+}  // namespace
+
+LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
+  PngFacts facts;
+  facts.maxPixels = options.maxPixels;
+  LoadResult result;
+  try {
+    facts.result = decode(source, facts, result.picture);
+  } catch (const std::bad_alloc&) {
+    facts.result = LoadCode::OutOfMemory;
+  }
+  currentBudget = nullptr;
+  result.code = facts.result;
+  // A refusal gives no half-decoded picture.
+  if (!result.loaded()) result.picture = Picture();
+  if (options.diagnose) result.diagnostic = png_detail::diagnosticLine(facts);
+  return result;
+}
+
+}  // namespace pixelvane

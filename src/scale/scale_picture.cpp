@@ -1,0 +1,88 @@
+#include "scale_picture.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "area_filter.h"
+#include "stb_resize.h"
+
+namespace pixelvane {
+
+namespace {
+
+struct FilterName {
+  ScaleFilter filter;
+  std::string_view name;
+};
+
+constexpr std::array<FilterName, 3> kFilterNames{{
+    {ScaleFilter::nearest, "nearest"},
+    {ScaleFilter::area, "area"},
+    {ScaleFilter::smooth, "smooth"},
+}};
+
+// Whole pixels are ORed together as words, which the compiler does many at
+// a time; the Alpha byte of the result tells.
+bool anyAlpha(const Picture& picture) {
+  std::uint32_t any = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (const Pixel& pixel : picture.row(y)) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, &pixel, sizeof word);
+      any |= word;
+    }
+  }
+  return std::bit_cast<Pixel>(any).alpha != 0;
+}
+
+// The source index under the centre of output index `at` when `from` source
+// pixels become `to`: floor((at + 1/2) * from / to), in whole numbers.
+int centreSource(int at, int from, int to) {
+  const std::uint64_t twice = 2 * static_cast<std::uint64_t>(at) + 1;
+  return static_cast<int>(twice * static_cast<std::uint64_t>(from) /
+                          (2 * static_cast<std::uint64_t>(to)));
+}
+
+std::optional<Picture> nearest(const Picture& picture, PictureSize size) {
+  std::optional<Picture> scaled = Picture::unfilled(size.width, size.height);
+  if (!scaled) return std::nullopt;
+  std::vector<int> columns(static_cast<std::size_t>(size.width));
+  for (int x = 0; x < size.width; ++x) {
+    columns[static_cast<std::size_t>(x)] = centreSource(x, picture.width(), size.width);
+  }
+  Pixel* out = scaled->pixels().data();
+  for (int y = 0; y < size.height; ++y) {
+    const std::span<const Pixel> row = picture.row(centreSource(y, picture.height(), size.height));
+    for (const int column : columns) *out++ = row[static_cast<std::size_t>(column)];
+  }
+  return scaled;
+}
+
+}  // namespace
+
+std::optional<ScaleFilter> parseScaleFilter(std::string_view name) {
+  for (const FilterName& known : kFilterNames) {
+    if (known.name == name) return known.filter;
+  }
+  return std::nullopt;
+}
+
+std::string_view scaleFilterName(ScaleFilter filter) {
+  for (const FilterName& known : kFilterNames) {
+    if (known.filter == filter) return known.name;
+  }
+  return {};
+}
+
+std::optional<Picture> scalePicture(const Picture& picture, PictureSize size, ScaleFilter filter) {
+  if (filter == ScaleFilter::nearest) return nearest(picture, size);
+  const bool weighAlpha = anyAlpha(picture);
+  if (filter == ScaleFilter::area) return areaAverage(picture, size, weighAlpha);
+  return cubicInLinearLight(picture, size, weighAlpha);
+}
+
+}  // namespace pixelvane
