@@ -25,6 +25,7 @@
 #include "console.h"
 #include "conversion_pass.h"
 #include "image_script.h"
+#include "line_break.h"
 #include "load_picture.h"
 #include "progress_field.h"
 #include "scale_picture.h"
@@ -227,7 +228,7 @@ void writeScript(benchmark::State& state) {
       return true;
     });
     ConsoleProgressField progress(console);
-    writeImageScript(picture, script, progress);
+    writeImageScript(picture, script, progress, hostLineBreak());
     script.flush();
     console.flush();
   }

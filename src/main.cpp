@@ -14,7 +14,7 @@
 #include "interrupt_cleanup.h"
 #include "pause.h"
 #include "standard_output.h"
-#include "standard_streams.h"
+#include "terminal.h"
 
 namespace pixelvane {
 namespace {

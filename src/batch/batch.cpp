@@ -25,7 +25,7 @@
 #include "scale_picture.h"
 #include "script_names.h"
 #include "script_writer.h"
-#include "standard_streams.h"
+#include "terminal.h"
 
 namespace pixelvane {
 

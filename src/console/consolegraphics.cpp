@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "colour_choice.h"
+#include "shade_tip.h"
+
 namespace pixelvane {
 
 namespace {
@@ -10,16 +13,6 @@ namespace {
 constexpr int kContrast = static_cast<int>(Colour::Contrast);
 // The contrasting colour of a colour number n is kBrightest - n.
 constexpr int kBrightest = static_cast<int>(Colour::BrightWhite);
-
-// The light, medium and dark shade blocks: code page 437's 176, 177 and 178
-// on a Windows console, their Unicode equivalents on UTF-8 terminals.
-#ifdef _WIN32
-constexpr std::string_view kShadeTip =
-    "*TIP* Use these characters for shading: 176= \xB0  177= \xB1  178= \xB2";
-#else
-constexpr std::string_view kShadeTip =
-    "*TIP* Use these characters for shading: 176= \u2591  177= \u2592  178= \u2593";
-#endif
 
 void writeColourChart(Console& console) {
   console.write("\n");
@@ -30,7 +23,7 @@ void writeColourChart(Console& console) {
   }
   console.setAttribute(kPlainGrey);
   console.write("\n");
-  console.write(kShadeTip);
+  console.write(shadeTip());
   console.setAttribute(kPlainGrey);
   console.write("\n\n");
 }
@@ -41,19 +34,19 @@ std::uint16_t attributeOf(int foreground, int background) {
 
 }  // namespace
 
-void txtColor(Console& console, int FontColor, int BackColor) {
-  if (FontColor > kContrast || BackColor > kContrast || FontColor < 0 || BackColor < 0) {
+void txtColor(Console& console, int fontColour, int backColour) {
+  if (fontColour > kContrast || backColour > kContrast || fontColour < 0 || backColour < 0) {
     console.write(" Invalid Color ");
     return;
   }
-  if (FontColor == kContrast && BackColor == kContrast) {
+  if (fontColour == kContrast && backColour == kContrast) {
     writeColourChart(console);
-  } else if (FontColor == kContrast) {
-    console.setAttribute(attributeOf(kBrightest - BackColor, BackColor));
-  } else if (BackColor == kContrast) {
-    console.setAttribute(attributeOf(FontColor, kBrightest - FontColor));
+  } else if (fontColour == kContrast) {
+    console.setAttribute(attributeOf(kBrightest - backColour, backColour));
+  } else if (backColour == kContrast) {
+    console.setAttribute(attributeOf(fontColour, kBrightest - fontColour));
   } else {
-    console.setAttribute(attributeOf(FontColor, BackColor));
+    console.setAttribute(attributeOf(fontColour, backColour));
   }
 }
 

@@ -1,14 +1,11 @@
 // What writing a file safely does alike on every system; the system-specific
-// halves are in atomic_file_posix.cpp and atomic_file_windows.cpp.
+// halves, with the state each system keeps and the constructor and destructor
+// that know it, are in atomic_file_posix.cpp and atomic_file_windows.cpp.
 #include "atomic_file.h"
 
 #include <string>
 
 namespace pixelvane {
-
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
-
-AtomicFile::~AtomicFile() { discard(); }
 
 std::filesystem::path AtomicFile::temporaryNameFor(unsigned long processId, int attempt) const {
   std::filesystem::path name = target_;

@@ -9,14 +9,16 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "atomic_file.h"
+#include "disk_flush.h"
 #include "file_names.h"
-#include "interrupt_cleanup.h"
+#include "files_to_remove.h"
 
 namespace pixelvane {
 
@@ -120,14 +122,12 @@ int flushData(int fd) {
 #endif
 }
 
-}  // namespace
-
 // A flush writes the file's pages back and then waits for the disk to empty
 // its own cache of them; on a virtual disk the second part can be most of
 // the cost. Made on a thread of its own after each stretch, both happen while
 // the conversion goes on, and the writing thread spends none of its time on
 // the write-back. Asks that come while a flush is under way make one flush.
-class AtomicFile::BackgroundFlush {
+class BackgroundFlush {
  public:
   // Throws std::system_error when no thread is to be had.
   explicit BackgroundFlush(int fd) : fd_(fd) {
@@ -194,27 +194,44 @@ class AtomicFile::BackgroundFlush {
   std::thread thread_;
 };
 
-void AtomicFile::StopBackgroundFlush::operator()(BackgroundFlush* flush) const noexcept {
-  delete flush;
-}
+}  // namespace
 
-void AtomicFile::flushInBackground() {
-  if (!backgroundFlush_) {
-    try {
-      backgroundFlush_.reset(new BackgroundFlush(descriptor_));
-    } catch (const std::system_error&) {
-      return;  // no thread: the final fsync flushes it all
+struct AtomicFile::State {
+  int descriptor = -1;
+  // Bytes written so far, and where the stretch starts that no flush to the
+  // disk has been asked for yet.
+  std::uint64_t written = 0;
+  std::uint64_t writeBackFrom = 0;
+  // Flushes what has been written to the disk on a thread of its own while
+  // the rest is still being written; started with the first long stretch.
+  std::unique_ptr<BackgroundFlush> backgroundFlush;
+
+  // Asks for a flush of everything written so far, without waiting for it.
+  void flushInBackground() {
+    if (!backgroundFlush) {
+      try {
+        backgroundFlush = std::make_unique<BackgroundFlush>(descriptor);
+      } catch (const std::system_error&) {
+        return;  // no thread: the final fsync flushes it all
+      }
     }
+    backgroundFlush->request();
   }
-  backgroundFlush_->request();
-}
 
-void AtomicFile::endBackgroundFlush() {
-  if (!backgroundFlush_) return;
-  const int error = backgroundFlush_->finish();
-  backgroundFlush_.reset();
-  if (error != 0) fail("flushing it to the disk failed", systemReason(error));
-}
+  // Waits for the background flush to end: the error of any flush it made
+  // that failed, 0 when none did.
+  int endBackgroundFlush() {
+    if (!backgroundFlush) return 0;
+    const int error = backgroundFlush->finish();
+    backgroundFlush.reset();
+    return error;
+  }
+};
+
+AtomicFile::AtomicFile(std::filesystem::path target)
+    : target_(std::move(target)), state_(std::make_unique<State>()) {}
+
+AtomicFile::~AtomicFile() { discard(); }
 
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
@@ -242,25 +259,25 @@ bool AtomicFile::create() {
   int error = 0;
   if (cleanupSlot_ >= 0) {
     const auto processId = static_cast<unsigned long>(::getpid());
-    for (int attempt = 0; attempt < kAttemptsAtAName && descriptor_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < kAttemptsAtAName && state_->descriptor < 0; ++attempt) {
       const std::filesystem::path candidate = temporaryNameFor(processId, attempt);
       const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       error = errno;
       if (fd >= 0) {
-        descriptor_ = fd;
+        state_->descriptor = fd;
         temporary_ = candidate;
         rememberFileToRemove(cleanupSlot_, temporary_);
       } else if (error != EEXIST) {
         break;
       }
     }
-    if (descriptor_ < 0) {
+    if (state_->descriptor < 0) {
       forgetFileToRemove(cleanupSlot_);
       cleanupSlot_ = -1;
     }
   }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (descriptor_ >= 0) return true;
+  if (state_->descriptor >= 0) return true;
   if (error == 0) {
     fail("too many files are being written at once, or the program is stopping", "");
   } else {
@@ -271,7 +288,7 @@ bool AtomicFile::create() {
 
 bool AtomicFile::write(const char* data, std::size_t size) {
   while (!failed_ && size > 0) {
-    const ssize_t n = ::write(descriptor_, data, size);
+    const ssize_t n = ::write(state_->descriptor, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       fail("writing failed", n < 0 ? systemReason(errno) : "nothing was written");
@@ -279,19 +296,19 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
-    written_ += static_cast<std::uint64_t>(n);
+    state_->written += static_cast<std::uint64_t>(n);
   }
-  if (kFlushesToDisk && !failed_ && written_ - writeBackFrom_ >= kFlushStretch) {
-    flushInBackground();
-    writeBackFrom_ = written_;
+  if (kFlushesToDisk && !failed_ && state_->written - state_->writeBackFrom >= kFlushStretch) {
+    state_->flushInBackground();
+    state_->writeBackFrom = state_->written;
   }
   return !failed_;
 }
 
 bool AtomicFile::commit() {
-  if (descriptor_ < 0) return false;
-  const int fd = descriptor_;
-  descriptor_ = -1;
+  if (state_->descriptor < 0) return false;
+  const int fd = state_->descriptor;
+  state_->descriptor = -1;
   if (!failed_) keepOwnerAndPermissionsOf(target_, fd);
   // The content reaches the disk before the name moves over the old file,
   // so that a power cut just after the rename cannot leave the target empty
@@ -303,7 +320,9 @@ bool AtomicFile::commit() {
   // one after the other they would wait for the disk's cache twice. The
   // flushing thread uses the descriptor until it has ended, and a failure it
   // saw may be one the final fsync was no longer told of.
-  endBackgroundFlush();
+  if (const int error = state_->endBackgroundFlush(); error != 0) {
+    fail("flushing it to the disk failed", systemReason(error));
+  }
   if (::close(fd) != 0) fail("closing it failed", systemReason(errno));
   if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     fail("cannot put it in place", systemReason(errno));
@@ -320,10 +339,10 @@ bool AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
-  if (descriptor_ < 0) return;
-  backgroundFlush_.reset();
-  ::close(descriptor_);
-  descriptor_ = -1;
+  if (state_->descriptor < 0) return;
+  state_->backgroundFlush.reset();
+  ::close(state_->descriptor);
+  state_->descriptor = -1;
   ::unlink(temporary_.c_str());
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;

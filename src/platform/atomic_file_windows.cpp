@@ -1,18 +1,18 @@
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "atomic_file.h"
+#include "disk_flush.h"
 #include "file_names.h"
-#include "interrupt_cleanup.h"
+#include "files_to_remove.h"
 #include "interrupt_cleanup_windows.h"
 #include "windows_error_text.h"
 
 namespace pixelvane {
 
 namespace {
-
-HANDLE asHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
 // The system's own words for an error code, in UTF-8.
 std::string systemReason(DWORD error) { return windowsErrorText(error); }
@@ -58,6 +58,15 @@ bool isReadOnlyFile(const std::filesystem::path& target) {
 
 }  // namespace
 
+struct AtomicFile::State {
+  HANDLE handle = nullptr;  // the temporary file while it is open
+};
+
+AtomicFile::AtomicFile(std::filesystem::path target)
+    : target_(std::move(target)), state_(std::make_unique<State>()) {}
+
+AtomicFile::~AtomicFile() { discard(); }
+
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
     fail("the name is empty or holds a NUL character", "");
@@ -78,21 +87,21 @@ bool AtomicFile::create() {
     return false;
   }
   DWORD error = 0;
-  for (int attempt = 0; attempt < kAttemptsAtAName && handle_ == nullptr; ++attempt) {
+  for (int attempt = 0; attempt < kAttemptsAtAName && state_->handle == nullptr; ++attempt) {
     const std::filesystem::path candidate = temporaryNameFor(GetCurrentProcessId(), attempt);
     const HANDLE file =
         CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) {
-      handle_ = file;
+      state_->handle = file;
       temporary_ = candidate;
       rememberFileToRemove(cleanupSlot_, temporary_);
     } else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       break;
     }
   }
-  if (handle_ != nullptr) return true;
+  if (state_->handle != nullptr) return true;
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;
   fail("cannot create its temporary file", systemReason(error));
@@ -103,7 +112,7 @@ bool AtomicFile::write(const char* data, std::size_t size) {
   while (!failed_ && size > 0) {
     const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    const BOOL wrote = WriteFile(asHandle(handle_), data, piece, &written, nullptr);
+    const BOOL wrote = WriteFile(state_->handle, data, piece, &written, nullptr);
     if (wrote == 0 || written == 0) {
       fail("writing failed", wrote == 0 ? systemReason(GetLastError()) : "nothing was written");
       break;
@@ -115,9 +124,9 @@ bool AtomicFile::write(const char* data, std::size_t size) {
 }
 
 bool AtomicFile::commit() {
-  if (handle_ == nullptr) return false;
-  const HANDLE file = asHandle(handle_);
-  handle_ = nullptr;
+  if (state_->handle == nullptr) return false;
+  const HANDLE file = state_->handle;
+  state_->handle = nullptr;
   // The content reaches the disk before the name moves over the old file,
   // and the move itself is written through, so that a power cut cannot
   // leave the target empty.
@@ -137,9 +146,9 @@ bool AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
-  if (handle_ == nullptr) return;
-  CloseHandle(asHandle(handle_));
-  handle_ = nullptr;
+  if (state_->handle == nullptr) return;
+  CloseHandle(state_->handle);
+  state_->handle = nullptr;
   DeleteFileW(temporary_.c_str());
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;

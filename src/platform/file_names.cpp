@@ -1,82 +1,23 @@
+// What file names mean alike on every system; the halves that differ are
+// file_names_posix.cpp and file_names_windows.cpp.
 #include "file_names.h"
 
 #include <fstream>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "name_case.h"
 
 namespace pixelvane {
-
-#ifdef _WIN32
-
-std::filesystem::path pathFromTyped(const std::string& typed) {
-  if (typed.empty()) return {};
-  const UINT codePage = GetConsoleCP() != 0 ? GetConsoleCP() : CP_ACP;
-  const int size = static_cast<int>(typed.size());
-  const int wideSize = MultiByteToWideChar(codePage, 0, typed.data(), size, nullptr, 0);
-  if (wideSize <= 0) return std::filesystem::path(typed);
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(codePage, 0, typed.data(), size, wide.data(), wideSize);
-  return std::filesystem::path(wide);
-}
-
-std::filesystem::path pathFromArgument(const std::string& argument) {
-  if (argument.empty()) return {};
-  const int size = static_cast<int>(argument.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, argument.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideSize > 0 ? wideSize : 0), L'\0');
-  if (wideSize > 0) MultiByteToWideChar(CP_UTF8, 0, argument.data(), size, wide.data(), wideSize);
-  return std::filesystem::path(wide);
-}
-
-std::string displayName(const std::filesystem::path& path) {
-  const std::wstring& wide = path.native();
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int narrowSize =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(narrowSize > 0 ? narrowSize : 0), '\0');
-  if (narrowSize > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, narrow.data(), narrowSize, nullptr, nullptr);
-  }
-  return narrow;
-}
-
-namespace {
-// Windows file systems take names that differ only in case as the same.
-std::wstring asCompared(std::wstring text) {
-  if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-}  // namespace
-#else
-std::filesystem::path pathFromTyped(const std::string& typed) {
-  return std::filesystem::path(typed);
-}
-
-std::filesystem::path pathFromArgument(const std::string& argument) {
-  return std::filesystem::path(argument);
-}
-
-std::string displayName(const std::filesystem::path& path) { return path.native(); }
-
-namespace {
-// Names differ in case here.
-std::string asCompared(std::string text) { return text; }
-}  // namespace
-#endif
 
 std::filesystem::path::string_type sameFileKey(const std::filesystem::path& path) {
   // Absolute first: the part that exists is resolved, and a relative path
   // whose first part does not exist would be left as it is.
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return asCompared(path.lexically_normal().native());
+  if (error) return inComparedCase(path.lexically_normal().native());
   std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
   if (error) resolved = absolute.lexically_normal();
-  return asCompared(resolved.native());
+  return inComparedCase(resolved.native());
 }
 
 bool namesAFile(const std::filesystem::path& path) {

@@ -20,6 +20,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "files_to_remove.h"
 #include "interrupt_cleanup.h"
 
 namespace pixelvane {

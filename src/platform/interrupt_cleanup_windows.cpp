@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "files_to_remove.h"
 #include "interrupt_cleanup.h"
 #include "interrupt_cleanup_windows.h"
 

@@ -1,6 +1,7 @@
 #include "script_writer.h"
 
 #include "atomic_file.h"
+#include "line_break.h"
 
 namespace pixelvane {
 
@@ -31,7 +32,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   }
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
-  result.drawalpha = writeImageScript(picture, script, progress);
+  result.drawalpha = writeImageScript(picture, script, progress, hostLineBreak());
   result.written = created && script.flush() && file.commit();
   if (!result.written) result.problem = file.problem();
   return result;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standard_output.h"
+#include "colour_choice.h"
 
 #include <ostream>
 

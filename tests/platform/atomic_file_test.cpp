@@ -24,6 +24,17 @@ namespace pixelvane {
 
 namespace {
 
+// How many temporary files for `target` lie beside it: the names in its
+// folder that start with the target's name and ".tmp".
+std::size_t temporaryFilesFor(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp";
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
+    if (entry.path().filename().string().starts_with(prefix)) ++count;
+  }
+  return count;
+}
+
 TEST(AtomicFile, TheTargetAppearsOnlyOnCommit) {
   TempDir dir;
   AtomicFile file(dir / "art.cfg");
@@ -31,7 +42,7 @@ TEST(AtomicFile, TheTargetAppearsOnlyOnCommit) {
   ASSERT_TRUE(file.write("hello ", 6));
   ASSERT_TRUE(file.write("world", 5));
   EXPECT_FALSE(std::filesystem::exists(dir / "art.cfg"));
-  EXPECT_EQ(file.temporaryPath().parent_path(), dir.path());
+  EXPECT_EQ(temporaryFilesFor(dir / "art.cfg"), 1U);
   ASSERT_TRUE(file.commit());
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "hello world");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
@@ -119,7 +130,7 @@ TEST(AtomicFile, TwoAtOnceForTheSameTargetGetTheirOwnTemporaryFiles) {
   AtomicFile second(dir / "art.cfg");
   ASSERT_TRUE(first.create());
   ASSERT_TRUE(second.create());
-  EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+  EXPECT_EQ(temporaryFilesFor(dir / "art.cfg"), 2U);
   ASSERT_TRUE(first.write("1", 1));
   ASSERT_TRUE(second.write("2", 1));
   ASSERT_TRUE(first.commit());
@@ -327,8 +338,7 @@ TEST_P(AtomicFileLink, TheLinkStaysAndTheFileItNamesIsReplaced) {
 
   AtomicFile file(dir / c.links.front().first);
   ASSERT_TRUE(file.create()) << file.problem();
-  EXPECT_EQ(file.temporaryPath().parent_path().lexically_normal(),
-            target.parent_path().lexically_normal());
+  EXPECT_EQ(temporaryFilesFor(target), 1U);
   ASSERT_TRUE(file.write("new", 3));
   if (c.targetExists) {
     EXPECT_EQ(readWholeFile(target), "old content");

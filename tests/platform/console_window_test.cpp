@@ -1,4 +1,4 @@
-#include "console_window.h"
+#include "console_ownership.h"
 
 #include <gtest/gtest.h>
 

@@ -27,10 +27,6 @@ class ConsoleDevice {
   virtual bool drawsOnScreen() const { return false; }
 };
 
-// Light grey on black: a console's ordinary text, the colours the program
-// leaves behind.
-inline constexpr std::uint16_t kPlainGrey = 7;
-
 // Collects text in a buffer and hands it to the device in large pieces, so
 // that writing a few bytes per pixel costs no system call. A colour change
 // first hands over the text written before it.

@@ -34,11 +34,11 @@ enum class Colour : int {
 
 // Sets the colours of everything written to `console` after the call.
 // Out-of-range numbers write " Invalid Color " and change nothing.
-void txtColor(Console& console, int FontColor, int BackColor);
+void txtColor(Console& console, int fontColour, int backColour);
 
 // The same, by name: txtColor(console, Colour::LightRed, Colour::Black).
-inline void txtColor(Console& console, Colour FontColor, Colour BackColor) {
-  txtColor(console, static_cast<int>(FontColor), static_cast<int>(BackColor));
+inline void txtColor(Console& console, Colour fontColour, Colour backColour) {
+  txtColor(console, static_cast<int>(fontColour), static_cast<int>(backColour));
 }
 
 }  // namespace pixelvane

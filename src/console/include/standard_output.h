@@ -21,19 +21,15 @@ struct ColourReset {
 
 class StandardOutputDevice : public ConsoleDevice {
  public:
-  // True when colour changes reach the screen (a terminal or a console),
-  // false when output is redirected or colours are turned off.
-  virtual bool showsColours() const = 0;
   // Puts the console back in its own default colours.
   virtual void restoreColours() = 0;
   // What restoreColours() does, as data.
   virtual ColourReset colourReset() const = 0;
 };
 
-// Whether colours should be shown: the output is a terminal (or, on
-// Windows, a console) and NO_COLOR is unset or empty.
-bool coloursWanted(bool outputShowsColours, const char* noColor);
-
+// Standard output as the dialogue writes it: bytes as given, on every
+// system, with colours only when a terminal or console shows them and
+// NO_COLOR is unset or empty.
 std::unique_ptr<StandardOutputDevice> makeStandardOutputDevice();
 
 }  // namespace pixelvane

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,19 +36,9 @@ class AtomicFile {
   // failed.
   bool commit();
 
-  const std::filesystem::path& temporaryPath() const { return temporary_; }
   // Why the file could not be written, in words (the system's own where it
   // gave any); empty while nothing has failed.
   const std::string& problem() const { return problem_; }
-
-  // Whether the file is flushed to the disk before it moves into place:
-  // always, except in a build made to measure what the flush costs
-  // (-DPIXELVANE_DISK_FLUSH=OFF), whose files a power cut may lose.
-#ifdef PIXELVANE_NO_DISK_FLUSH
-  static constexpr bool kFlushesToDisk = false;
-#else
-  static constexpr bool kFlushesToDisk = true;
-#endif
 
  private:
   // How many names create() tries before it gives up.
@@ -62,30 +51,13 @@ class AtomicFile {
   // Records the first failure: `what` went wrong, for the system's reason `why`.
   void fail(const std::string& what, const std::string& why);
 
+  // What the system keeps of the open temporary file: its handle or
+  // descriptor, and on POSIX systems the flushes under way.
+  struct State;
+
   std::filesystem::path target_;
   std::filesystem::path temporary_;
-#ifdef _WIN32
-  void* handle_ = nullptr;  // the temporary file's HANDLE while it is open
-#else
-  // Flushes what has been written to the disk on a thread of its own while
-  // the rest is still being written; started with the first long stretch.
-  class BackgroundFlush;
-  struct StopBackgroundFlush {
-    void operator()(BackgroundFlush* flush) const noexcept;
-  };
-  // Asks for a flush of everything written so far, without waiting for it.
-  void flushInBackground();
-  // Waits for the background flush to end, and records the failure of any
-  // flush it made.
-  void endBackgroundFlush();
-
-  int descriptor_ = -1;
-  // Bytes written so far, and where the stretch starts that no flush to the
-  // disk has been asked for yet.
-  std::uint64_t written_ = 0;
-  std::uint64_t writeBackFrom_ = 0;
-  std::unique_ptr<BackgroundFlush, StopBackgroundFlush> backgroundFlush_;
-#endif
+  std::unique_ptr<State> state_;
   int cleanupSlot_ = -1;  // the interrupt cleanup's slot while the temporary file exists
   bool failed_ = false;
   std::string problem_;

@@ -5,14 +5,9 @@
 
 namespace pixelvane {
 
-// The decision, on what the system reports: the number of processes
-// attached to the console (GetConsoleProcessList; 0 when there is none) and
-// whether standard input is that console. Only a console of its own that a
-// user can answer is held open; one shared with cmd, PowerShell or a script,
-// or input from a pipe or a file, never is.
-bool consoleClosesWithProgram(unsigned long processesOnConsole, bool inputIsConsole);
-
-// The decision for this process. Always false outside Windows.
+// True when this process has a console window of its own that a user can
+// answer, which would close with the program and take its last lines with
+// it. Always false outside Windows.
 bool consoleWindowClosesWithProgram();
 
 // Writes "Press Enter to close this window." and waits for a line of input.

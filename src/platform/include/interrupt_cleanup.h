@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -28,15 +27,5 @@ void ignoreBrokenPipeSignal();
 // The cleanup keeps a fixed table of the temporary files being written, one
 // slot for each; the converter never writes more files at once than this.
 inline constexpr std::size_t kMaxFilesToRemove = 256;
-
-// Claims a slot before a temporary file is created. Returns the slot, or -1
-// when every slot is taken or the program is already being stopped: then no
-// file may be created.
-int claimFileToRemove();
-// The file at `path` now exists; an interrupt removes it until the slot is
-// released.
-void rememberFileToRemove(int slot, const std::filesystem::path& path);
-// Releases the slot: its file is gone or has become the finished script.
-void forgetFileToRemove(int slot);
 
 }  // namespace pixelvane

@@ -16,13 +16,6 @@
 
 namespace pixelvane {
 
-// Line breaks as a text-mode stream writes them on this system.
-#ifdef _WIN32
-inline constexpr std::string_view kHostLineBreak = "\r\n";
-#else
-inline constexpr std::string_view kHostLineBreak = "\n";
-#endif
-
 // The game keeps the length of a bracketed block in 24 bits: a longer block
 // wraps around, and the rest of its text runs as code. So the data line is
 // one block, "imgdata = [ " + groups + " ]", only while the block's content
@@ -96,7 +89,7 @@ class DataLineForm {
 
 // Everything before the first pixel group: the credit line, the width line,
 // the alpha line when `drawalpha` is set, and the opening of the data line.
-std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak = kHostLineBreak,
+std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
                           const DataLineForm& form = DataLineForm::oneBlock());
 
 // The most bytes one pixel group takes: four times a space and three digits.

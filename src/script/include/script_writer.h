@@ -18,8 +18,7 @@ namespace pixelvane {
 // alpha switch was set. Scripts for the game are written with its own block
 // limits.
 bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
-                      std::string_view lineBreak = kHostLineBreak,
-                      const BlockLimits& limits = kGameBlockLimits);
+                      std::string_view lineBreak, const BlockLimits& limits = kGameBlockLimits);
 
 struct ScriptFileResult {
   bool written = false;    // the script is complete under its name

@@ -1,0 +1,45 @@
+// The program's standard output and standard error, the one way all of its
+// text reaches a terminal, a console, a pipe or a file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pixelvane {
+
+enum class StandardStream { output, error };
+
+// Why a write to a standard stream did not take all of its text.
+struct StreamWriteFailure {
+  std::string reason;       // the system's own words, e.g. "No space left on device"
+  bool readerGone = false;  // a pipe its reader has closed: nothing written later is read
+};
+
+// True when the stream is a terminal or a console rather than a file or pipe.
+bool isTerminal(StandardStream stream);
+
+// Writes lines of UTF-8 text: on a Windows console as the characters they
+// encode, whatever its code page; elsewhere as bytes. Returns why not all of
+// it was written, or nothing when it was (or when the process has no such
+// stream on Windows).
+std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8);
+
+// Writes the bytes exactly as given, on a Windows console too, whose code
+// page then decides what they show; a redirected stream holds the same bytes
+// on every system (no LF to CR LF translation). Returns as writeToStream.
+std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes);
+
+// How this system's terminals take colours: escape sequences written with
+// the text (POSIX terminals), or character attributes set on the console
+// beside it (Windows).
+enum class TerminalColours { escapeSequences, consoleAttributes };
+TerminalColours terminalColours();
+
+// Text written to the stream after this call takes the colours of a console
+// character attribute (see ConsoleDevice::setAttribute), where the system
+// colours by attributes; elsewhere it does nothing.
+void setConsoleAttribute(StandardStream stream, std::uint16_t attribute);
+
+}  // namespace pixelvane

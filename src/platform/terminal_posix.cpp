@@ -1,0 +1,48 @@
+// Standard output and standard error on POSIX systems: file descriptors 1
+// and 2, written as bytes; terminals take colours as escape sequences.
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "terminal.h"
+
+namespace pixelvane {
+
+namespace {
+
+int descriptorOf(StandardStream stream) {
+  return stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+}  // namespace
+
+bool isTerminal(StandardStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
+
+std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
+                                                     std::string_view bytes) {
+  const int fd = descriptorOf(stream);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A write that takes nothing without an error is a device that has
+      // stopped taking data.
+      const int error = n < 0 ? errno : EIO;
+      return StreamWriteFailure{std::generic_category().message(error), error == EPIPE};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+// A terminal here takes UTF-8 as it is.
+std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+  return writeBytesToStream(stream, utf8);
+}
+
+TerminalColours terminalColours() { return TerminalColours::escapeSequences; }
+
+void setConsoleAttribute(StandardStream, std::uint16_t) {}
+
+}  // namespace pixelvane

@@ -1,0 +1,87 @@
+// Standard output and standard error on Windows: text for a console goes in
+// as characters, anything else as bytes through WriteFile; colours are the
+// console's character attributes. Each handle is asked for afresh on every
+// call, as the console API expects: it may change while the program runs.
+#include <windows.h>
+
+#include <string>
+
+#include "terminal.h"
+#include "windows_console.h"
+#include "windows_error_text.h"
+
+namespace pixelvane {
+
+namespace {
+
+HANDLE handleOf(StandardStream stream) {
+  return GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool isHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+StreamWriteFailure failureOf(DWORD error) {
+  // A pipe whose reader is gone: Windows says ERROR_NO_DATA ("The pipe is
+  // being closed") or ERROR_BROKEN_PIPE, Wine ERROR_PIPE_NOT_CONNECTED.
+  const bool readerGone =
+      error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+  return {windowsErrorText(error), readerGone};
+}
+
+// A console shows characters, whatever its code page.
+std::optional<StreamWriteFailure> writeCharacters(HANDLE console, std::string_view utf8) {
+  const int size = static_cast<int>(utf8.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (wideSize <= 0) return failureOf(GetLastError());
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wideSize);
+  DWORD written = 0;
+  if (WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ==
+      0) {
+    return failureOf(GetLastError());
+  }
+  return std::nullopt;
+}
+
+std::optional<StreamWriteFailure> writeBytes(HANDLE out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD piece = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
+    if (WriteFile(out, bytes.data(), piece, &written, nullptr) == 0) {
+      return failureOf(GetLastError());
+    }
+    if (written == 0) return failureOf(ERROR_WRITE_FAULT);
+    bytes.remove_prefix(written);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return isHandle(handle) && GetConsoleMode(handle, &mode) != 0;
+}
+
+bool isTerminal(StandardStream stream) { return isConsole(handleOf(stream)); }
+
+std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+  const HANDLE out = handleOf(stream);
+  if (utf8.empty() || !isHandle(out)) return std::nullopt;
+  return isConsole(out) ? writeCharacters(out, utf8) : writeBytes(out, utf8);
+}
+
+std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
+                                                     std::string_view bytes) {
+  const HANDLE out = handleOf(stream);
+  if (bytes.empty() || !isHandle(out)) return std::nullopt;
+  return writeBytes(out, bytes);
+}
+
+TerminalColours terminalColours() { return TerminalColours::consoleAttributes; }
+
+void setConsoleAttribute(StandardStream stream, std::uint16_t attribute) {
+  SetConsoleTextAttribute(handleOf(stream), attribute);
+}
+
+}  // namespace pixelvane
