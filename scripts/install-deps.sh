@@ -3,10 +3,13 @@
 # libspng reads PNG files on Linux;
 # Pillow (python3-pil), ImageMagick and Netpbm write the foreign bitmaps of
 # the end-to-end tests, and strace watches the program flush its scripts to
-# the disk. Pass extra package names to install those too.
+# the disk. groff renders the manual page, and dpkg-dev (dpkg-shlibdeps) and
+# file give the Debian package its dependencies. Pass extra package names to
+# install those too.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev libspng-dev python3-pil imagemagick netpbm strace "$@")
+packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev libspng-dev python3-pil imagemagick
+  netpbm strace groff-base dpkg-dev file "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

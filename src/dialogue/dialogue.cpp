@@ -65,7 +65,7 @@ bool convertAndWrite(const DialogueIo& io, const Picture& picture, const std::st
 
   txtColor(console, Colour::BrightWhite, Colour::Black);
   console.write("\b\b\b\bDone!         \n");
-  if (result.drawalpha) {
+  if (result.drawAlpha) {
     txtColor(console, Colour::Cyan, Colour::Black);
     console.write("Alpha Channel Detected!\n");
   }
@@ -79,16 +79,17 @@ bool convertAndWrite(const DialogueIo& io, const Picture& picture, const std::st
 
 void runDialogue(const DialogueIo& io) {
   Console& console = io.console;
-  std::string filename;
+  std::string pictureAnswer;  // the answer to the first question: the picture's name
+  std::string scriptAnswer;   // the answer to the second: the script's name
 
   writeBanner(console);
   for (;;) {
     txtColor(console, Colour::BrightWhite, Colour::Black);
     console.write(kFirstPrompt);
     txtColor(console, Colour::LightGrey, Colour::Black);
-    if (!readAnswer(io, filename)) return;
+    if (!readAnswer(io, pictureAnswer)) return;
 
-    const std::optional<std::filesystem::path> picturePath = pictureNamedBy(filename);
+    const std::optional<std::filesystem::path> picturePath = pictureNamedBy(pictureAnswer);
     if (!picturePath) {
       reportFailure(console, "Failed to open image!\n\n");
       continue;
@@ -105,15 +106,14 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, Colour::BrightWhite, Colour::Black);
     console.write("\nWhat shall I name the converted image?\n");
     txtColor(console, Colour::LightGrey, Colour::Black);
-    if (!readAnswer(io, filename)) return;
+    if (!readAnswer(io, scriptAnswer)) return;
 
     txtColor(console, Colour::Yellow, Colour::Black);
     console.write("\nConverting Image:\t");
     txtColor(console, Colour::BrightWhite, Colour::Black);
     pause(io, 500);
 
-    filename = scriptNameFor(filename);
-    const bool written = convertAndWrite(io, loaded.picture, filename);
+    const bool written = convertAndWrite(io, loaded.picture, scriptNameFor(scriptAnswer));
 
     pause(io, 500);
     if (written) {

@@ -61,7 +61,7 @@ std::string_view DataLineForm::blockBreak(std::uint64_t block) const {
   return breaks_[ended];
 }
 
-std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
+std::string scriptOpening(int width, bool drawAlpha, std::string_view lineBreak,
                           const DataLineForm& form) {
   std::string text =
       "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"";
@@ -69,7 +69,7 @@ std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
   text += "imgwidth = ";
   text += std::to_string(width);
   text += lineBreak;
-  if (drawalpha) {
+  if (drawAlpha) {
     text += "drawalpha = 1";
     text += lineBreak;
   }
@@ -111,7 +111,7 @@ PictureScan scanPicture(const Picture& picture) {
     // The total is the data line's exact length.
     scan.groupBytes += rowGroupBytes(row);
   }
-  scan.drawalpha = any != 0;
+  scan.drawAlpha = any != 0;
   return scan;
 }
 
@@ -159,7 +159,5 @@ DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
   }
   return DataLineForm::concat(nesting, limits.concatBlock);
 }
-
-bool pictureHasAlpha(const Picture& picture) { return scanPicture(picture).drawalpha; }
 
 }  // namespace pixelvane

@@ -11,10 +11,10 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
   // line's form is known before its first byte.
   const PictureScan scan = scanPicture(picture);
   const DataLineForm form = dataLineForm(picture, scan.groupBytes, limits);
-  script.write(scriptOpening(picture.width(), scan.drawalpha, lineBreak, form));
+  script.write(scriptOpening(picture.width(), scan.drawAlpha, lineBreak, form));
   runConversionPass(picture, script, progress, form);
   script.write(form.closing());
-  return scan.drawalpha;
+  return scan.drawAlpha;
 }
 
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
@@ -32,7 +32,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   }
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
-  result.drawalpha = writeImageScript(picture, script, progress, hostLineBreak());
+  result.drawAlpha = writeImageScript(picture, script, progress, hostLineBreak());
   result.written = created && script.flush() && file.commit();
   if (!result.written) result.problem = file.problem();
   return result;

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProblemCase {
   std::vector<std::string> arguments;
   const char* mentioned;
+  // The case's name in the test list: what the problem must mention, so that
+  // the name is the same in every build.
+  friend void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.mentioned; }
 };
 
 class UsageProblem : public testing::TestWithParam<ProblemCase> {};

@@ -6,13 +6,20 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "bmp_builder.h"
+#include "child_process.h"
 #include "png_builder.h"
 #include "console_recorder.h"
 #include "credit_line.h"
@@ -42,6 +49,45 @@ Session converse(const std::string& answers) {
     runDialogue(DialogueIo{in, console, [&run](int ms) { run.pauses.push_back(ms); }});
   }
   run.transcript = device.transcript();
+  return run;
+}
+
+// What the child of a write-fault case makes of its setup.
+enum class ChildSetup { ready, impossibleHere, failed };
+
+// How a child ends that cannot be prepared on this machine.
+constexpr int kChildImpossibleHere = 3;
+
+// The same run in a child process prepared by `setup`. The child sends the
+// transcript, a NUL and the pauses back through a pipe (reportedSession).
+ProgramRun converseInChild(const std::string& answers, const std::function<ChildSetup()>& setup) {
+#ifndef _WIN32
+  return runInChild([&](int out) {
+    const ChildSetup state = setup();
+    if (state == ChildSetup::impossibleHere) return kChildImpossibleHere;
+    if (state == ChildSetup::failed) return kChildImpossibleHere + 1;
+    const Session run = converse(answers);
+    std::string report = run.transcript + '\0';
+    for (const int ms : run.pauses) report += std::to_string(ms) + " ";
+    writeAll(out, report);
+    return 0;
+  });
+#else
+  static_cast<void>(answers);
+  static_cast<void>(setup);
+  ProgramRun none;
+  none.err = "no child processes on this system";
+  return none;
+#endif
+}
+
+Session reportedSession(const std::string& report) {
+  const std::size_t end = report.find('\0');
+  EXPECT_NE(end, std::string::npos) << "no pauses in the child's report: " << report;
+  Session run{report.substr(0, end), {}};
+  if (end == std::string::npos) return run;
+  std::istringstream pauses(report.substr(end + 1));
+  for (int ms = 0; pauses >> ms;) run.pauses.push_back(ms);
   return run;
 }
 
@@ -121,6 +167,12 @@ std::vector<NoPictureCase> noPictureCases() {
   // the dialogue must refuse it as it refuses a folder, not hang.
   cases.push_back({"NamedPipe", "pipe",
                    [](const TempDir& d) { return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0; }});
+  // A typed name holding a NUL byte (possible from a pipe or a file, not from
+  // the keyboard) names no file, though the part before the NUL does.
+  cases.push_back({"NulByteInTheName", std::string("pic\0x", 5), [](const TempDir& d) {
+                     testbmp::writeFile(d / "pic", redWhite);
+                     return true;
+                   }});
 #endif
   return cases;
 }
@@ -212,24 +264,143 @@ TEST_F(Dialogue, TruncatedPixelDataIsConvertedWithWhiteRows) {
             withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  255 255 255 0 4 5 6 0 ]"));
 }
 
-TEST_F(Dialogue, AScriptThatCannotBeCreatedIsReported) {
-  writeBitmap("pic.bmp", redWhite);
-  const Session run = converse(at("pic") + "\n" + at("no such folder/art") + "\n");
-  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
-                                expectedConversion(2, 1, false, false) + expectedFirstPrompt);
-  EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
+// A 64 x 64 picture: its script runs to about 60 KiB.
+std::vector<std::uint8_t> gradient() {
+  std::vector<std::vector<testbmp::Rgba>> rows(64);
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    for (std::size_t x = 0; x < 64; ++x) {
+      rows[y].push_back({static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 7, 0});
+    }
+  }
+  return testbmp::encode(rows, 24);
 }
 
-TEST_F(Dialogue, AFolderInTheScriptsPlaceIsLeftAlone) {
-  writeBitmap("pic.bmp", redWhite);
-  std::filesystem::create_directory(dir / "art.cfg");
-  writeWholeFile(dir / "art.cfg" / "keep", "kept");
+const std::string kOldScript = "// an earlier script\n";
+
+// Writing the script fails: a folder that is missing or not writable, a
+// folder where the file should go, a name the system cannot take, a full
+// disk. The pass runs all the same, with the usual pauses, and the console
+// tells the failure once, at the end. No temporary file is left behind, and
+// whatever stood under the script's name keeps its contents.
+struct WriteFaultCase {
+  std::string name;
+  std::string script;  // the second answer, below the test's folder
+  // Makes the folder's part of the fault beside "pic.bmp".
+  std::function<void(const TempDir&)> prepare;
+  std::vector<std::string> tree;                          // the folder afterwards
+  std::vector<std::pair<std::string, std::string>> kept;  // files and their unchanged contents
+  // When set, the dialogue runs in a child process that this prepares first,
+  // for what the test runner must not take on itself: limits, dropped
+  // privileges.
+  std::function<ChildSetup()> inChild;
+  friend void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScriptWriteFault : public Dialogue, public testing::WithParamInterface<WriteFaultCase> {};
+
+TEST_P(ScriptWriteFault, IsReportedOnceAndLeavesTheFolderAsItWas) {
+  const WriteFaultCase& c = GetParam();
+  writeBitmap("pic.bmp", gradient());
+  c.prepare(dir);
+  const std::string answers = at("pic") + "\n" + at(c.script) + "\n";
+  Session run;
+  if (c.inChild) {
+    const ProgramRun child = converseInChild(answers, c.inChild);
+    if (child.exitedWith(kChildImpossibleHere)) GTEST_SKIP() << "the child cannot be prepared here";
+    ASSERT_TRUE(child.exitedWith(0)) << child.ending() << " " << child.err;
+    run = reportedSession(child.out);
+  } else {
+    run = converse(answers);
+  }
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                expectedConversion(64, 64, false, false) + expectedFirstPrompt);
+  EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
+  EXPECT_EQ(dir.tree(), c.tree);
+  for (const auto& [file, contents] : c.kept) {
+    EXPECT_EQ(readWholeFile(dir / file), contents) << file;
+  }
+}
+
+std::vector<WriteFaultCase> writeFaultCases() {
+  const auto nothing = [](const TempDir&) {};
+  std::vector<WriteFaultCase> cases = {
+      {"MissingFolder", "no such folder/art", nothing, {"pic.bmp"}, {}, {}},
+      {"FolderInTheScriptsPlace",
+       "art",
+       [](const TempDir& d) {
+         std::filesystem::create_directory(d / "art.cfg");
+         writeWholeFile(d / "art.cfg" / "inside.txt", kOldScript);
+       },
+       {"art.cfg", "art.cfg/inside.txt", "pic.bmp"},
+       {{"art.cfg/inside.txt", kOldScript}},
+       {}},
+  };
+#ifndef _WIN32
+  // A typed name holding a NUL byte (possible from a pipe or a file, not from
+  // the keyboard) cannot name a file: the system would see only the part
+  // before the NUL.
+  cases.push_back({"NulByteInTheName", std::string("art\0x", 5), nothing, {"pic.bmp"}, {}, {}});
+  // Writes beyond 4 KiB fail with EFBIG, as on a full disk, once the signal
+  // that would otherwise end the process is ignored.
+  cases.push_back({"FullDisk",
+                   "art",
+                   [](const TempDir& d) { writeWholeFile(d / "art.cfg", kOldScript); },
+                   {"art.cfg", "pic.bmp"},
+                   {{"art.cfg", kOldScript}},
+                   [] {
+                     ::signal(SIGXFSZ, SIG_IGN);
+                     rlimit limit{};
+                     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return ChildSetup::failed;
+                     limit.rlim_cur = 4096;
+                     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? ChildSetup::ready
+                                                                   : ChildSetup::failed;
+                   }});
+  // A folder that its user may read but not write. Root writes into any
+  // folder, so the child gives up root first when it has it; a user without
+  // root is refused by the permissions alone.
+  cases.push_back({"FolderNotWritable",
+                   "locked/art",
+                   [](const TempDir& d) {
+                     namespace fs = std::filesystem;
+                     fs::create_directory(d / "locked");
+                     writeWholeFile(d / "locked" / "art.cfg", kOldScript);
+                     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec;
+                     fs::permissions(d / "locked", readOnly);
+                     fs::permissions(d.path(), fs::perms::others_read | fs::perms::others_exec,
+                                     fs::perm_options::add);
+                     fs::permissions(d / "pic.bmp", fs::perms::others_read, fs::perm_options::add);
+                   },
+                   {"locked", "locked/art.cfg", "pic.bmp"},
+                   {{"locked/art.cfg", kOldScript}},
+                   [] {
+                     if (::geteuid() != 0) return ChildSetup::ready;
+                     const passwd* nobody = ::getpwnam("nobody");
+                     if (nobody == nullptr) return ChildSetup::impossibleHere;
+                     const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                                          ::setgid(nobody->pw_gid) == 0 &&
+                                          ::setuid(nobody->pw_uid) == 0;
+                     return dropped ? ChildSetup::ready : ChildSetup::impossibleHere;
+                   }});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptWriteFault, testing::ValuesIn(writeFaultCases()),
+                         [](const auto& tp) { return tp.param.name; });
+
+// The faults' counterpart: the picture and the names are sound, so the
+// failures above come from the faults alone, and the script is larger than
+// the full disk's limit.
+TEST_F(Dialogue, TheFaultsPictureReplacesAnEarlierScriptWhereNothingStopsIt) {
+  writeBitmap("pic.bmp", gradient());
+  writeWholeFile(dir / "art.cfg", kOldScript);
   const Session run = converse(at("pic") + "\n" + at("art") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
-                                expectedConversion(2, 1, false, false) + expectedFirstPrompt);
+                                expectedConversion(64, 64, false) + expectedFirstPrompt);
+  EXPECT_GT(readWholeFile(dir / "art.cfg").size(), 4096u);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
-  EXPECT_EQ(readWholeFile(dir / "art.cfg" / "keep"), "kept");
 }
 
 TEST_F(Dialogue, TheSameNameTwiceOverwritesTheFirstScript) {

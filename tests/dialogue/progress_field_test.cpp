@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,48 +14,19 @@
 #include "credit_line.h"
 #include "expected_dialogue.h"
 #include "image_script.h"
-#include "load_picture.h"
 #include "reference_script.h"
 #include "screen_model.h"
-#include "script_writer.h"
+#include "streamed_script.h"
 
 namespace pixelvane {
 
 namespace {
 
-Picture load(const std::vector<std::uint8_t>& bytes) {
-  std::istringstream in(std::string(bytes.begin(), bytes.end()));
-  LoadResult result = loadPicture(in);
-  EXPECT_EQ(result.code, LoadCode::Complete);
-  return std::move(result.picture);
-}
-
-std::vector<std::vector<ReferencePixel>> rowsOf(const Picture& picture) {
-  std::vector<std::vector<ReferencePixel>> rows;
-  for (int y = 0; y < picture.height(); ++y) {
-    auto& row = rows.emplace_back();
-    for (int x = 0; x < picture.width(); ++x) {
-      const Pixel p = picture.pixel(x, y);
-      row.push_back({p.red, p.green, p.blue, p.alpha});
-    }
-  }
-  return rows;
-}
-
-// The whole script as the converter streams it, through a buffer of the
-// given size.
-std::string streamedScript(const Picture& picture, std::size_t bufferSize, Console& console) {
-  std::string file;
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) {
-        file.append(data, size);
-        return true;
-      },
-      bufferSize);
+// The whole script as the converter streams it, with the console's progress
+// field, through a buffer of the given size.
+std::string scriptWithField(const Picture& picture, std::size_t bufferSize, Console& console) {
   ConsoleProgressField progress(console);
-  writeImageScript(picture, script, progress, "\n");
-  script.flush();
-  return file;
+  return streamedScript(picture, bufferSize, progress);
 }
 
 struct PercentCase {
@@ -91,11 +61,11 @@ TEST(ProgressField, BacksOverThePreviousFieldAndRightAligns) {
 }
 
 TEST(ConversionPass, OneProgressFieldPerPixelAndAFlushPerNewFigure) {
-  const Picture picture = load(testbmp::encode(
+  const Picture picture = loadedPicture(testbmp::encode(
       std::vector<std::vector<testbmp::Rgba>>(3, std::vector<testbmp::Rgba>(5, {1, 2, 3, 0})), 24));
   ConsoleRecorder device;
   Console console(device, 1 << 16);
-  streamedScript(picture, 1 << 16, console);
+  scriptWithField(picture, 1 << 16, console);
   // Each new figure is shown as soon as its first field is written; the
   // rest of the last row waits in the buffer.
   const std::string all = expectedProgress(5, 3);
@@ -120,7 +90,7 @@ class ProgressOnAScreen : public testing::TestWithParam<ScreenCase> {};
 // screen ends up showing what the pipe's field per pixel shows.
 TEST_P(ProgressOnAScreen, OneFieldPerNewFigureShowingWhatThePipeShows) {
   const ScreenCase& c = GetParam();
-  const Picture picture = load(testbmp::encode(
+  const Picture picture = loadedPicture(testbmp::encode(
       std::vector<std::vector<testbmp::Rgba>>(
           static_cast<std::size_t>(c.height),
           std::vector<testbmp::Rgba>(static_cast<std::size_t>(c.width), {1, 2, 3, 0})),
@@ -129,9 +99,9 @@ TEST_P(ProgressOnAScreen, OneFieldPerNewFigureShowingWhatThePipeShows) {
   Console screenConsole(screen);
   ConsoleRecorder pipe;
   Console pipeConsole(pipe);
-  const std::string script = streamedScript(picture, 1 << 16, screenConsole);
+  const std::string script = scriptWithField(picture, 1 << 16, screenConsole);
   EXPECT_EQ(screen.writes(), c.fields);
-  EXPECT_EQ(streamedScript(picture, 1 << 16, pipeConsole), script);
+  EXPECT_EQ(scriptWithField(picture, 1 << 16, pipeConsole), script);
   screenConsole.flush();
   pipeConsole.flush();
 
@@ -185,15 +155,14 @@ TEST_P(StreamedScript, EqualsTheScriptBuiltInMemory) {
     }
     file = testbmp::encode(rows, c.bitCount);
   }
-  const Picture picture = load(file);
+  const Picture picture = loadedPicture(file);
   ASSERT_EQ(picture.width(), c.width);
   ConsoleRecorder device;
   Console console(device);
-  const std::string reference = referenceScript(rowsOf(picture));
-  EXPECT_EQ(streamedScript(picture, c.bufferSize, console), reference);
+  const std::string reference = referenceScript(referenceRows(picture));
+  EXPECT_EQ(scriptWithField(picture, c.bufferSize, console), reference);
   // The scan's total is the length of the groups between "imgdata = [ " and " ]".
-  EXPECT_EQ(scanPicture(picture).groupBytes,
-            reference.size() - reference.find("imgdata = [ ") - 12 - 2);
+  EXPECT_EQ(scanPicture(picture).groupBytes, oneBlockGroupBytes(reference));
   console.flush();
   EXPECT_EQ(device.text(), expectedProgress(c.width, c.height));
 }
@@ -207,9 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RandomCase{24, 37, 19, 100}, RandomCase{32, 23, 29, 17},
                     RandomCase{8, 1, 1, 16}, RandomCase{24, 1, 64, 33}));
 
-// Every value in every channel, at the edges of each digit count (9 and 10,
-// 99 and 100) included, on rows long enough to be counted in several
-// stretches and one that ends part-way into one.
 }  // namespace
 
 }  // namespace pixelvane

@@ -338,8 +338,10 @@ DataLineValue readDataLine(std::string_view line) {
     failure.error = std::move(why);
     return failure;
   };
-  if (!line.starts_with("imgdata = ")) return failed("no \"imgdata = \"");
-  std::string_view rest = line.substr(10);
+  constexpr std::string_view kLineStart = "imgdata = ";
+  constexpr std::string_view kConcatStart = "(concat ";
+  if (!line.starts_with(kLineStart)) return failed("no \"imgdata = \"");
+  std::string_view rest = line.substr(kLineStart.size());
   // One bracketed block at the front of `rest`; nested brackets belong to it.
   const auto block = [&](std::string& into) {
     int depth = 0;
@@ -358,9 +360,9 @@ DataLineValue readDataLine(std::string_view line) {
   };
   if (rest.starts_with("[")) {
     if (!block(result.value)) return failed("an unclosed block");
-  } else if (rest.starts_with("(concat ")) {
+  } else if (rest.starts_with(kConcatStart)) {
     result.concat = true;
-    rest.remove_prefix(7);
+    rest.remove_prefix(kConcatStart.size());
     while (true) {
       const std::size_t next = rest.find_first_not_of(' ');
       if (next == std::string_view::npos) return failed("no \")\" after the concat");

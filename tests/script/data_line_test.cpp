@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +14,8 @@
 #include "conversion_pass.h"
 #include "engine_model.h"
 #include "image_script.h"
-#include "load_picture.h"
 #include "reference_script.h"
-#include "script_writer.h"
+#include "streamed_script.h"
 
 namespace pixelvane {
 
@@ -43,46 +41,13 @@ TestPicture makePicture(int width, int height, const PixelAt& pixelAt) {
       reference.push_back({p.r, p.g, p.b, p.a});
     }
   }
-  const std::vector<std::uint8_t> file = testbmp::encode(rows, 32);
-  std::istringstream in(std::string(file.begin(), file.end()));
-  LoadResult result = loadPicture(in);
-  EXPECT_EQ(result.code, LoadCode::Complete);
-  picture.loaded = std::move(result.picture);
+  picture.loaded = loadedPicture(testbmp::encode(rows, 32));
   return picture;
-}
-
-class NoProgress final : public PassProgress {
- public:
-  void startRow(int, int, std::size_t) override {}
-};
-
-std::string collect(const std::function<void(BufferedWriter&)>& write, std::size_t bufferSize) {
-  std::string text;
-  BufferedWriter script(
-      [&text](const char* data, std::size_t size) {
-        text.append(data, size);
-        return true;
-      },
-      bufferSize);
-  write(script);
-  script.flush();
-  return text;
-}
-
-// The whole script as the writer streams it.
-std::string streamedScript(const Picture& picture, std::size_t bufferSize,
-                           const BlockLimits& limits = kGameBlockLimits) {
-  return collect(
-      [&](BufferedWriter& script) {
-        NoProgress progress;
-        writeImageScript(picture, script, progress, "\n", limits);
-      },
-      bufferSize);
 }
 
 // Every group of the picture, as the one-block data line holds them.
 std::string allGroups(const Picture& picture) {
-  return collect(
+  return collected(
       [&](BufferedWriter& script) {
         NoProgress progress;
         runConversionPass(picture, script, progress);
@@ -99,16 +64,19 @@ struct DataBlocks {
 
 DataBlocks blocksOf(std::string_view script) {
   DataBlocks blocks;
-  const std::size_t line = script.rfind("\nimgdata = ");
+  constexpr std::string_view kLineStart = "\nimgdata = ";
+  constexpr std::string_view kConcatStart = "(concat";
+  constexpr std::string_view kConcatEnd = ")";
+  const std::size_t line = script.rfind(kLineStart);
   if (line == std::string_view::npos) {
     ADD_FAILURE() << "no data line";
     return blocks;
   }
-  std::string_view rest = script.substr(line + 11);
-  if (rest.starts_with("(concat")) {
+  std::string_view rest = script.substr(line + kLineStart.size());
+  if (rest.starts_with(kConcatStart)) {
     blocks.concat = true;
-    if (!rest.ends_with(")")) ADD_FAILURE() << "the concat line does not end in \")\"";
-    rest = rest.substr(7, rest.size() - 8);
+    if (!rest.ends_with(kConcatEnd)) ADD_FAILURE() << "the concat line does not end in \")\"";
+    rest = rest.substr(kConcatStart.size(), rest.size() - kConcatStart.size() - kConcatEnd.size());
   }
   while (!rest.empty()) {
     if (blocks.concat && !rest.starts_with(" ")) break;
@@ -217,7 +185,7 @@ TEST_P(LongDataLine, BlocksHoldEveryGroupWithinTheGamesLimits) {
   ASSERT_EQ(blocks.concat, c.concat);
   if (!c.concat) {
     ASSERT_EQ(blocks.contents.size(), 1u);
-    EXPECT_EQ(blocks.contents[0].size(), 16777215u);
+    EXPECT_EQ(blocks.contents[0].size(), kBlockContentLimit);
     EXPECT_TRUE(blocks.contents[0] == " " + groups + " ");
     return;
   }
@@ -229,7 +197,7 @@ TEST_P(LongDataLine, BlocksHoldEveryGroupWithinTheGamesLimits) {
   for (std::size_t n = 0; n < blocks.contents.size(); ++n) {
     const std::string_view content = blocks.contents[n];
     SCOPED_TRACE("block " + std::to_string(n));
-    EXPECT_LE(content.size(), 8388608u);
+    EXPECT_LE(content.size(), kConcatBlockLimit);
     ASSERT_TRUE(content.starts_with("  ") && content.ends_with(" ")) << content.substr(0, 20);
     const std::string_view blockGroups = content.substr(1, content.size() - 2);
     EXPECT_EQ(valueCount(blockGroups) % 4, 0u) << "a group is split";
@@ -237,7 +205,7 @@ TEST_P(LongDataLine, BlocksHoldEveryGroupWithinTheGamesLimits) {
     // Greedy: the next block's first group would not have fitted.
     if (n + 1 < blocks.contents.size()) {
       const std::string_view next = blocks.contents[n + 1].substr(1);
-      EXPECT_GT(content.size() + firstGroupLength(next), 8388608u);
+      EXPECT_GT(content.size() + firstGroupLength(next), kConcatBlockLimit);
     }
   }
   EXPECT_TRUE(joined == groups) << "the blocks do not hold the groups in order";

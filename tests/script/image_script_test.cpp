@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "credit_line.h"
 
@@ -15,24 +18,47 @@ namespace {
 
 const std::string& credit = creditLine;
 
-TEST(ScriptOpening, CreditWidthAndDataOpening) {
-  EXPECT_EQ(scriptOpening(1, false, "\n"), credit + "\nimgwidth = 1\nimgdata = [ ");
-  EXPECT_EQ(scriptOpening(4096, false, "\n"), credit + "\nimgwidth = 4096\nimgdata = [ ");
+// Everything before the first group: the credit line, the width, the alpha
+// line when it is set, and the data line's opening in its form, each line
+// ended with the line break given.
+struct OpeningCase {
+  const char* name;
+  int width;
+  bool drawAlpha;
+  std::string_view lineBreak;
+  DataLineForm form;
+  std::string expected;  // after the credit line and its line break
+  friend void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScriptOpening : public testing::TestWithParam<OpeningCase> {};
+
+TEST_P(ScriptOpening, IsTheCreditWidthAlphaAndDataLineOpening) {
+  const OpeningCase& c = GetParam();
+  EXPECT_EQ(scriptOpening(c.width, c.drawAlpha, c.lineBreak, c.form),
+            credit + std::string(c.lineBreak) + c.expected);
 }
 
-TEST(ScriptOpening, AlphaLineComesBetweenWidthAndData) {
-  EXPECT_EQ(scriptOpening(2, true, "\n"), credit + "\nimgwidth = 2\ndrawalpha = 1\nimgdata = [ ");
+std::vector<OpeningCase> openingCases() {
+  const DataLineForm one = DataLineForm::oneBlock();
+  return {
+      {"WidthOne", 1, false, "\n", one, "imgwidth = 1\nimgdata = [ "},
+      {"WidthOf4096", 4096, false, "\n", one, "imgwidth = 4096\nimgdata = [ "},
+      {"AlphaLineBetweenWidthAndData", 2, true, "\n", one,
+       "imgwidth = 2\ndrawalpha = 1\nimgdata = [ "},
+      {"ConcatFormOpensItsFirstBlock", 2, true, "\n", DataLineForm::concat(0, kConcatBlockLimit),
+       "imgwidth = 2\ndrawalpha = 1\nimgdata = (concat [ "},
+      {"NestedConcatsOpenTogetherBeforeTheFirstBlock", 2, false, "\n",
+       DataLineForm::concat(2, kConcatBlockLimit),
+       "imgwidth = 2\nimgdata = (concat (concat (concat [ "},
+      {"TheGivenLineBreak", 7, true, "\r\n", one, "imgwidth = 7\r\ndrawalpha = 1\r\nimgdata = [ "},
+  };
 }
 
-TEST(ScriptOpening, ConcatFormOpensItsFirstBlock) {
-  EXPECT_EQ(scriptOpening(2, true, "\n", DataLineForm::concat(0, kConcatBlockLimit)),
-            credit + "\nimgwidth = 2\ndrawalpha = 1\nimgdata = (concat [ ");
-}
-
-TEST(ScriptOpening, NestedConcatsOpenTogetherBeforeTheFirstBlock) {
-  EXPECT_EQ(scriptOpening(2, false, "\n", DataLineForm::concat(2, kConcatBlockLimit)),
-            credit + "\nimgwidth = 2\nimgdata = (concat (concat (concat [ ");
-}
+INSTANTIATE_TEST_SUITE_P(Forms, ScriptOpening, testing::ValuesIn(openingCases()),
+                         [](const testing::TestParamInfo<OpeningCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(ConcatNesting, TwentyFiveItemsToAConcatAtEveryLevel) {
   struct Case {
@@ -78,21 +104,29 @@ TEST(GameCanLoad, ScriptsUpToTheLargestIntOfBytes) {
   EXPECT_FALSE(gameCanLoad(std::uint64_t{1} << 32));
 }
 
-TEST(ScriptOpening, UsesTheGivenLineBreak) {
-  EXPECT_EQ(scriptOpening(7, true, "\r\n"),
-            credit + "\r\nimgwidth = 7\r\ndrawalpha = 1\r\nimgdata = [ ");
-}
-
+// Each channel's text comes from its code; the codes of a group are joined
+// in words, which relies on the bytes past each code's text being zero, so
+// every value stands next to others of every length.
 TEST(ChannelCodes, EveryValueIsASpaceAndPlainDecimalPaddedWithZeros) {
   for (int value = 0; value < 256; ++value) {
-    const ChannelCode code = kChannelCodes[static_cast<std::size_t>(value)];
-    std::array<char, 4> room{};
-    const std::string_view text = channelText(code, room);
-    EXPECT_EQ(text, " " + std::to_string(value));
-    EXPECT_EQ(channelLength(code), text.size()) << value;
-    // Joining two codes relies on the bytes past the text being zero.
-    EXPECT_EQ(code & kChannelTextMask & ~((std::uint64_t{1} << (8 * text.size())) - 1), 0u)
-        << value;
+    const auto v = static_cast<std::uint8_t>(value);
+    const std::string digits = std::to_string(value);
+    EXPECT_EQ(channelLength(kChannelCodes[v]), 1 + digits.size()) << value;
+    for (const int otherValue : {0, 42, 255}) {
+      const auto other = static_cast<std::uint8_t>(otherValue);
+      const std::string otherText = " " + std::to_string(otherValue);
+      for (const Pixel& pixel : {Pixel{v, other, other, other}, Pixel{other, v, other, other},
+                                 Pixel{other, other, v, other}, Pixel{other, other, other, v}}) {
+        char buffer[kMaxGroupSize];
+        std::fill(std::begin(buffer), std::end(buffer), 'x');
+        const std::string group(buffer, appendPixelGroup(buffer, pixel));
+        std::string expected;
+        for (const std::uint8_t channel : {pixel.red, pixel.green, pixel.blue, pixel.alpha}) {
+          expected += channel == v ? " " + digits : otherText;
+        }
+        EXPECT_EQ(group, expected) << "value " << value << " beside " << otherValue;
+      }
+    }
   }
 }
 

@@ -23,9 +23,19 @@ class TempDir {
     }
   }
   ~TempDir() {
+    // A test may have locked folders inside: each is given back to its owner
+    // before the walk reads it, so that everything can be removed.
+    constexpr auto kOwnerAll = std::filesystem::perms::owner_all;
+    constexpr auto kAdd = std::filesystem::perm_options::add;
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path_, kOwnerAll, kAdd, ignored);
+    std::error_code walking;
+    for (std::filesystem::recursive_directory_iterator entry(path_, walking), end;
+         !walking && entry != end; entry.increment(walking)) {
+      if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) {
+        std::filesystem::permissions(entry->path(), kOwnerAll, kAdd, ignored);
+      }
+    }
     std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
@@ -39,6 +49,17 @@ class TempDir {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
       names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Everything below the folder, files and folders, as paths relative to it
+  // with "/" between names, sorted.
+  std::vector<std::string> tree() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+      names.push_back(entry.path().lexically_relative(path_).generic_string());
     }
     std::sort(names.begin(), names.end());
     return names;

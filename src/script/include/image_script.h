@@ -88,8 +88,8 @@ class DataLineForm {
 };
 
 // Everything before the first pixel group: the credit line, the width line,
-// the alpha line when `drawalpha` is set, and the opening of the data line.
-std::string scriptOpening(int width, bool drawalpha, std::string_view lineBreak,
+// the alpha line when `drawAlpha` is set, and the opening of the data line.
+std::string scriptOpening(int width, bool drawAlpha, std::string_view lineBreak,
                           const DataLineForm& form = DataLineForm::oneBlock());
 
 // The most bytes one pixel group takes: four times a space and three digits.
@@ -132,12 +132,6 @@ inline std::size_t groupLength(const Pixel& pixel) {
          channelLength(kChannelCodes[pixel.blue]) + channelLength(kChannelCodes[pixel.alpha]);
 }
 
-// The text and length of one channel's code.
-inline std::string_view channelText(const ChannelCode& code, std::array<char, 4>& room) {
-  for (std::size_t n = 0; n < 4; ++n) room[n] = static_cast<char>((code >> (8 * n)) & 0xFFu);
-  return {room.data(), static_cast<std::size_t>(code >> 32) / 8};
-}
-
 // Writes one pixel group (" R G B A") at `out`, which must have room for
 // kMaxGroupSize bytes, and returns the end of what was written. Red and green
 // are joined into one 8-byte word, blue and alpha into another, so a group
@@ -162,7 +156,7 @@ inline char* appendPixelGroup(char* out, const Pixel& pixel) {
 // What the script's opening depends on, found in one scan of the picture.
 struct PictureScan {
   // The alpha switch is set when any pixel has an Alpha other than 0.
-  bool drawalpha = false;
+  bool drawAlpha = false;
   // The length of all pixel groups together, which chooses the data line's form.
   std::uint64_t groupBytes = 0;
 };
@@ -181,8 +175,5 @@ std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit);
 // two sides of a nesting step.
 DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
                           const BlockLimits& limits = kGameBlockLimits);
-
-// The alpha switch alone.
-bool pictureHasAlpha(const Picture& picture);
 
 }  // namespace pixelvane

@@ -22,7 +22,7 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
 
 struct ScriptFileResult {
   bool written = false;    // the script is complete under its name
-  bool drawalpha = false;  // the script sets the alpha switch
+  bool drawAlpha = false;  // the script sets the alpha switch
   std::string problem;     // why it was not written, in words; empty when it was
 };
 

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the build in a folder of its own and checks it
+# with dpkg-deb: its fields, a Depends line from dpkg-shlibdeps, and exactly
+# the program and its gzipped manual page under /usr; the packed program
+# runs and the packed page is the project's.
+#
+#   debian_package.sh CPACK BUILD_DIR SOURCE_DIR BUILT_PROGRAM WORK_DIR
+set -euo pipefail
+cpack=$1 build=$2 source=$3 built=$4 work=$5
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in dpkg-deb dpkg-shlibdeps file gzip readelf ldd; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is missing (scripts/install-deps.sh installs it): the package is not checked"
+    exit 77
+  fi
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+timeout 120 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed:"$'\n'"$(cat "$work/cpack.log")"
+packages=("$work"/*.deb)
+((${#packages[@]} == 1)) && [ -f "${packages[0]}" ] || fail "cpack made ${packages[*]}"
+package=${packages[0]}
+number=$(timeout 30 "$built" --version | sed -n 's/^pixelvane //p')
+[ "$(basename "$package")" = "pixelvane_${number}_$(dpkg --print-architecture).deb" ] ||
+  fail "the package is named $(basename "$package")"
+
+info=$(dpkg-deb --info "$package")
+field() { dpkg-deb --field "$package" "$1"; }
+[ "$(field Package)" = pixelvane ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$number" ] || fail "Version: $(field Version), the program says $number"
+[ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[ -n "$(field Description)" ] || fail "no Description"
+depends=$(field Depends)
+[[ ", $depends," =~ ,\ libc6\ \(\>=\ [0-9.]+\), ]] || fail "Depends has no versioned libc6: '$depends'"
+# Every shared library the program needs directly: its package is in
+# Depends (libstdc++6, and libspng0 where PNG files are read by libspng).
+owner() {
+  local path=$1
+  { dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
+    head -n 1 | cut -d: -f1
+}
+for library in $(readelf -d "$built" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+  path=$(ldd "$built" | awk -v library="$library" '$1 == library { print $3 }')
+  [ -n "$path" ] || fail "ldd does not find $library"
+  owned_by=$(owner "$path")
+  if [ -z "$owned_by" ]; then
+    echo "$path belongs to no Debian package: not looked for in Depends"
+    continue
+  fi
+  [[ ", $depends," =~ ,\ ${owned_by//+/\\+}[\ ,] ]] ||
+    fail "Depends has no $owned_by for $library: '$depends'"
+done
+
+contents=$(dpkg-deb --contents "$package")
+files=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$contents" | sort)
+expected=$'-rw-r--r-- root/root ./usr/share/man/man1/pixelvane.1.gz\n-rwxr-xr-x root/root ./usr/bin/pixelvane'
+[ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
+
+dpkg-deb --extract "$package" "$work/root"
+gzip -t "$work/root/usr/share/man/man1/pixelvane.1.gz" || fail "the manual page is not gzipped"
+gzip -dc "$work/root/usr/share/man/man1/pixelvane.1.gz" | cmp -s - "$source/man/pixelvane.1" ||
+  fail "the packed manual page differs from man/pixelvane.1"
+[ "$(timeout 30 "$work/root/usr/bin/pixelvane" --version)" = "pixelvane $number" ] ||
+  fail "the packed program does not run"
+echo "$info"
+echo "$contents"

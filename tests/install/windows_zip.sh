@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes the Windows .zip of the cross build in a folder of its own and checks
+# that it holds pixelvane.exe and the README, and nothing else; the program
+# from the .zip, run under the emulator (Wine), writes the build's script.
+#
+#   windows_zip.sh CMAKE CPACK BUILD_DIR SOURCE_DIR BUILT_PROGRAM WRITE_PICTURE WORK_DIR EMULATOR...
+set -euo pipefail
+cmake=$1 cpack=$2 build=$3 source=$4 built=$5 write_picture=$6 work=$7
+shift 7
+emulator=("$@")
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work/unpacked"
+timeout 120 "$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$work" >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed:"$'\n'"$(cat "$work/cpack.log")"
+archives=("$work"/*.zip)
+((${#archives[@]} == 1)) && [ -f "${archives[0]}" ] || fail "cpack made ${archives[*]}"
+archive=${archives[0]}
+folder=$(basename "$archive" .zip)
+[[ "$folder" =~ ^pixelvane-[0-9.]+-win64$ ]] || fail "the archive is named $folder.zip"
+
+listed=$("$cmake" -E tar tf "$archive" | grep -v '/$' | sort)
+expected="$folder/README.md"$'\n'"$folder/pixelvane.exe"
+[ "$listed" = "$expected" ] || fail "the archive holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
+
+cd "$work/unpacked"
+"$cmake" -E tar xf "$archive"
+cmp -s "$source/README.md" "$folder/README.md" || fail "the packed README differs from README.md"
+
+# Relative names, which mean the same under Wine as here.
+timeout 120 "${emulator[@]}" "$write_picture" pic.bmp || fail "the sample picture was not written"
+mkdir packed built
+timeout 120 "${emulator[@]}" "$folder/pixelvane.exe" -o packed pic.bmp >packed.out 2>&1 ||
+  fail "the packed program failed: $(cat packed.out)"
+timeout 120 "${emulator[@]}" "$built" -o built pic.bmp >built.out 2>&1 ||
+  fail "the build's program failed: $(cat built.out)"
+cmp built/pic.cfg packed/pic.cfg || fail "the packed program wrote another script"
+echo "$archive holds $(tr '\n' ' ' <<<"$listed")and converts as the build does"

@@ -1,0 +1,50 @@
+// The scan of a picture before its script is written: the alpha switch and
+// the length of all pixel groups together.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "image_script.h"
+#include "reference_script.h"
+#include "streamed_script.h"
+
+namespace pixelvane {
+
+namespace {
+
+// Every value in every channel, at the edges of each digit count (9 and 10,
+// 99 and 100) included, on rows long enough to be counted in several
+// stretches and one that ends part-way into one.
+TEST(PictureScan, GroupBytesAreTheLengthOfTheGroupsForEveryValue) {
+  for (const int width : {256, 301}) {
+    std::vector<std::vector<testbmp::Rgba>> rows(2);
+    for (int x = 0; x < width; ++x) {
+      const auto v = static_cast<std::uint8_t>(x);
+      rows[0].push_back(
+          {v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v * 7), v});
+      rows[1].push_back(
+          {static_cast<std::uint8_t>(v * 3), v, v, static_cast<std::uint8_t>(255 - v)});
+    }
+    const Picture picture = loadedPicture(testbmp::encode(rows, 32));
+    EXPECT_EQ(scanPicture(picture).groupBytes,
+              oneBlockGroupBytes(referenceScript(referenceRows(picture))))
+        << "width " << width;
+  }
+}
+
+TEST(PictureScan, AnyNonZeroAlphaSetsTheAlphaSwitch) {
+  const auto picture = [](std::uint8_t lastAlpha) {
+    return loadedPicture(
+        testbmp::encode({{{9, 9, 9, 0}, {9, 9, 9, 0}}, {{9, 9, 9, 0}, {9, 9, 9, lastAlpha}}}, 32));
+  };
+  EXPECT_FALSE(scanPicture(picture(0)).drawAlpha);
+  EXPECT_TRUE(scanPicture(picture(1)).drawAlpha);
+  EXPECT_TRUE(scanPicture(picture(255)).drawAlpha);
+}
+
+}  // namespace
+
+}  // namespace pixelvane
