@@ -34,13 +34,25 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Each converting thread writes one temporary file at a time, and an
+// interrupt removes every one of them from the cleanup's table.
+static_assert(kMaxJobs <= kMaxFilesToRemove, "the interrupt cleanup needs a slot for each job");
+
+// What the one look at a picture before the run finds: why it cannot be
+// opened, or the pixels its headers announce for the progress line's total
+// (0 when they describe nothing the reader would load).
+struct FirstLook {
+  std::string problem;
+  std::uint64_t pixels = 0;
+};
+
 // One picture to convert and where its script goes.
 struct Job {
   fs::path path;
   fs::path script;
   std::string name;        // as shown in messages
   std::string scriptName;  // as shown in messages
-  std::uint64_t pixels;    // as its headers announce; 0 when they announce no picture
+  FirstLook look;          // made once, before the run
 };
 
 // What became of one picture: its lines, ready to be written in turn.
@@ -51,25 +63,19 @@ struct Outcome {
   std::string line;     // for standard output when converted, standard error otherwise
 };
 
-// The pixels a file's headers announce, for the progress line's total; 0
-// when they describe nothing the reader would load.
-std::uint64_t pixelsAnnouncedIn(const fs::path& path) {
-  // Only a regular file: opening a named pipe would wait for a writer.
-  std::error_code error;
-  if (!namesAFile(path) || !fs::is_regular_file(path, error)) return 0;
-  std::ifstream in(path, std::ios::binary);
-  return announcedPixels(in);
-}
-
-// Why a picture cannot be opened, or empty when it can.
-std::string openProblem(const fs::path& path) {
-  if (!namesAFile(path)) return "cannot open it: the name is empty or holds a NUL character";
+// The one look at a picture before the run; the load in the run opens it
+// again, once, and decodes it.
+FirstLook lookAt(const fs::path& path) {
+  if (!namesAFile(path)) return {"cannot open it: the name is empty or holds a NUL character"};
+  // The status before the open: only a regular file is opened, as opening a
+  // named pipe would wait for a writer and a terminal for a typist.
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (error) return "cannot open it: " + error.message();
-  if (!fs::is_regular_file(status)) return "cannot open it: not a regular file";
-  if (!canOpenForReading(path)) return "cannot open it for reading";
-  return {};
+  if (error) return {"cannot open it: " + error.message()};
+  if (!fs::is_regular_file(status)) return {"cannot open it: not a regular file"};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return {"cannot open it for reading"};
+  return {{}, announcedPixels(in)};
 }
 
 // The script's length on the disk, when it can be told.
@@ -100,45 +106,54 @@ class SharedPixelCount final : public PassProgress {
   std::uint64_t counted_ = 0;
 };
 
+std::string notConverted(const Job& job, const std::string& reason) {
+  return failureLine(job.name, reason);
+}
+
+// Loads the picture, sizes it and writes its script, filling in `outcome`
+// as it goes.
+void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress, Outcome& outcome) {
+  if (!job.look.problem.empty()) {
+    outcome.line = notConverted(job, job.look.problem);
+    return;
+  }
+  // Each thread has its own picture, so at most as many pictures as threads
+  // are in memory at once.
+  LoadResult loaded = loadPictureFile(job.path);
+  if (loaded.code == LoadCode::CannotOpen) {
+    outcome.line = notConverted(job, "cannot open it for reading");
+    return;
+  }
+  const PreparedPicture prepared = preparePicture(loaded, scaling);
+  if (!prepared.ready) {
+    outcome.line = notConverted(job, prepared.problem);
+    return;
+  }
+  if (!prepared.diagnostic.empty()) outcome.warning = warningLine(job.name, prepared.diagnostic);
+  const Picture& picture = loaded.picture;
+  const ScriptFileResult result =
+      writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
+  if (!result.written) {
+    outcome.line = notConverted(job, "cannot write " + job.scriptName +
+                                         (result.problem.empty() ? "" : ": " + result.problem));
+    return;
+  }
+  outcome.line = job.name + " -> " + job.scriptName + ": " +
+                 preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
+  outcome.converted = true;
+}
+
 Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_t>& pixelsDone) {
   Outcome outcome;
   SharedPixelCount progress(pixelsDone);
-  const auto failed = [&](const std::string& reason) {
-    outcome.line = failureLine(job.name, reason);
-  };
   try {
-    if (const std::string problem = openProblem(job.path); !problem.empty()) {
-      failed(problem);
-    } else {
-      // Each thread has its own picture, so at most as many pictures as
-      // threads are in memory at once.
-      LoadResult loaded = loadPictureFile(job.path);
-      const PreparedPicture prepared = preparePicture(loaded, scaling);
-      const Picture& picture = loaded.picture;
-      if (!prepared.ready) {
-        failed(prepared.problem);
-      } else {
-        if (!prepared.diagnostic.empty()) {
-          outcome.warning = warningLine(job.name, prepared.diagnostic);
-        }
-        const ScriptFileResult result =
-            writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
-        if (result.written) {
-          outcome.converted = true;
-          outcome.line = job.name + " -> " + job.scriptName + ": " +
-                         preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
-        } else {
-          failed("cannot write " + job.scriptName +
-                 (result.problem.empty() ? "" : ": " + result.problem));
-        }
-      }
-    }
+    convertInto(job, scaling, progress, outcome);
   } catch (const std::bad_alloc&) {
-    failed("not enough memory");
+    outcome.line = notConverted(job, "not enough memory");
   } catch (const std::exception& error) {
-    failed(error.what());
+    outcome.line = notConverted(job, error.what());
   }
-  progress.finish(job.pixels);
+  progress.finish(job.look.pixels);
   outcome.finished = true;
   return outcome;
 }
@@ -151,7 +166,7 @@ int refuse(const std::string& problem) {
 unsigned threadCount(unsigned asked, std::size_t pictures) {
   unsigned count = asked != 0 ? asked : std::thread::hardware_concurrency();
   count = std::max(count, 1U);
-  count = std::min<unsigned>(count, static_cast<unsigned>(kMaxFilesToRemove));
+  count = std::min(count, kMaxJobs);
   return static_cast<unsigned>(std::min<std::size_t>(count, pictures));
 }
 
@@ -183,7 +198,7 @@ class Run {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
-    for (const Job& picture : pictures_) pixels += picture.pixels;
+    for (const Job& picture : pictures_) pixels += picture.look.pixels;
     bool allConverted = true;
     std::size_t written = 0;
     std::size_t shownLength = 0;
@@ -263,7 +278,7 @@ int runBatch(const BatchOptions& options) {
   for (const std::string& given : options.pictures) {
     const fs::path path = pathFromArgument(given);
     const fs::path script = scriptPathFor(path, outputDir);
-    pictures.push_back({path, script, given, displayName(script), 0});
+    pictures.push_back({path, script, given, displayName(script), {}});
     picturePaths.push_back(path);
     scriptPaths.push_back(script);
   }
@@ -277,7 +292,7 @@ int runBatch(const BatchOptions& options) {
     return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
                   first.scriptName + "'; nothing was converted");
   }
-  for (Job& picture : pictures) picture.pixels = pixelsAnnouncedIn(picture.path);
+  for (Job& picture : pictures) picture.look = lookAt(picture.path);
 
   const unsigned threads = threadCount(options.jobs, pictures.size());
   Run run(std::move(pictures), {options.size, options.filter});

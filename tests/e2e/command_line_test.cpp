@@ -11,6 +11,7 @@
 
 #include "bmp_builder.h"
 #include "program_run.h"
+#include "project_version.h"
 #include "reference_script.h"
 #include "temp_dir.h"
 
@@ -324,7 +325,7 @@ TEST(CommandLine, HelpAndVersion) {
 
   const ProgramRun version = runProgramWith(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "pixelvane 1.1\n");
+  EXPECT_EQ(version.out, "pixelvane " PIXELVANE_VERSION "\n");
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(dir.entries().empty());
 }

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "picture_size.h"
+#include "project_version.h"
 #include "scale_picture.h"
 
 namespace pixelvane {
+
+// The most pictures the batch converts at once.
+inline constexpr unsigned kMaxJobs = 256;
 
 struct BatchOptions {
   std::vector<std::string> pictures;       // as given, in the order given
@@ -45,7 +49,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // What --help prints.
 std::string_view usageText();
 // What --version prints.
-inline constexpr std::string_view kVersionText = "pixelvane 1.1\n";
+inline constexpr std::string_view kVersionText = "pixelvane " PIXELVANE_VERSION "\n";
 // What a usage error prints to standard error, after the problem.
 inline constexpr std::string_view kUsageHint =
     "pixelvane: Try 'pixelvane --help' for more information.\n";
