@@ -15,16 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "batch_messages.h"
 #include "batch_progress.h"
 #include "checked_output.h"
-#include "conversion_summary.h"
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
-#include "picture_size.h"
-#include "scale_picture.h"
+#include "picture_preparation.h"
 #include "script_names.h"
 #include "script_writer.h"
+#include "standard_input_conversion.h"
 #include "terminal.h"
 
 namespace pixelvane {
@@ -33,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 // Each converting thread writes one temporary file at a time, and an
 // interrupt removes every one of them from the cleanup's table.
@@ -80,25 +78,12 @@ FirstLook lookAt(const fs::path& path) {
   return {{}, announcedPixels(in)};
 }
 
-// The reader's diagnostic lines as one line.
-std::string oneLine(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
-// What the line after the arrow says: the picture's size, what it was
-// scaled to, and the script's length.
-std::string sizeText(const PictureSize& loaded, const Picture& picture,
-                     std::optional<ScaleFilter> scaledWith, const fs::path& script) {
+// The script's length on the disk, when it can be told.
+std::optional<std::uint64_t> scriptLength(const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
-  std::optional<ScaledSize> scaled;
-  if (scaledWith) {
-    scaled = ScaledSize{picture.width(), picture.height(), scaleFilterName(*scaledWith)};
-  }
-  return conversionSummary(loaded.width, loaded.height,
-                           error ? std::nullopt : std::optional<std::uint64_t>(bytes), scaled);
+  if (error) return std::nullopt;
+  return bytes;
 }
 
 // Counts the pixels of the rows written for the progress line; one atomic
@@ -121,29 +106,8 @@ class SharedPixelCount final : public PassProgress {
   std::uint64_t counted_ = 0;
 };
 
-// How the pictures are sized: scaled down to fit a bound, or left alone.
-struct Scaling {
-  std::optional<SizeBound> bound;
-  ScaleFilter filter = ScaleFilter::area;
-};
-
-// Scales the picture down to fit the bound when it is larger, setting
-// `scaledWith` to the filter; false when the memory for it is not to be had.
-bool fitToBound(Picture& picture, const Scaling& scaling, std::optional<ScaleFilter>& scaledWith) {
-  if (!scaling.bound) return true;
-  const PictureSize size = fittedSize(picture.width(), picture.height(), *scaling.bound);
-  if (size == PictureSize{picture.width(), picture.height()}) return true;
-  std::optional<Picture> scaled = scalePicture(picture, size, scaling.filter);
-  if (!scaled) return false;
-  // The loaded picture's memory goes back before the script is written;
-  // only the small one is kept.
-  picture = std::move(*scaled);
-  scaledWith = scaling.filter;
-  return true;
-}
-
 std::string notConverted(const Job& job, const std::string& reason) {
-  return job.name + ": not converted: " + reason + "\n";
+  return failureLine(job.name, reason);
 }
 
 // Loads the picture, sizes it and writes its script, filling in `outcome`
@@ -160,21 +124,13 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
     outcome.line = notConverted(job, "cannot open it for reading");
     return;
   }
-  if (!loaded.loaded()) {
-    const std::string said = oneLine(loaded.diagnostic);
-    outcome.line = notConverted(job, said.empty() ? "not a bitmap this program reads" : said);
+  const PreparedPicture prepared = preparePicture(loaded, scaling);
+  if (!prepared.ready) {
+    outcome.line = notConverted(job, prepared.problem);
     return;
   }
-  Picture& picture = loaded.picture;
-  const PictureSize loadedSize{picture.width(), picture.height()};
-  std::optional<ScaleFilter> scaledWith;
-  if (!fitToBound(picture, scaling, scaledWith)) {
-    outcome.line = notConverted(job, "not enough memory to scale it");
-    return;
-  }
-  if (!loaded.diagnostic.empty()) {
-    outcome.warning = job.name + ": " + oneLine(loaded.diagnostic) + "\n";
-  }
+  if (!prepared.diagnostic.empty()) outcome.warning = warningLine(job.name, prepared.diagnostic);
+  const Picture& picture = loaded.picture;
   const ScriptFileResult result =
       writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
   if (!result.written) {
@@ -183,7 +139,7 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
     return;
   }
   outcome.line = job.name + " -> " + job.scriptName + ": " +
-                 sizeText(loadedSize, picture, scaledWith, job.script) + "\n";
+                 preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
   outcome.converted = true;
 }
 
@@ -203,7 +159,7 @@ Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_
 }
 
 int refuse(const std::string& problem) {
-  writeToStream(StandardStream::error, "pixelvane: " + problem + "\n");
+  writeToStream(StandardStream::error, messageLine(problem));
   return 2;
 }
 
@@ -234,10 +190,11 @@ class Run {
   }
 
   // Writes each picture's lines in the order given, as soon as it and all
-  // before it are done, and the progress line meanwhile. Once standard
+  // before it are done, and the progress line on standard error meanwhile;
+  // the lines of pictures converted only when `showConverted`. Once standard
   // output's reader has gone, no further picture is started; the ones being
   // converted are finished and kept. Returns the exit status.
-  int report(bool showProgress) {
+  int report(bool showProgress, bool showConverted) {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
@@ -258,14 +215,14 @@ class Run {
       lock.unlock();
 
       if (!ready.empty() && shownLength > 0) {
-        output.write(clearedLine(shownLength));
+        writeToStream(StandardStream::error, clearedLine(shownLength));
         shownLength = 0;
       }
       for (const Outcome& outcome : ready) {
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
         if (outcome.converted) {
-          output.write(outcome.line);
+          if (showConverted) output.write(outcome.line);
         } else {
           writeToStream(StandardStream::error, outcome.line);
         }
@@ -275,14 +232,14 @@ class Run {
       if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
         const std::string text = progressLineText(
             picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        output.write(redrawnLine(text, shownLength));
+        writeToStream(StandardStream::error, redrawnLine(text, shownLength));
         shownLength = std::max(shownLength, text.size());
         lastDrawn = now;
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) output.write(clearedLine(shownLength));
+    if (shownLength > 0) writeToStream(StandardStream::error, clearedLine(shownLength));
     return allConverted && !output.failed() ? 0 : 1;
   }
 
@@ -306,11 +263,12 @@ class Run {
 }  // namespace
 
 int runBatch(const BatchOptions& options) {
+  if (readsStandardInput(options)) return convertStandardInput(options);
   const fs::path outputDir = pathFromArgument(options.outputDir);
   if (!options.outputDir.empty()) {
-    std::error_code error;
-    if (!fs::is_directory(outputDir, error)) {
-      return refuse("the output folder '" + options.outputDir + "' does not exist");
+    if (const std::string problem = outputFolderProblem(options.outputDir, outputDir);
+        !problem.empty()) {
+      return refuse(problem);
     }
   }
 
@@ -347,7 +305,8 @@ int runBatch(const BatchOptions& options) {
     }
   }
   if (workers.empty()) run.work();
-  const int status = run.report(isTerminal(StandardStream::output));
+  const int status =
+      run.report(!options.quiet && isTerminal(StandardStream::error), !options.quiet);
   for (std::thread& worker : workers) worker.join();
   return status;
 }

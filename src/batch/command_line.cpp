@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -15,6 +16,8 @@ constexpr std::string_view kUsage =
     "its extension (maps/pic.bmp gives maps/pic.cfg). An existing script of that\n"
     "name is replaced. Started without arguments, pixelvane asks for one picture\n"
     "after another instead.\n"
+    "A PICTURE of \"-\" is read from standard input, and its script is written to\n"
+    "standard output; it must be the only PICTURE, without -o.\n"
     "\n"
     "Options:\n"
     "  -o, --output-dir DIR  write the scripts into DIR, which must exist\n"
@@ -24,6 +27,8 @@ constexpr std::string_view kUsage =
     "      --filter NAME     how --size scales: nearest (for pixel art), area (the\n"
     "                        default, for drawings and screenshots) or smooth (for\n"
     "                        photos)\n"
+    "  -q, --quiet           leave out the lines of converted pictures and the\n"
+    "                        progress; failures are still reported\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "      --                take every later argument as a picture\n"
@@ -52,14 +57,31 @@ CommandLine usageError(std::string problem) {
   return result;
 }
 
+// Why the pictures cannot be converted together with standard input's: its
+// script goes to standard output, which holds nothing else, and no folder
+// applies to it. Empty when they can.
+std::string standardInputProblem(const BatchOptions& options) {
+  const auto named =
+      std::count(options.pictures.begin(), options.pictures.end(), std::string(kStandardInputName));
+  if (named == 0) return {};
+  if (options.pictures.size() > 1) {
+    return "'-' (standard input) must be the only picture: its script goes to standard output";
+  }
+  if (!options.outputDir.empty()) {
+    return "option '-o' does not apply to '-': its script goes to standard output";
+  }
+  return {};
+}
+
 // What one argument is, before any value is read.
-enum class ArgumentKind { picture, endOfOptions, help, version, optionWithValue };
+enum class ArgumentKind { picture, endOfOptions, help, version, quiet, optionWithValue };
 
 ArgumentKind kindOf(const std::string& argument, bool optionsEnded) {
   if (optionsEnded || argument.size() < 2 || argument.front() != '-') return ArgumentKind::picture;
   if (argument == "--") return ArgumentKind::endOfOptions;
   if (argument == "-h" || argument == "--help") return ArgumentKind::help;
   if (argument == "--version") return ArgumentKind::version;
+  if (argument == "-q" || argument == "--quiet") return ArgumentKind::quiet;
   return ArgumentKind::optionWithValue;
 }
 
@@ -157,6 +179,10 @@ std::string readOption(const std::vector<std::string>& arguments, std::size_t& n
 
 std::string_view usageText() { return kUsage; }
 
+bool readsStandardInput(const BatchOptions& options) {
+  return options.pictures.size() == 1 && options.pictures.front() == kStandardInputName;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
   result.action = CommandLine::Action::convert;
@@ -175,6 +201,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case ArgumentKind::version:
         result.action = CommandLine::Action::version;
         return result;
+      case ArgumentKind::quiet:
+        result.options.quiet = true;
+        break;
       case ArgumentKind::optionWithValue:
         if (std::string problem = readOption(arguments, n, result.options); !problem.empty()) {
           return usageError(std::move(problem));
@@ -183,6 +212,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (result.options.pictures.empty()) return usageError("no picture named");
+  if (std::string problem = standardInputProblem(result.options); !problem.empty()) {
+    return usageError(std::move(problem));
+  }
   return result;
 }
 

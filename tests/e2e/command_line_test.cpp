@@ -157,7 +157,7 @@ TEST_P(Batch, WritesEachScriptAndOneLineEachInOrder) {
   std::size_t at = 0;
   for (const std::string& name : c.pictures) {
     if (bad(name) == nullptr) continue;
-    const std::string start = name + ": not converted: " + bad(name)->reason;
+    const std::string start = "pixelvane: " + name + ": not converted: " + bad(name)->reason;
     ASSERT_EQ(run.err.compare(at, start.size(), start), 0)
         << "expected '" << start << "' at " << at << " of:\n"
         << run.err;

@@ -182,7 +182,7 @@ TEST(BatchFaults, APipeADeviceAndAFolderAreRefusedWithoutWaiting) {
   ASSERT_TRUE(run.exitedWith(1)) << run.ending();
   std::string expectedErr;
   for (const std::string& name : refused) {
-    expectedErr += name + ": not converted: cannot open it: not a regular file\n";
+    expectedErr += "pixelvane: " + name + ": not converted: cannot open it: not a regular file\n";
   }
   EXPECT_EQ(run.err, expectedErr);
   EXPECT_TRUE(run.out.starts_with("first.bmp -> first.cfg: 2 x 1 pixels, ")) << run.out;
