@@ -15,16 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "batch_messages.h"
 #include "batch_progress.h"
 #include "checked_output.h"
-#include "conversion_summary.h"
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
-#include "picture_size.h"
-#include "scale_picture.h"
+#include "picture_preparation.h"
 #include "script_names.h"
 #include "script_writer.h"
+#include "standard_input_conversion.h"
 #include "terminal.h"
 
 namespace pixelvane {
@@ -34,7 +34,17 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+// Each converting thread writes one temporary file at a time, and an
+// interrupt removes every one of them from the cleanup's table.
+static_assert(kMaxJobs <= kMaxFilesToRemove, "the interrupt cleanup needs a slot for each job");
+
+// What the one look at a picture before the run finds: why it cannot be
+// opened, or the pixels its headers announce for the progress line's total
+// (0 when they describe nothing the reader would load).
+struct FirstLook {
+  std::string problem;
+  std::uint64_t pixels = 0;
+};
 
 // One picture to convert and where its script goes.
 struct Job {
@@ -42,7 +52,7 @@ struct Job {
   fs::path script;
   std::string name;        // as shown in messages
   std::string scriptName;  // as shown in messages
-  std::uint64_t pixels;    // as its headers announce; 0 when they announce no picture
+  FirstLook look;          // made once, before the run
 };
 
 // What became of one picture: its lines, ready to be written in turn.
@@ -53,46 +63,27 @@ struct Outcome {
   std::string line;     // for standard output when converted, standard error otherwise
 };
 
-// The pixels a file's headers announce, for the progress line's total; 0
-// when they describe nothing the reader would load.
-std::uint64_t pixelsAnnouncedIn(const fs::path& path) {
-  // Only a regular file: opening a named pipe would wait for a writer.
-  std::error_code error;
-  if (!namesAFile(path) || !fs::is_regular_file(path, error)) return 0;
-  std::ifstream in(path, std::ios::binary);
-  return announcedPixels(in);
-}
-
-// Why a picture cannot be opened, or empty when it can.
-std::string openProblem(const fs::path& path) {
-  if (!namesAFile(path)) return "cannot open it: the name is empty or holds a NUL character";
+// The one look at a picture before the run; the load in the run opens it
+// again, once, and decodes it.
+FirstLook lookAt(const fs::path& path) {
+  if (!namesAFile(path)) return {"cannot open it: the name is empty or holds a NUL character"};
+  // The status before the open: only a regular file is opened, as opening a
+  // named pipe would wait for a writer and a terminal for a typist.
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (error) return "cannot open it: " + error.message();
-  if (!fs::is_regular_file(status)) return "cannot open it: not a regular file";
-  if (!canOpenForReading(path)) return "cannot open it for reading";
-  return {};
+  if (error) return {"cannot open it: " + error.message()};
+  if (!fs::is_regular_file(status)) return {"cannot open it: not a regular file"};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return {"cannot open it for reading"};
+  return {{}, announcedPixels(in)};
 }
 
-// The reader's diagnostic lines as one line.
-std::string oneLine(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
-// What the line after the arrow says: the picture's size, what it was
-// scaled to, and the script's length.
-std::string sizeText(const PictureSize& loaded, const Picture& picture,
-                     std::optional<ScaleFilter> scaledWith, const fs::path& script) {
+// The script's length on the disk, when it can be told.
+std::optional<std::uint64_t> scriptLength(const fs::path& script) {
   std::error_code error;
   const std::uintmax_t bytes = fs::file_size(script, error);
-  std::optional<ScaledSize> scaled;
-  if (scaledWith) {
-    scaled = ScaledSize{picture.width(), picture.height(), scaleFilterName(*scaledWith)};
-  }
-  return conversionSummary(loaded.width, loaded.height,
-                           error ? std::nullopt : std::optional<std::uint64_t>(bytes), scaled);
+  if (error) return std::nullopt;
+  return bytes;
 }
 
 // Counts the pixels of the rows written for the progress line; one atomic
@@ -115,81 +106,67 @@ class SharedPixelCount final : public PassProgress {
   std::uint64_t counted_ = 0;
 };
 
-// How the pictures are sized: scaled down to fit a bound, or left alone.
-struct Scaling {
-  std::optional<SizeBound> bound;
-  ScaleFilter filter = ScaleFilter::area;
-};
+std::string notConverted(const Job& job, const std::string& reason) {
+  return failureLine(job.name, reason);
+}
+
+// Loads the picture, sizes it and writes its script, filling in `outcome`
+// as it goes.
+void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress, Outcome& outcome) {
+  if (!job.look.problem.empty()) {
+    outcome.line = notConverted(job, job.look.problem);
+    return;
+  }
+  // Each thread has its own picture, so at most as many pictures as threads
+  // are in memory at once.
+  LoadResult loaded = loadPictureFile(job.path);
+  if (loaded.code == LoadCode::CannotOpen) {
+    outcome.line = notConverted(job, "cannot open it for reading");
+    return;
+  }
+  const PreparedPicture prepared = preparePicture(loaded, scaling);
+  if (!prepared.ready) {
+    outcome.line = notConverted(job, prepared.problem);
+    return;
+  }
+  if (!prepared.diagnostic.empty()) outcome.warning = warningLine(job.name, prepared.diagnostic);
+  const Picture& picture = loaded.picture;
+  const ScriptFileResult result =
+      writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
+  if (!result.written) {
+    outcome.line = notConverted(job, "cannot write " + job.scriptName +
+                                         (result.problem.empty() ? "" : ": " + result.problem));
+    return;
+  }
+  outcome.line = job.name + " -> " + job.scriptName + ": " +
+                 preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
+  outcome.converted = true;
+}
 
 Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_t>& pixelsDone) {
   Outcome outcome;
   SharedPixelCount progress(pixelsDone);
-  const auto failed = [&](const std::string& reason) {
-    outcome.line = job.name + ": not converted: " + reason + "\n";
-  };
   try {
-    if (const std::string problem = openProblem(job.path); !problem.empty()) {
-      failed(problem);
-    } else {
-      // Each thread has its own picture, so at most as many pictures as
-      // threads are in memory at once.
-      LoadResult loaded = loadPictureFile(job.path);
-      Picture& picture = loaded.picture;
-      const PictureSize loadedSize{picture.width(), picture.height()};
-      const PictureSize size = scaling.bound
-                                   ? fittedSize(loadedSize.width, loadedSize.height, *scaling.bound)
-                                   : loadedSize;
-      std::optional<Picture> scaled;
-      if (loaded.loaded() && size != loadedSize) {
-        scaled = scalePicture(picture, size, scaling.filter);
-      }
-      if (!loaded.loaded()) {
-        const std::string said = oneLine(loaded.diagnostic);
-        failed(said.empty() ? "not a bitmap this program reads" : said);
-      } else if (size != loadedSize && !scaled) {
-        failed("not enough memory to scale it");
-      } else {
-        if (!loaded.diagnostic.empty()) {
-          outcome.warning = job.name + ": " + oneLine(loaded.diagnostic) + "\n";
-        }
-        std::optional<ScaleFilter> scaledWith;
-        if (scaled) {
-          // The loaded picture's memory goes back before the script is
-          // written; only the small one is kept.
-          picture = std::move(*scaled);
-          scaled.reset();
-          scaledWith = scaling.filter;
-        }
-        const ScriptFileResult result = writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
-        if (result.written) {
-          outcome.converted = true;
-          outcome.line = job.name + " -> " + job.scriptName + ": " +
-                         sizeText(loadedSize, picture, scaledWith, job.script) + "\n";
-        } else {
-          failed("cannot write " + job.scriptName +
-                 (result.problem.empty() ? "" : ": " + result.problem));
-        }
-      }
-    }
+    convertInto(job, scaling, progress, outcome);
   } catch (const std::bad_alloc&) {
-    failed("not enough memory");
+    outcome.line = notConverted(job, "not enough memory");
   } catch (const std::exception& error) {
-    failed(error.what());
+    outcome.line = notConverted(job, error.what());
   }
-  progress.finish(job.pixels);
+  progress.finish(job.look.pixels);
   outcome.finished = true;
   return outcome;
 }
 
 int refuse(const std::string& problem) {
-  writeToStream(StandardStream::error, "pixelvane: " + problem + "\n");
+  writeToStream(StandardStream::error, messageLine(problem));
   return 2;
 }
 
 unsigned threadCount(unsigned asked, std::size_t pictures) {
   unsigned count = asked != 0 ? asked : std::thread::hardware_concurrency();
   count = std::max(count, 1U);
-  count = std::min<unsigned>(count, static_cast<unsigned>(kMaxFilesToRemove));
+  count = std::min(count, kMaxJobs);
   return static_cast<unsigned>(std::min<std::size_t>(count, pictures));
 }
 
@@ -213,14 +190,15 @@ class Run {
   }
 
   // Writes each picture's lines in the order given, as soon as it and all
-  // before it are done, and the progress line meanwhile. Once standard
+  // before it are done, and the progress line on standard error meanwhile;
+  // the lines of pictures converted only when `showConverted`. Once standard
   // output's reader has gone, no further picture is started; the ones being
   // converted are finished and kept. Returns the exit status.
-  int report(bool showProgress) {
+  int report(bool showProgress, bool showConverted) {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
-    for (const Job& picture : pictures_) pixels += picture.pixels;
+    for (const Job& picture : pictures_) pixels += picture.look.pixels;
     bool allConverted = true;
     std::size_t written = 0;
     std::size_t shownLength = 0;
@@ -237,14 +215,14 @@ class Run {
       lock.unlock();
 
       if (!ready.empty() && shownLength > 0) {
-        output.write(clearedLine(shownLength));
+        writeToStream(StandardStream::error, clearedLine(shownLength));
         shownLength = 0;
       }
       for (const Outcome& outcome : ready) {
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
         if (outcome.converted) {
-          output.write(outcome.line);
+          if (showConverted) output.write(outcome.line);
         } else {
           writeToStream(StandardStream::error, outcome.line);
         }
@@ -254,14 +232,14 @@ class Run {
       if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
         const std::string text = progressLineText(
             picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        output.write(redrawnLine(text, shownLength));
+        writeToStream(StandardStream::error, redrawnLine(text, shownLength));
         shownLength = std::max(shownLength, text.size());
         lastDrawn = now;
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) output.write(clearedLine(shownLength));
+    if (shownLength > 0) writeToStream(StandardStream::error, clearedLine(shownLength));
     return allConverted && !output.failed() ? 0 : 1;
   }
 
@@ -285,11 +263,12 @@ class Run {
 }  // namespace
 
 int runBatch(const BatchOptions& options) {
+  if (readsStandardInput(options)) return convertStandardInput(options);
   const fs::path outputDir = pathFromArgument(options.outputDir);
   if (!options.outputDir.empty()) {
-    std::error_code error;
-    if (!fs::is_directory(outputDir, error)) {
-      return refuse("the output folder '" + options.outputDir + "' does not exist");
+    if (const std::string problem = outputFolderProblem(options.outputDir, outputDir);
+        !problem.empty()) {
+      return refuse(problem);
     }
   }
 
@@ -299,7 +278,7 @@ int runBatch(const BatchOptions& options) {
   for (const std::string& given : options.pictures) {
     const fs::path path = pathFromArgument(given);
     const fs::path script = scriptPathFor(path, outputDir);
-    pictures.push_back({path, script, given, displayName(script), 0});
+    pictures.push_back({path, script, given, displayName(script), {}});
     picturePaths.push_back(path);
     scriptPaths.push_back(script);
   }
@@ -313,7 +292,7 @@ int runBatch(const BatchOptions& options) {
     return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
                   first.scriptName + "'; nothing was converted");
   }
-  for (Job& picture : pictures) picture.pixels = pixelsAnnouncedIn(picture.path);
+  for (Job& picture : pictures) picture.look = lookAt(picture.path);
 
   const unsigned threads = threadCount(options.jobs, pictures.size());
   Run run(std::move(pictures), {options.size, options.filter});
@@ -326,7 +305,8 @@ int runBatch(const BatchOptions& options) {
     }
   }
   if (workers.empty()) run.work();
-  const int status = run.report(isTerminal(StandardStream::output));
+  const int status =
+      run.report(!options.quiet && isTerminal(StandardStream::error), !options.quiet);
   for (std::thread& worker : workers) worker.join();
   return status;
 }

@@ -2,11 +2,15 @@
 // terminal.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace pixelvane {
+
+// How often the line is redrawn at the most.
+inline constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 // "Converting: 3 of 40 pictures done, 37% of the pixels": the pictures
 // finished and the share of all pixels written, rounded down.

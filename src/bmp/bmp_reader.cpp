@@ -208,23 +208,12 @@ bool startsBitmap(std::span<const std::uint8_t> head) {
 LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
   LoadFacts facts;
   facts.maxPixels = options.maxPixels;
-  LoadResult result;
-  try {
-    facts.result = decode(source, facts, result.picture);
-  } catch (const std::bad_alloc&) {
-    facts.result = LoadCode::OutOfMemory;
-  } catch (const std::length_error&) {
-    // Standard containers throw length_error, not bad_alloc, when asked for
-    // more than they can ever hold. The picture reports a failed allocation
-    // by its result instead, but a size taken from the headers that reaches
-    // a container must end the same way: as out of memory.
-    facts.result = LoadCode::OutOfMemory;
-  }
-  result.code = facts.result;
-  // A refusal gives no half-loaded picture.
-  if (!result.loaded()) result.picture = Picture();
-  if (options.diagnose) result.diagnostic = bmp_detail::diagnosticLine(facts);
-  return result;
+  return finishLoad(
+      options, [&](Picture& picture) { return decode(source, facts, picture); },
+      [&](LoadCode code) {
+        facts.result = code;
+        return bmp_detail::diagnosticLine(facts);
+      });
 }
 
 std::uint64_t announcedBmpPixels(ForwardReader& source, const LoadOptions& options) {

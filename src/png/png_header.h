@@ -70,4 +70,8 @@ LoadCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& h
 // for Complete.
 std::string diagnosticLine(const PngFacts& facts);
 
+// Decodes the whole PNG from `source` into `picture` with the system's codec
+// (one half for each system); the code says how it went.
+LoadCode decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture);
+
 }  // namespace pixelvane::png_detail

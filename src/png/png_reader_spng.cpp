@@ -37,7 +37,8 @@ struct Input {
 };
 
 // The IEND chunk, which ends every PNG file: no data, and its CRC.
-constexpr std::array<std::uint8_t, 12> kIend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+constexpr std::array<std::uint8_t, 12> kIend = {0,   0,   0,    0,    'I',  'E',
+                                                'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
 int readInput(spng_ctx* /*ctx*/, void* user, void* dest, std::size_t length) {
   auto* in = static_cast<Input*>(user);
@@ -187,7 +188,9 @@ LoadCode readIendCrc(Input& input) {
   return LoadCode::Complete;
 }
 
-LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
+}  // namespace
+
+LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture) {
   Input input;
   input.source = &source;
   if (const LoadCode problem = png_detail::readHead(source, input.head, facts);
@@ -196,6 +199,11 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
   }
   Budget budget;
   currentBudget = &budget;
+  // The codec's allocator counts against this load's budget only while it
+  // decodes, whatever way the decoding ends.
+  struct BudgetScope {
+    ~BudgetScope() { currentBudget = nullptr; }
+  } scope;
   spng_alloc alloc{budgetMalloc, budgetRealloc, budgetCalloc, budgetFree};
   const std::unique_ptr<spng_ctx, FreeContext> ctx(spng_ctx_new2(&alloc, 0));
   if (!ctx) return LoadCode::OutOfMemory;
@@ -219,25 +227,6 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
     }
   }
   return codeFor(error, budget, facts);
-}
-
-}  // namespace
-
-LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
-  PngFacts facts;
-  facts.maxPixels = options.maxPixels;
-  LoadResult result;
-  try {
-    facts.result = decode(source, facts, result.picture);
-  } catch (const std::bad_alloc&) {
-    facts.result = LoadCode::OutOfMemory;
-  }
-  currentBudget = nullptr;
-  result.code = facts.result;
-  // A refusal gives no half-decoded picture.
-  if (!result.loaded()) result.picture = Picture();
-  if (options.diagnose) result.diagnostic = png_detail::diagnosticLine(facts);
-  return result;
 }
 
 }  // namespace pixelvane

@@ -2,8 +2,8 @@
 // codec Explorer itself uses. The chunks are walked first by our own rules,
 // so that a file that is not whole is refused as on Linux, with the same
 // result and words, before the system's decoder sees it.
-#include <windows.h>
 #include <wincodec.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,7 +104,8 @@ LoadCode walkChunks(ForwardReader& source, const PngFacts& facts, Walked& walked
 
 std::string hresultText(HRESULT result) {
   char text[48];
-  std::snprintf(text, sizeof text, "Windows codec error 0x%08lX", static_cast<unsigned long>(result));
+  std::snprintf(text, sizeof text, "Windows codec error 0x%08lX",
+                static_cast<unsigned long>(result));
   return text;
 }
 
@@ -124,8 +125,8 @@ HRESULT copyPixels(IWICFormatConverter* converter, const PngHeader& header, bool
     const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(width), static_cast<INT>(rows)};
     Pixel* const out = first + std::size_t{y} * width;
     if (!wide) {
-      const HRESULT result = converter->CopyPixels(&rect, stride, stride * rows,
-                                                   reinterpret_cast<BYTE*>(out));
+      const HRESULT result =
+          converter->CopyPixels(&rect, stride, stride * rows, reinterpret_cast<BYTE*>(out));
       if (FAILED(result)) return result;
       continue;
     }
@@ -141,7 +142,9 @@ HRESULT copyPixels(IWICFormatConverter* converter, const PngHeader& header, bool
   return S_OK;
 }
 
-LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
+}  // namespace
+
+LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture) {
   std::array<std::uint8_t, png_detail::kHeadBytes> head{};
   if (const LoadCode problem = png_detail::readHead(source, head, facts);
       problem != LoadCode::Complete) {
@@ -168,12 +171,12 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
   }
   if (SUCCEEDED(result)) result = factory->CreateStream(stream.out());
   if (SUCCEEDED(result)) {
-    result = stream->InitializeFromMemory(walked.bytes.data(),
-                                          static_cast<DWORD>(walked.bytes.size()));
+    result =
+        stream->InitializeFromMemory(walked.bytes.data(), static_cast<DWORD>(walked.bytes.size()));
   }
   if (SUCCEEDED(result)) {
-    result = factory->CreateDecoderFromStream(stream.get(), nullptr,
-                                              WICDecodeMetadataCacheOnDemand, decoder.out());
+    result = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.out());
   }
   if (SUCCEEDED(result)) result = decoder->GetFrame(0, frame.out());
   if (SUCCEEDED(result)) result = factory->CreateFormatConverter(converter.out());
@@ -181,9 +184,9 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
   // without that conversion (Wine's) makes 32 bits a pixel of them itself.
   bool wide = facts.header.bitDepth == 16;
   if (SUCCEEDED(result) && wide) {
-    result = converter->Initialize(frame.get(), GUID_WICPixelFormat64bppRGBA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
+    result =
+        converter->Initialize(frame.get(), GUID_WICPixelFormat64bppRGBA, WICBitmapDitherTypeNone,
+                              nullptr, 0.0, WICBitmapPaletteTypeCustom);
     if (FAILED(result)) {
       wide = false;
       converter = Com<IWICFormatConverter>();
@@ -191,9 +194,9 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
     }
   }
   if (SUCCEEDED(result) && !wide) {
-    result = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppRGBA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
+    result =
+        converter->Initialize(frame.get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
+                              nullptr, 0.0, WICBitmapPaletteTypeCustom);
   }
   if (FAILED(result)) {
     if (result == E_OUTOFMEMORY) return LoadCode::OutOfMemory;
@@ -216,24 +219,6 @@ LoadCode decode(ForwardReader& source, PngFacts& facts, Picture& picture) {
     for (Pixel& p : picture.pixels()) p.alpha = 0;
   }
   return LoadCode::Complete;
-}
-
-}  // namespace
-
-LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
-  PngFacts facts;
-  facts.maxPixels = options.maxPixels;
-  LoadResult result;
-  try {
-    facts.result = decode(source, facts, result.picture);
-  } catch (const std::bad_alloc&) {
-    facts.result = LoadCode::OutOfMemory;
-  }
-  result.code = facts.result;
-  // A refusal gives no half-decoded picture.
-  if (!result.loaded()) result.picture = Picture();
-  if (options.diagnose) result.diagnostic = png_detail::diagnosticLine(facts);
-  return result;
 }
 
 }  // namespace pixelvane

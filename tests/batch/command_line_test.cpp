@@ -168,13 +168,48 @@ TEST(ParseCommandLine, RefusesMalformedSizesAndFilters) {
   }
 }
 
+// -q/--quiet anywhere among the arguments; "-" only as the one picture and
+// without a folder, even after "--".
+TEST(ParseCommandLine, QuietAndStandardInput) {
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+    bool quiet;
+  } cases[] = {
+      {{"a.bmp"}, Action::convert, false},
+      {{"-q", "a.bmp"}, Action::convert, true},
+      {{"a.bmp", "--quiet"}, Action::convert, true},
+      {{"--", "-q"}, Action::convert, false},
+      {{"-q", "-"}, Action::convert, true},
+      {{"-s", "8x8", "-j", "2", "-"}, Action::convert, false},
+      {{"-qq", "a.bmp"}, Action::usageError, false},
+      {{"--quiet=yes", "a.bmp"}, Action::usageError, false},
+      {{"-", "a.bmp"}, Action::usageError, false},
+      {{"a.bmp", "--", "-"}, Action::usageError, false},
+      {{"-", "-"}, Action::usageError, false},
+      {{"-o", "out", "-"}, Action::usageError, false},
+      {{"-", "--output-dir=out"}, Action::usageError, false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = parseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.action, c.action) << testing::PrintToString(c.arguments) << parsed.problem;
+    if (c.action != Action::convert) {
+      EXPECT_NE(parsed.problem.find('\''), std::string::npos) << parsed.problem;
+      continue;
+    }
+    EXPECT_EQ(parsed.options.quiet, c.quiet) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(readsStandardInput(parsed.options), parsed.options.pictures.back() == "-")
+        << testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(Usage, ShowsTheFormAndAnExample) {
   const std::string_view usage = usageText();
   EXPECT_TRUE(usage.starts_with("Usage: pixelvane [OPTIONS] PICTURE...\n"));
-  for (const char* option : {"--output-dir", "--jobs", "--size WxH", "--filter NAME",
-                             "nearest (for pixel art)", "area (the", "for drawings and screenshots",
-                             "smooth (for", "photos", "--help", "--version", "Example:",
-                             "Windows bitmap or a PNG"}) {
+  for (const char* option :
+       {"--output-dir", "--jobs", "--size WxH", "--filter NAME", "nearest (for pixel art)",
+        "area (the", "for drawings and screenshots", "smooth (for", "photos", "-q, --quiet",
+        "standard input", "--help", "--version", "Example:", "Windows bitmap or a PNG"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }
 }

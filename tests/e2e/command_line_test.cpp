@@ -11,6 +11,7 @@
 
 #include "bmp_builder.h"
 #include "program_run.h"
+#include "project_version.h"
 #include "reference_script.h"
 #include "temp_dir.h"
 
@@ -156,7 +157,7 @@ TEST_P(Batch, WritesEachScriptAndOneLineEachInOrder) {
   std::size_t at = 0;
   for (const std::string& name : c.pictures) {
     if (bad(name) == nullptr) continue;
-    const std::string start = name + ": not converted: " + bad(name)->reason;
+    const std::string start = "pixelvane: " + name + ": not converted: " + bad(name)->reason;
     ASSERT_EQ(run.err.compare(at, start.size(), start), 0)
         << "expected '" << start << "' at " << at << " of:\n"
         << run.err;
@@ -324,7 +325,7 @@ TEST(CommandLine, HelpAndVersion) {
 
   const ProgramRun version = runProgramWith(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "pixelvane 1.1\n");
+  EXPECT_EQ(version.out, "pixelvane " PIXELVANE_VERSION "\n");
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(dir.entries().empty());
 }

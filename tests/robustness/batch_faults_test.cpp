@@ -1,9 +1,11 @@
-// The command line under interrupts and on a terminal: an interrupt while
-// several scripts are being written removes every temporary file and keeps
-// every finished script whole; the progress line is seen on a terminal and
-// cleared at the end.
+// The command line under interrupts, on a terminal and given files that are
+// no pictures: an interrupt while several scripts are being written removes
+// every temporary file and keeps every finished script whole; the progress
+// line is seen on a terminal and cleared at the end; a named pipe or a device
+// is refused without being waited for.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -156,6 +158,40 @@ TEST(BatchProgress, OnATerminalTheLineIsDrawnAndLeavesNoTrace) {
     const std::string script = fs::path(names[n]).replace_extension(".cfg").string();
     EXPECT_TRUE(screen[n].starts_with(names[n] + " -> " + script + ": ")) << screen[n];
   }
+}
+
+// A named pipe nobody writes to, a device and a folder, among pictures: each
+// is refused at once, as no regular file, and the pictures around them are
+// converted. Opening the pipe for reading would wait for a writer, and the
+// run would be killed at its deadline.
+TEST(BatchFaults, APipeADeviceAndAFolderAreRefusedWithoutWaiting) {
+  TempDir dir;
+  testbmp::writeFile(dir / "first.bmp", smallPicture(1));
+  testbmp::writeFile(dir / "last.bmp", smallPicture(2));
+  ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "device.bmp");
+  fs::create_directory(dir / "folder.bmp");
+  const std::vector<std::string> refused = {"pipe.bmp", "device.bmp", "folder.bmp"};
+  std::vector<std::string> arguments = {"-j", "2", "first.bmp"};
+  arguments.insert(arguments.end(), refused.begin(), refused.end());
+  arguments.push_back("last.bmp");
+  ProgramSetup setup = batchSetup(dir.path(), arguments);
+  setup.output = Output::Apart;
+  const ProgramRun run = runProgram(setup);
+
+  ASSERT_TRUE(run.exitedWith(1)) << run.ending();
+  std::string expectedErr;
+  for (const std::string& name : refused) {
+    expectedErr += "pixelvane: " + name + ": not converted: cannot open it: not a regular file\n";
+  }
+  EXPECT_EQ(run.err, expectedErr);
+  EXPECT_TRUE(run.out.starts_with("first.bmp -> first.cfg: 2 x 1 pixels, ")) << run.out;
+  EXPECT_NE(run.out.find("\nlast.bmp -> last.cfg: 2 x 1 pixels, "), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(dir / "first.cfg"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "last.cfg"));
+  EXPECT_FALSE(fs::exists(dir / "pipe.cfg"));
+  EXPECT_FALSE(fs::exists(dir / "device.cfg"));
+  EXPECT_FALSE(fs::exists(dir / "folder.cfg"));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(ProtectedScripts, AReadOnlyScriptIsRefusedOnTheCommandLineAndRootReplaces
   const ProgramRun refused = run(RunAs::nobody, {"pic.bmp", "ref.bmp"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "pic.bmp: not converted: cannot write pic.cfg: the script is read-only: "
+            "pixelvane: pic.bmp: not converted: cannot write pic.cfg: the script is read-only: "
             "Permission denied\n");
   EXPECT_TRUE(refused.out.starts_with("ref.bmp -> ref.cfg: 2 x 2 pixels, ")) << refused.out;
   EXPECT_EQ(stateOf(dir_ / "pic.cfg"), before);

@@ -33,6 +33,10 @@ enum class Output {
   // The same terminal without echo or line-feed translation, so that `out`
   // holds the program's own bytes.
   ExactTerminal,
+  // POSIX: standard output a pipe (`out`), standard input and standard error
+  // on a terminal as ExactTerminal's (`err`): a command typed at a terminal
+  // with its output redirected, as in `pixelvane *.bmp > log`.
+  ErrorTerminal,
   // POSIX: standard output on the setup's `outputDescriptor`, as it is (a
   // full device, or a pipe end the test holds); standard error a pipe: `err`.
   Descriptor,

@@ -245,9 +245,18 @@ void startOnATerminal(const ProgramSetup& setup, Command& command, Child& child)
     return;
   }
   setCloseOnExec(master);
+  // Standard output apart from the terminal, when only standard error is on it.
+  int out[2] = {-1, -1};
+  const bool outputPiped = setup.output == Output::ErrorTerminal;
+  if (outputPiped && !makePipe(out)) {
+    ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+    ::close(master);
+    ::close(slave);
+    return;
+  }
   termios settings{};
   ::tcgetattr(slave, &settings);
-  if (setup.output == Output::ExactTerminal) {
+  if (setup.output == Output::ExactTerminal || outputPiped) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     ::tcsetattr(slave, TCSANOW, &settings);
@@ -256,11 +265,14 @@ void startOnATerminal(const ProgramSetup& setup, Command& command, Child& child)
   if (child.pid == 0) {
     // login_tty makes a new session, so the group can be killed as one.
     if (::login_tty(slave) != 0) ::_exit(126);
+    if (outputPiped) ::dup2(out[1], STDOUT_FILENO);
     execute(setup, command);
   }
   ::close(slave);
+  if (out[1] >= 0) ::close(out[1]);
   if (child.pid < 0) {
     ::close(master);
+    if (out[0] >= 0) ::close(out[0]);
     return;
   }
   // In canonical mode the end-of-input key at the start of a line ends the
@@ -269,7 +281,13 @@ void startOnATerminal(const ProgramSetup& setup, Command& command, Child& child)
   if (setup.inputKind == Input::Text) typed += static_cast<char>(settings.c_cc[VEOF]);
   writeAll(master, typed);
   setNonBlocking(master);
-  child.outputs[0] = master;
+  if (outputPiped) {
+    setNonBlocking(out[0]);
+    child.outputs[0] = out[0];
+    child.outputs[1] = master;
+  } else {
+    child.outputs[0] = master;
+  }
 }
 
 void startWithPipes(const ProgramSetup& setup, Command& command, Child& child) {
@@ -343,7 +361,8 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   child.what = programToStart(setup).string();
   child.allowed = setup.deadline;
   child.deadline = Clock::now() + setup.deadline;
-  const bool terminal = setup.output == Output::Terminal || setup.output == Output::ExactTerminal;
+  const bool terminal = setup.output == Output::Terminal || setup.output == Output::ExactTerminal ||
+                        setup.output == Output::ErrorTerminal;
   const bool noSuchPipe =
       (terminal && setup.readerGone != ReaderGone::None) ||
       (setup.output == Output::Descriptor && setup.readerGone == ReaderGone::Output) ||

@@ -139,7 +139,8 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   state.deadline = Clock::now() + setup.deadline;
   if (setup.inputKind == Input::Descriptor || setup.inputKind == Input::Closed ||
       setup.output == Output::Terminal || setup.output == Output::ExactTerminal ||
-      setup.output == Output::Descriptor || !setup.wrapper.empty()) {
+      setup.output == Output::ErrorTerminal || setup.output == Output::Descriptor ||
+      !setup.wrapper.empty()) {
     ADD_FAILURE() << "this way of starting the program is for POSIX systems only";
     return;
   }

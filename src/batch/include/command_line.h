@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "picture_size.h"
+#include "project_version.h"
 #include "scale_picture.h"
 
 namespace pixelvane {
+
+// The most pictures the batch converts at once.
+inline constexpr unsigned kMaxJobs = 256;
 
 struct BatchOptions {
   std::vector<std::string> pictures;       // as given, in the order given
@@ -18,7 +22,15 @@ struct BatchOptions {
   unsigned jobs = 0;                       // pictures converted at once; 0: one per core
   std::optional<SizeBound> size;           // pictures larger than this are scaled down to fit
   ScaleFilter filter = ScaleFilter::area;  // how they are scaled
+  bool quiet = false;                      // no lines for converted pictures, no progress
 };
+
+// The name that stands for standard input: the one picture is read from
+// there and its script written to standard output.
+inline constexpr std::string_view kStandardInputName = "-";
+
+// True when the picture is read from standard input.
+bool readsStandardInput(const BatchOptions& options);
 
 struct CommandLine {
   enum class Action { convert, help, version, usageError };
@@ -28,16 +40,18 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Options: -o/--output-dir DIR,
-// -j/--jobs N, -s/--size WxH, --filter NAME, -h/--help and --version; "--" ends the options, so
-// that a picture's name may start with "-". An option's value may follow it as the next argument,
-// joined to a short option (-j4) or after "=" (--jobs=4).
+// -j/--jobs N, -s/--size WxH, --filter NAME, -q/--quiet, -h/--help and --version; "--" ends the
+// options, so that a picture's name may start with "-". An option's value may follow it as the
+// next argument, joined to a short option (-j4) or after "=" (--jobs=4). "-" (standard input)
+// must be the only picture, and -o does not go with it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // What --help prints.
 std::string_view usageText();
 // What --version prints.
-inline constexpr std::string_view kVersionText = "pixelvane 1.1\n";
+inline constexpr std::string_view kVersionText = "pixelvane " PIXELVANE_VERSION "\n";
 // What a usage error prints to standard error, after the problem.
-inline constexpr std::string_view kUsageHint = "Try 'pixelvane --help' for more information.\n";
+inline constexpr std::string_view kUsageHint =
+    "pixelvane: Try 'pixelvane --help' for more information.\n";
 
 }  // namespace pixelvane

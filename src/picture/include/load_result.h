@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "picture.h"
@@ -76,5 +78,24 @@ struct LoadResult {
 
   bool loaded() const { return isLoaded(code); }
 };
+
+// The one way a reader ends a load. `decode(picture)` fills the picture and
+// returns the code; a failed allocation, or a size no container can hold,
+// counts as OutOfMemory. A refusal gives no half-made picture, and
+// `describe(code)` makes the line of text when the options want one.
+template <typename Decode, typename Describe>
+LoadResult finishLoad(const LoadOptions& options, Decode&& decode, Describe&& describe) {
+  LoadResult result;
+  try {
+    result.code = decode(result.picture);
+  } catch (const std::bad_alloc&) {
+    result.code = LoadCode::OutOfMemory;
+  } catch (const std::length_error&) {
+    result.code = LoadCode::OutOfMemory;
+  }
+  if (!result.loaded()) result.picture = Picture();
+  if (options.diagnose) result.diagnostic = describe(result.code);
+  return result;
+}
 
 }  // namespace pixelvane

@@ -1,0 +1,52 @@
+#include "batch_messages.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+namespace pixelvane {
+
+namespace fs = std::filesystem;
+
+std::string messageLine(std::string_view text) {
+  std::string line(kMessagePrefix);
+  line.append(text).push_back('\n');
+  return line;
+}
+
+std::string failureLine(std::string_view name, std::string_view reason) {
+  return messageLine(std::string(name) + ": not converted: " + std::string(reason));
+}
+
+std::string warningLine(std::string_view name, const std::string& diagnostic) {
+  std::string reason = oneLine(diagnostic);
+  // The readers open every line with their format's name; a warning says
+  // "warning:" in its place.
+  constexpr std::array<std::string_view, 2> kOpenings = {"BMP error: ", "PNG error: "};
+  for (const std::string_view opening : kOpenings) {
+    if (reason.starts_with(opening)) {
+      reason.erase(0, opening.size());
+      break;
+    }
+  }
+  return messageLine(std::string(name) + ": warning: " + reason);
+}
+
+std::string oneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+std::string outputFolderProblem(const std::string& given, const fs::path& dir) {
+  std::error_code error;
+  const fs::file_status status = fs::status(dir, error);
+  if (fs::is_directory(status)) return {};
+  if (status.type() == fs::file_type::not_found) {
+    return "the output folder '" + given + "' does not exist";
+  }
+  if (error) return "the output folder '" + given + "' cannot be used: " + error.message();
+  return "the output folder '" + given + "' is not a folder";
+}
+
+}  // namespace pixelvane

@@ -1,0 +1,46 @@
+#include "picture_preparation.h"
+
+#include <utility>
+
+#include "batch_messages.h"
+#include "conversion_summary.h"
+
+namespace pixelvane {
+
+PreparedPicture preparePicture(LoadResult& loaded, const Scaling& scaling) {
+  PreparedPicture prepared;
+  Picture& picture = loaded.picture;
+  if (!loaded.loaded()) {
+    const std::string said = oneLine(loaded.diagnostic);
+    prepared.problem = said.empty() ? "not a bitmap this program reads" : said;
+    return prepared;
+  }
+  prepared.loadedSize = {picture.width(), picture.height()};
+  const PictureSize size = scaling.bound
+                               ? fittedSize(picture.width(), picture.height(), *scaling.bound)
+                               : prepared.loadedSize;
+  if (size != prepared.loadedSize) {
+    std::optional<Picture> scaled = scalePicture(picture, size, scaling.filter);
+    if (!scaled) {
+      prepared.problem = "not enough memory to scale it";
+      return prepared;
+    }
+    picture = std::move(*scaled);
+    prepared.scaledWith = scaling.filter;
+  }
+  prepared.diagnostic = loaded.diagnostic;
+  prepared.ready = true;
+  return prepared;
+}
+
+std::string preparedSummary(const PreparedPicture& prepared, const Picture& picture,
+                            std::optional<std::uint64_t> scriptBytes) {
+  std::optional<ScaledSize> scaled;
+  if (prepared.scaledWith) {
+    scaled = ScaledSize{picture.width(), picture.height(), scaleFilterName(*prepared.scaledWith)};
+  }
+  return conversionSummary(prepared.loadedSize.width, prepared.loadedSize.height, scriptBytes,
+                           scaled);
+}
+
+}  // namespace pixelvane

@@ -1,0 +1,39 @@
+// A loaded picture made ready for its script: refused with the reader's
+// reason, or scaled down when the command line bounds the size.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "load_result.h"
+#include "picture_size.h"
+#include "scale_picture.h"
+
+namespace pixelvane {
+
+// How the pictures are sized: scaled down to fit a bound, or left alone.
+struct Scaling {
+  std::optional<SizeBound> bound;
+  ScaleFilter filter = ScaleFilter::area;
+};
+
+struct PreparedPicture {
+  bool ready = false;
+  std::string problem;     // why there is no picture to convert, when not ready
+  std::string diagnostic;  // what the reader said of a picture it could read only in part
+  PictureSize loadedSize;  // the picture as the file holds it
+  std::optional<ScaleFilter> scaledWith;  // the filter, when it was scaled
+};
+
+// Checks the load and scales its picture in place when the bound asks for it;
+// the loaded picture's memory goes back before the function returns, so that
+// only the small one is kept.
+PreparedPicture preparePicture(LoadResult& loaded, const Scaling& scaling);
+
+// What the line after the arrow says: the picture's size, what it was scaled
+// to, and the script's length when it is known.
+std::string preparedSummary(const PreparedPicture& prepared, const Picture& picture,
+                            std::optional<std::uint64_t> scriptBytes);
+
+}  // namespace pixelvane

@@ -1,0 +1,100 @@
+#include "standard_input_conversion.h"
+
+#include <chrono>
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "batch_messages.h"
+#include "batch_progress.h"
+#include "checked_output.h"
+#include "line_break.h"
+#include "load_picture.h"
+#include "picture_preparation.h"
+#include "script_writer.h"
+#include "standard_input.h"
+#include "terminal.h"
+
+namespace pixelvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kInputName = "standard input";
+
+// The progress line of the one picture on standard error, redrawn at most
+// every kRedrawInterval as the rows are reached; the clock is read once a
+// row, outside the pixels.
+class ProgressOnError final : public PassProgress {
+ public:
+  explicit ProgressOnError(bool shown) : shown_(shown) {}
+
+  void startRow(int row, int height, std::size_t width) override {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (now - lastDrawn_ < kRedrawInterval) return;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(height) * width;
+    const std::string text =
+        progressLineText(0, 1, static_cast<std::uint64_t>(row) * width, pixels);
+    writeToStream(StandardStream::error, redrawnLine(text, shownLength_));
+    shownLength_ = std::max(shownLength_, text.size());
+    lastDrawn_ = now;
+  }
+
+  // Blanks the line, if one was drawn, before the picture's own line.
+  void clear() {
+    if (shownLength_ > 0) writeToStream(StandardStream::error, clearedLine(shownLength_));
+    shownLength_ = 0;
+  }
+
+ private:
+  bool shown_;
+  std::size_t shownLength_ = 0;
+  Clock::time_point lastDrawn_ = Clock::now();
+};
+
+}  // namespace
+
+int convertStandardInput(const BatchOptions& options) {
+  const bool showProgress = !options.quiet && isTerminal(StandardStream::error);
+  ProgressOnError progress(showProgress);
+  CheckedOutput output;
+  try {
+    LoadResult loaded = loadPicture(binaryStandardInput());
+    const PreparedPicture prepared = preparePicture(loaded, {options.size, options.filter});
+    if (!prepared.ready) {
+      writeToStream(StandardStream::error, failureLine(kInputName, prepared.problem));
+      return 1;
+    }
+    if (!prepared.diagnostic.empty()) {
+      writeToStream(StandardStream::error, warningLine(kInputName, prepared.diagnostic));
+    }
+    std::uint64_t bytes = 0;
+    BufferedWriter script([&](const char* data, std::size_t size) {
+      output.write({data, size});
+      bytes += size;
+      return !output.failed();
+    });
+    // The same bytes as the script file: the host's line breaks.
+    writeImageScript(loaded.picture, script, progress, hostLineBreak());
+    const bool written = script.flush();
+    progress.clear();
+    if (!written) return 1;  // the write error is told already
+    if (!options.quiet) {
+      writeToStream(StandardStream::error,
+                    messageLine(std::string(kInputName) + " -> standard output: " +
+                                preparedSummary(prepared, loaded.picture, bytes)));
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    progress.clear();
+    writeToStream(StandardStream::error, failureLine(kInputName, "not enough memory"));
+  } catch (const std::exception& error) {
+    progress.clear();
+    writeToStream(StandardStream::error, failureLine(kInputName, error.what()));
+  }
+  return 1;
+}
+
+}  // namespace pixelvane

@@ -1,0 +1,19 @@
+#include "png_reader.h"
+
+#include "png_header.h"
+
+namespace pixelvane {
+
+LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
+  png_detail::PngFacts facts;
+  facts.maxPixels = options.maxPixels;
+  return finishLoad(
+      options,
+      [&](Picture& picture) { return png_detail::decodeWithCodec(source, facts, picture); },
+      [&](LoadCode code) {
+        facts.result = code;
+        return png_detail::diagnosticLine(facts);
+      });
+}
+
+}  // namespace pixelvane
