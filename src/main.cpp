@@ -2,7 +2,6 @@
 //
 // Started without arguments it is the dialogue, one picture after another.
 // With arguments it converts the pictures they name (see command_line.h).
-#include <iostream>
 
 #include "batch.h"
 #include "checked_output.h"
@@ -13,8 +12,10 @@
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
 #include "pause.h"
+#include "program_folder.h"
 #include "standard_output.h"
 #include "terminal.h"
+#include "typed_input.h"
 
 namespace pixelvane {
 namespace {
@@ -59,7 +60,8 @@ int run(int argc, char** argv) {
   }
   {
     Console console(*device);
-    runDialogue(DialogueIo{std::cin, console, pauseFor});
+    TypedInput answers;
+    runDialogue(DialogueIo{answers.stream(), console, pauseFor, programFolder()});
   }
   device->restoreColours();
   return 0;

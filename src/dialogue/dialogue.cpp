@@ -8,6 +8,7 @@
 #include "file_names.h"
 #include "input_names.h"
 #include "load_picture.h"
+#include "picture_search.h"
 #include "progress_field.h"
 #include "script_writer.h"
 
@@ -29,35 +30,26 @@ bool readAnswer(const DialogueIo& io, std::string& answer) {
   return true;
 }
 
-// The picture an answer names, as a path that can be opened; nothing when
-// there is none. The names are tried in the order pictureNameCandidates()
-// gives: the answer with the picture rule's ".bmp", so a file of that name
-// is always the one read; then the name a file dropped into the console
-// gives, which the console types quoted or with a space after it; then both
-// as typed, for a "pic.png" or a "PIC.BMP".
-std::optional<std::filesystem::path> pictureNamedBy(const std::string& answer) {
-  for (const std::string& name : pictureNameCandidates(answer)) {
-    std::filesystem::path path = pathFromTyped(name);
-    if (canOpenForReading(path)) return path;
-  }
-  return std::nullopt;
-}
-
 void pause(const DialogueIo& io, int milliseconds) {
   io.console.flush();
   io.pause(milliseconds);
 }
 
-void reportFailure(Console& console, std::string_view message) {
+// The red message, then, when there is one, the line that says why, in the
+// light grey that follows the message anyway: the message and its blank line
+// stay as they are, and the reason comes before the next question.
+void reportFailure(Console& console, std::string_view message, const std::string& reason = {}) {
   txtColor(console, Colour::LightRed, Colour::Black);
   console.write(message);
   txtColor(console, Colour::LightGrey, Colour::Black);
+  if (!reason.empty()) console.write(reason + "\n");
 }
 
 // Writes the script for `picture` under `scriptName`, with the console's
 // progress field and the messages after the pass. The file appears only once
-// it is complete; false when any part of writing it failed.
-bool convertAndWrite(const DialogueIo& io, const Picture& picture, const std::string& scriptName) {
+// it is complete; the result says whether it was written, and why not.
+ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
+                                 const std::string& scriptName) {
   Console& console = io.console;
   ConsoleProgressField progress(console);
   const ScriptFileResult result =
@@ -72,7 +64,13 @@ bool convertAndWrite(const DialogueIo& io, const Picture& picture, const std::st
   txtColor(console, Colour::Yellow, Colour::Black);
   console.write("Writing data to file:\t");
   txtColor(console, Colour::BrightWhite, Colour::Black);
-  return result.written;
+  return result;
+}
+
+// "art.cfg": why it was not written.
+std::string writeFailureLine(const std::string& scriptName, const ScriptFileResult& result) {
+  if (result.problem.empty()) return {};
+  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.problem;
 }
 
 }  // namespace
@@ -89,14 +87,14 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, Colour::LightGrey, Colour::Black);
     if (!readAnswer(io, pictureAnswer)) return;
 
-    const std::optional<std::filesystem::path> picturePath = pictureNamedBy(pictureAnswer);
-    if (!picturePath) {
-      reportFailure(console, "Failed to open image!\n\n");
+    const PictureSearch search = searchPicture(pictureAnswer, io.programFolder);
+    if (!search.found) {
+      reportFailure(console, "Failed to open image!\n\n", searchFailureLine(search));
       continue;
     }
 
     // One picture a round: the last one's memory has gone before this load.
-    const LoadResult loaded = loadPictureFile(*picturePath);
+    const LoadResult loaded = loadPictureFile(*search.found);
     console.write(loaded.diagnostic);
     if (!loaded.loaded()) {
       reportFailure(console, "Failed to load image!\n\n");
@@ -113,13 +111,14 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, Colour::BrightWhite, Colour::Black);
     pause(io, 500);
 
-    const bool written = convertAndWrite(io, loaded.picture, scriptNameFor(scriptAnswer));
+    const std::string scriptName = scriptNameFor(scriptAnswer);
+    const ScriptFileResult written = convertAndWrite(io, loaded.picture, scriptName);
 
     pause(io, 500);
-    if (written) {
+    if (written.written) {
       console.write("Done!\n");
     } else {
-      reportFailure(console, "Failed to write file!\n\n");
+      reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));
     }
     pause(io, 250);
   }

@@ -30,7 +30,8 @@ std::vector<std::string> pictureNameCandidates(const std::string& typed) {
   const std::optional<std::string> dropped = droppedNameFor(typed);
   std::vector<std::string> names;
   const auto add = [&names](std::string name) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(std::move(name));
   };
   add(bitmapNameFor(typed));
   if (dropped) add(bitmapNameFor(*dropped));

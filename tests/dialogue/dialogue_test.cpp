@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -20,10 +21,11 @@
 
 #include "bmp_builder.h"
 #include "child_process.h"
-#include "png_builder.h"
 #include "console_recorder.h"
 #include "credit_line.h"
 #include "expected_dialogue.h"
+#include "not_found_text.h"
+#include "png_builder.h"
 #include "reference_script.h"
 #include "temp_dir.h"
 
@@ -101,6 +103,14 @@ class Dialogue : public testing::Test {
   TempDir dir;
 };
 
+// The reason line after "Failed to open image!" for names typed in full
+// (absolute, so no folder is named): the names tried, and the reason.
+std::string triedLine(const std::vector<std::string>& names, const std::string& reason) {
+  std::string line = "Tried";
+  for (std::size_t i = 0; i < names.size(); ++i) line += (i == 0 ? " \"" : ", \"") + names[i] + '"';
+  return line + ": " + reason;
+}
+
 // A 2 x 1 picture, red on the left and white on the right.
 const std::vector<std::uint8_t> redWhite =
     testbmp::encode({{{255, 0, 0, 0}, {255, 255, 255, 0}}}, 24);
@@ -143,6 +153,9 @@ struct NoPictureCase {
   std::string typed;
   // Makes what the typed name (with ".bmp") finds in the folder; true when it could.
   std::function<bool(const TempDir&)> make;
+  // Why nothing opened, after the first name in quotes; the system's words
+  // for a missing file when empty.
+  std::string refusal;
   friend void PrintTo(const NoPictureCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -151,28 +164,38 @@ class DialogueRefuses : public Dialogue, public testing::WithParamInterface<NoPi
 TEST_P(DialogueRefuses, TheNameAndAsksAgain) {
   ASSERT_TRUE(GetParam().make(dir));
   const Session run = converse(at(GetParam().typed) + "\n");
+  std::string typed = at(GetParam().typed);
+  std::replace(typed.begin(), typed.end(), '\0', '?');
+  const std::string reason =
+      GetParam().refusal.empty() ? notFoundText() : '"' + typed + ".bmp\": " + GetParam().refusal;
   EXPECT_EQ(run.transcript,
-            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+            expectedBanner + expectedFirstPrompt +
+                expectedOpenFailureWith(triedLine({typed + ".bmp", typed}, reason)) +
+                expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
 }
 
 std::vector<NoPictureCase> noPictureCases() {
   std::vector<NoPictureCase> cases = {
-      {"MissingFile", "nothing", [](const TempDir&) { return true; }},
+      {"MissingFile", "nothing", [](const TempDir&) { return true; }, ""},
       {"Folder", "folder",
-       [](const TempDir& d) { return std::filesystem::create_directory(d / "folder.bmp"); }},
+       [](const TempDir& d) { return std::filesystem::create_directory(d / "folder.bmp"); },
+       "it is a folder"},
   };
 #ifndef _WIN32
   // Opening a named pipe for reading waits for a writer that never comes:
   // the dialogue must refuse it as it refuses a folder, not hang.
   cases.push_back({"NamedPipe", "pipe",
-                   [](const TempDir& d) { return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0; }});
+                   [](const TempDir& d) { return ::mkfifo((d / "pipe.bmp").c_str(), 0600) == 0; },
+                   "it is not a regular file"});
   // A typed name holding a NUL byte (possible from a pipe or a file, not from
   // the keyboard) names no file, though the part before the NUL does.
-  cases.push_back({"NulByteInTheName", std::string("pic\0x", 5), [](const TempDir& d) {
+  cases.push_back({"NulByteInTheName", std::string("pic\0x", 5),
+                   [](const TempDir& d) {
                      testbmp::writeFile(d / "pic", redWhite);
                      return true;
-                   }});
+                   },
+                   "the name is empty or holds a NUL character"});
 #endif
   return cases;
 }
@@ -192,7 +215,9 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   EXPECT_EQ(rest.find('{'), lineEnd + 1) << "one diagnostic line, no colour change in it";
   // The second answer is taken as the next picture's name and is missing too.
   EXPECT_EQ(rest.substr(lineEnd + 1),
-            expectedLoadFailure + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+            expectedLoadFailure + expectedFirstPrompt +
+                expectedOpenFailureWith(triedLine({at("out.bmp"), at("out")}, notFoundText())) +
+                expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"text.bmp"}));
 }
 
@@ -203,8 +228,8 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
 TEST_F(Dialogue, APngTypedInFullConvertsAndPicStillMeansPicBmp) {
   writeBitmap("pic.png", testpng::encode({{{255, 0, 0}, {1, 2, 3}}}, 8, 2));
   writeBitmap("pic.bmp", redWhite);
-  const Session run =
-      converse(at("pic.png") + "\n" + at("fromPng") + "\n" + at("pic") + "\n" + at("fromBmp") + "\n");
+  const Session run = converse(at("pic.png") + "\n" + at("fromPng") + "\n" + at("pic") + "\n" +
+                               at("fromBmp") + "\n");
   EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
                                 expectedConversion(2, 1, false) + expectedFirstPrompt +
                                 expectedSecondPrompt + expectedConversion(2, 1, false) +
@@ -226,8 +251,8 @@ TEST_F(Dialogue, APngWithAlphaAndAnUpperCaseBitmapName) {
   writeBitmap("PIC.BMP", redWhite);
   converse(at("a.png") + "\n" + at("a") + "\n" + at("PIC.BMP") + "\n" + at("b") + "\n");
   EXPECT_EQ(readWholeFile(dir / "a.cfg"),
-            withHostLineBreaks(credit +
-                               "imgwidth = 2\ndrawalpha = 1\nimgdata = [  10 20 30 255 40 50 60 0 ]"));
+            withHostLineBreaks(
+                credit + "imgwidth = 2\ndrawalpha = 1\nimgdata = [  10 20 30 255 40 50 60 0 ]"));
   EXPECT_EQ(readWholeFile(dir / "b.cfg"),
             withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"));
 }
@@ -241,7 +266,8 @@ TEST_F(Dialogue, ARefusedPngSaysWhy) {
   EXPECT_EQ(run.transcript,
             expectedBanner + expectedFirstPrompt +
                 "PNG error: file ends before the end of the PNG data (its IEND chunk)\n" +
-                expectedLoadFailure + expectedFirstPrompt + expectedOpenFailure +
+                expectedLoadFailure + expectedFirstPrompt +
+                expectedOpenFailureWith(triedLine({at("out.bmp"), at("out")}, notFoundText())) +
                 expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.png"}));
 }
@@ -293,6 +319,7 @@ struct WriteFaultCase {
   // for what the test runner must not take on itself: limits, dropped
   // privileges.
   std::function<ChildSetup()> inChild;
+  std::string problem;  // how the reason line's reason begins
   friend void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -312,8 +339,19 @@ TEST_P(ScriptWriteFault, IsReportedOnceAndLeavesTheFolderAsItWas) {
   } else {
     run = converse(answers);
   }
-  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
-                                expectedConversion(64, 64, false, false) + expectedFirstPrompt);
+  // After the message, one line that names the script (a NUL shown as '?')
+  // and gives the reason.
+  std::string shownScript = at(c.script) + ".cfg";
+  std::replace(shownScript.begin(), shownScript.end(), '\0', '?');
+  std::string prefix = expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                       expectedConversion(64, 64, false, false, '"' + shownScript + "\": ");
+  prefix.pop_back();  // the line goes on with the reason
+  ASSERT_EQ(run.transcript.substr(0, prefix.size()), prefix);
+  const std::size_t lineEnd = run.transcript.find('\n', prefix.size());
+  ASSERT_NE(lineEnd, std::string::npos);
+  EXPECT_EQ(run.transcript.substr(prefix.size(), lineEnd - prefix.size()).rfind(c.problem, 0), 0u)
+      << run.transcript.substr(prefix.size(), lineEnd - prefix.size());
+  EXPECT_EQ(run.transcript.substr(lineEnd + 1), expectedFirstPrompt);
   EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
   EXPECT_EQ(dir.tree(), c.tree);
   for (const auto& [file, contents] : c.kept) {
@@ -324,7 +362,13 @@ TEST_P(ScriptWriteFault, IsReportedOnceAndLeavesTheFolderAsItWas) {
 std::vector<WriteFaultCase> writeFaultCases() {
   const auto nothing = [](const TempDir&) {};
   std::vector<WriteFaultCase> cases = {
-      {"MissingFolder", "no such folder/art", nothing, {"pic.bmp"}, {}, {}},
+      {"MissingFolder",
+       "no such folder/art",
+       nothing,
+       {"pic.bmp"},
+       {},
+       {},
+       "cannot create its temporary file: "},
       {"FolderInTheScriptsPlace",
        "art",
        [](const TempDir& d) {
@@ -333,13 +377,20 @@ std::vector<WriteFaultCase> writeFaultCases() {
        },
        {"art.cfg", "art.cfg/inside.txt", "pic.bmp"},
        {{"art.cfg/inside.txt", kOldScript}},
-       {}},
+       {},
+       "cannot put it in place: "},
   };
 #ifndef _WIN32
   // A typed name holding a NUL byte (possible from a pipe or a file, not from
   // the keyboard) cannot name a file: the system would see only the part
   // before the NUL.
-  cases.push_back({"NulByteInTheName", std::string("art\0x", 5), nothing, {"pic.bmp"}, {}, {}});
+  cases.push_back({"NulByteInTheName",
+                   std::string("art\0x", 5),
+                   nothing,
+                   {"pic.bmp"},
+                   {},
+                   {},
+                   "the name is empty or holds a NUL character"});
   // Writes beyond 4 KiB fail with EFBIG, as on a full disk, once the signal
   // that would otherwise end the process is ignored.
   cases.push_back({"FullDisk",
@@ -354,7 +405,8 @@ std::vector<WriteFaultCase> writeFaultCases() {
                      limit.rlim_cur = 4096;
                      return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? ChildSetup::ready
                                                                    : ChildSetup::failed;
-                   }});
+                   },
+                   "writing failed: "});
   // A folder that its user may read but not write. Root writes into any
   // folder, so the child gives up root first when it has it; a user without
   // root is refused by the permissions alone.
@@ -382,7 +434,8 @@ std::vector<WriteFaultCase> writeFaultCases() {
                                           ::setgid(nobody->pw_gid) == 0 &&
                                           ::setuid(nobody->pw_uid) == 0;
                      return dropped ? ChildSetup::ready : ChildSetup::impossibleHere;
-                   }});
+                   },
+                   "the script is read-only: Permission denied"});
 #endif
   return cases;
 }
@@ -481,8 +534,14 @@ TEST_P(NotADroppedPicture, IsReportedOnceAndAskedForAgain) {
   writeBitmap("pic.bmp", marked(7));
   std::filesystem::create_directory(dir / "folder.bmp");
   const Session run = converse(typed() + "\n");
-  EXPECT_EQ(run.transcript,
-            expectedBanner + expectedFirstPrompt + expectedOpenFailure + expectedFirstPrompt);
+  // The reason line starts with the name rule's name for the whole answer,
+  // the first name tried, and is followed by the question again.
+  const std::string start =
+      expectedBanner + expectedFirstPrompt + expectedOpenFailure + "Tried \"" + typed() + ".bmp\"";
+  ASSERT_EQ(run.transcript.substr(0, start.size()), start);
+  const std::size_t lineEnd = run.transcript.find('\n', start.size());
+  ASSERT_NE(lineEnd, std::string::npos);
+  EXPECT_EQ(run.transcript.substr(lineEnd + 1), expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
 }
 

@@ -67,8 +67,17 @@ TEST(Program, ASessionOfConversionsAndMistakes) {
   const Outcome outcome =
       runProgram(dir, "missing\npic\nart\nglass.bmp\nglass art\r\n", Pauses::Kept);
   EXPECT_EQ(outcome.status, 0);
+  // The line that says why "missing" did not open (picture_names_test.cpp
+  // checks its words), the only line the failure adds.
+  const std::size_t reasonAt =
+      std::string(banner + firstPrompt + "Failed to open image!\n\n").size();
+  const std::size_t reasonEnd = outcome.console.find('\n', reasonAt);
+  ASSERT_NE(reasonEnd, std::string::npos);
+  const std::string missingLine = outcome.console.substr(reasonAt, reasonEnd + 1 - reasonAt);
+  EXPECT_EQ(missingLine.rfind("Tried \"missing.bmp\", \"missing\" in ", 0), 0u) << missingLine;
   EXPECT_EQ(outcome.console,
-            banner + firstPrompt + "Failed to open image!\n\n" + firstPrompt + secondPrompt +
+            banner + firstPrompt + "Failed to open image!\n\n" + missingLine + firstPrompt +
+                secondPrompt +
                 "\nConverting Image:\t\b\b\b\b\b 100%\b\b\b\b\b 100%\b\b\b\bDone!         \n"
                 "Writing data to file:\tDone!\n" +
                 firstPrompt + secondPrompt +

@@ -173,7 +173,8 @@ TEST_F(ProtectedScripts, AReadOnlyScriptIsRefusedOnTheCommandLineAndRootReplaces
 
 // The dialogue tells a read-only script as it tells any failed write: the
 // whole transcript is the one of a script that fails only as it is moved
-// into place (a folder of its name), ending in "Failed to write file!".
+// into place (a folder of its name), ending in "Failed to write file!",
+// except for the line after it that says why each failed.
 TEST_F(ProtectedScripts, TheDialogueSaysFailedToWriteFileForAReadOnlyScript) {
   const TempDir other;
   giveToNobody(other.path(), 0755);
@@ -186,9 +187,19 @@ TEST_F(ProtectedScripts, TheDialogueSaysFailedToWriteFileForAReadOnlyScript) {
   const ProgramRun readOnly = run(RunAs::nobody, {}, "pic\nart\n");
   const ProgramRun folder = runIn(other.path(), RunAs::nobody, {}, "pic\nart\n");
   EXPECT_EQ(readOnly.status, 0);
-  EXPECT_NE(readOnly.out.find("Writing data to file:\tFailed to write file!\n"), std::string::npos)
-      << readOnly.out;
-  EXPECT_EQ(readOnly.out, folder.out);
+  const std::string failure = "Writing data to file:\tFailed to write file!\n\n";
+  const std::size_t reasonAt = readOnly.out.find(failure);
+  ASSERT_NE(reasonAt, std::string::npos) << readOnly.out;
+  const auto withReason = [&failure](const std::string& reason) {
+    return failure + "\"art.cfg\": " + reason + "\n";
+  };
+  std::string expected = readOnly.out;
+  expected.replace(reasonAt, withReason("the script is read-only: Permission denied").size(),
+                   withReason("cannot put it in place: Is a directory"));
+  EXPECT_EQ(readOnly.out.substr(reasonAt,
+                                withReason("the script is read-only: Permission denied").size()),
+            withReason("the script is read-only: Permission denied"));
+  EXPECT_EQ(folder.out, expected);
   EXPECT_EQ(readOnly.err, folder.err);
   EXPECT_EQ(stateOf(dir_ / "art.cfg"), before);
   EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp", "ref.bmp"}));

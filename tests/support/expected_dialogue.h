@@ -31,6 +31,12 @@ inline const std::string expectedOpenFailure = "{12}Failed to open image!\n\n{7}
 inline const std::string expectedLoadFailure = "{12}Failed to load image!\n\n{7}";
 inline const std::string expectedWriteFailure = "{12}Failed to write file!\n\n{7}";
 
+// A failure's message followed by the line that says why, in the grey that
+// follows the message.
+inline std::string expectedOpenFailureWith(const std::string& reasonLine) {
+  return expectedOpenFailure + reasonLine + "\n";
+}
+
 // The progress fields of a pass over a picture `width` x `height`: one
 // field per pixel, each five backspaces and a four-column figure with "%".
 inline std::string expectedProgress(int width, int height) {
@@ -59,13 +65,15 @@ inline std::string expectedProgressOnScreen(int height) {
   return text;
 }
 
-// Everything from "Converting Image:" to the end of a conversion cycle.
-inline std::string expectedConversion(int width, int height, bool alpha, bool written = true) {
+// Everything from "Converting Image:" to the end of a conversion cycle; a
+// script that is not written ends in the failure and its reason line.
+inline std::string expectedConversion(int width, int height, bool alpha, bool written = true,
+                                      const std::string& writeFailureLine = "") {
   std::string text = "{14}\nConverting Image:\t{15}" + expectedProgress(width, height) +
                      "{15}\b\b\b\bDone!         \n";
   if (alpha) text += "{3}Alpha Channel Detected!\n";
   text += "{14}Writing data to file:\t{15}";
-  text += written ? "Done!\n" : expectedWriteFailure;
+  text += written ? "Done!\n" : expectedWriteFailure + writeFailureLine + "\n";
   return text;
 }
 

@@ -19,4 +19,10 @@ std::string ProgramRun::ending() const {
 
 ProgramRun runProgram(const ProgramSetup& setup) { return RunningProgram(setup).finish(); }
 
+std::filesystem::path builtProgram() { return std::filesystem::path(PIXELVANE_PROGRAM); }
+
+std::filesystem::path programToStart(const ProgramSetup& setup) {
+  return setup.program.empty() ? builtProgram() : setup.program;
+}
+
 }  // namespace pixelvane

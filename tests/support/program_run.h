@@ -58,6 +58,8 @@ enum class Pauses { Skipped, Kept };
 std::chrono::milliseconds runDeadline();
 
 struct ProgramSetup {
+  // The program to start: a copy of the built one, say; empty for the built one.
+  std::filesystem::path program;
   std::filesystem::path dir;  // the working folder; empty for the test's own
   std::vector<std::string> arguments;
   std::string input;
@@ -120,6 +122,11 @@ class RunningProgram {
 };
 
 ProgramRun runProgram(const ProgramSetup& setup);
+
+// The program the build made, which runs start unless told otherwise.
+std::filesystem::path builtProgram();
+// The program a setup starts.
+std::filesystem::path programToStart(const ProgramSetup& setup);
 
 // The program with arguments (UTF-8 on Windows, bytes elsewhere) in `dir`,
 // `input` on its standard input, and its two outputs apart.

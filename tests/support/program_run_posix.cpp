@@ -189,7 +189,7 @@ Command commandFor(const ProgramSetup& setup) {
   Command command;
   command.argv = setup.wrapper;
   if (!command.argv.empty()) command.argv[0] = found(command.argv[0]);
-  command.argv.emplace_back(PIXELVANE_PROGRAM);
+  command.argv.emplace_back(programToStart(setup).string());
   command.argv.insert(command.argv.end(), setup.arguments.begin(), setup.arguments.end());
 
   std::vector<std::pair<std::string, std::optional<std::string>>> changes = setup.environment;
@@ -358,7 +358,7 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   // A program that ends without reading its input must not end the tests.
   ::signal(SIGPIPE, SIG_IGN);
   Child& child = state_->child;
-  child.what = PIXELVANE_PROGRAM;
+  child.what = programToStart(setup).string();
   child.allowed = setup.deadline;
   child.deadline = Clock::now() + setup.deadline;
   const bool terminal = setup.output == Output::Terminal || setup.output == Output::ExactTerminal ||

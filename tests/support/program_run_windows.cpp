@@ -173,7 +173,7 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   startup.hStdInput = inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = apart ? errWrite : outWrite;
-  std::wstring commandLine = quoted(widened(PIXELVANE_PROGRAM));
+  std::wstring commandLine = quoted(programToStart(setup).wstring());
   for (const std::string& argument : setup.arguments) {
     commandLine += L" " + quoted(widened(argument));
   }
@@ -189,7 +189,8 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   CloseHandle(outWrite);
   if (errWrite != nullptr) CloseHandle(errWrite);
   if (!state.started) {
-    ADD_FAILURE() << "cannot start " << PIXELVANE_PROGRAM << ": error " << GetLastError();
+    ADD_FAILURE() << "cannot start " << programToStart(setup).string() << ": error "
+                  << GetLastError();
     state.closeAll();
     return;
   }

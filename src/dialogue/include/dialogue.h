@@ -2,6 +2,7 @@
 // once, then one conversion after another until the input ends.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <istream>
 
@@ -14,6 +15,9 @@ struct DialogueIo {
   Console& console;
   // Suspends the program for a number of milliseconds.
   std::function<void(int milliseconds)> pause;
+  // Where relative picture names are looked for when the working folder
+  // has none of them: the program's own folder; empty for nowhere else.
+  std::filesystem::path programFolder = {};
 };
 
 // Returns only when the answers run out.

@@ -6,7 +6,7 @@
 
 namespace pixelvane {
 
-// On Windows a typed name is text in the console's input code page; on other
+// On Windows a typed name is UTF-8, as TypedInput hands it on; on other
 // systems it is used byte for byte.
 std::filesystem::path pathFromTyped(const std::string& typed);
 
@@ -29,5 +29,14 @@ bool namesAFile(const std::filesystem::path& path);
 // True when `path` names a regular file (following symbolic links) that can
 // be opened for reading: not a folder, a named pipe or a device.
 bool canOpenForReading(const std::filesystem::path& path);
+
+// Why canOpenForReading() refuses `path`, for a message.
+struct ReadRefusal {
+  bool missing = false;  // nothing is there under that name, or its folder is missing
+  std::string reason;    // in words: the system's own, or what the name is instead of a file
+};
+// The refusal of a path that does not open; on a path that does, a refusal
+// with an empty reason.
+ReadRefusal whyNotReadable(const std::filesystem::path& path);
 
 }  // namespace pixelvane

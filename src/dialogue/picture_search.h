@@ -1,0 +1,39 @@
+// Where the dialogue looks for the picture an answer names, and the line
+// that says where it looked when no name opened.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pixelvane {
+
+struct PictureSearch {
+  std::optional<std::filesystem::path> found;  // the first name that opens
+  // When none does: the names tried in their order, the folders the
+  // relative ones were looked for in, and why the telling one did not open.
+  std::vector<std::string> namesTried;
+  std::vector<std::filesystem::path> folders;
+  std::string refusedName;  // the name the reason is about; empty when nothing was there
+  std::string reason;
+};
+
+// Tries every name pictureNameCandidates() gives for `answer`, first in the
+// working folder (relative names as they stand, as they always were), then
+// the relative ones in `programFolder` unless that is empty or the working
+// folder itself. When none opens, the reason is that of the first name that
+// is there but does not open (a folder, a file this user may not read), or
+// when nothing is there, that of the last name tried.
+PictureSearch searchPicture(const std::string& answer, const std::filesystem::path& programFolder);
+
+// Text for a line on the console: a name's bytes with control characters
+// shown as '?', so that no typed byte can steer the terminal.
+std::string shown(std::string text);
+
+// The one line, without its line break, that tells a failed search: the
+// names tried in quotes, where, and the reason. A folder inside the working
+// folder is shown relative to it; the names as shown() gives them.
+std::string searchFailureLine(const PictureSearch& search);
+
+}  // namespace pixelvane

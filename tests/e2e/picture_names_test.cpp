@@ -1,0 +1,155 @@
+// The names the dialogue opens, and the line it adds when none does, as a
+// user meets them: the real program, its answers on standard input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "credit_line.h"
+#include "expected_dialogue.h"
+#include "not_found_text.h"
+#include "png_builder.h"
+#include "program_run.h"
+#include "reference_script.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string credit = creditLine + "\n";
+const std::string banner = withoutColours(expectedBanner);
+const std::string firstPrompt = withoutColours(expectedFirstPrompt);
+const std::string secondPrompt = withoutColours(expectedSecondPrompt);
+const std::string openFailure = withoutColours(expectedOpenFailure);
+
+// A 1 x 1 picture whose red value tells which file was read, and its script.
+std::vector<std::uint8_t> marked(std::uint8_t red) {
+  return testbmp::encode({{{red, 0, 0, 0}}}, 24);
+}
+std::string markedScript(int red) {
+  return withHostLineBreaks(credit + "imgwidth = 1\nimgdata = [  " + std::to_string(red) +
+                            " 0 0 0 ]");
+}
+
+ProgramRun dialogueIn(const fs::path& dir, const std::string& answers,
+                      const fs::path& program = {}) {
+  ProgramSetup setup;
+  setup.program = program;
+  setup.dir = dir;
+  setup.input = answers;
+  setup.output = Output::Together;
+  return runProgram(setup);
+}
+
+// A folder as the program shows it: absolute, as the system resolves it.
+std::string shownFolder(const fs::path& folder) {
+  const std::u8string text = fs::canonical(folder).u8string();
+  return std::string(text.begin(), text.end());
+}
+
+const std::string oneConversion =
+    firstPrompt + secondPrompt + withoutColours(expectedConversion(1, 1, false));
+
+// Names that open though the rule's ".bmp" name does not: an upper-case
+// bitmap name and a PNG typed in full, each read as it is named.
+TEST(PictureNames, TypedInFullTheyOpenAsTheyStand) {
+  TempDir dir;
+  testbmp::writeFile(dir / "PIC.BMP", marked(11));
+  testbmp::writeFile(dir / "pic.png", testpng::encode({{{12, 0, 0}}}, 8, 2));
+  const ProgramRun run = dialogueIn(dir.path(), "PIC.BMP\nupper\npic.png\npng\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  EXPECT_EQ(run.out, banner + oneConversion + oneConversion + firstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "upper.cfg"), markedScript(11));
+  EXPECT_EQ(readWholeFile(dir / "png.cfg"), markedScript(12));
+}
+
+// The program started from another folder finds a picture put beside it,
+// as the banner advises; the script goes to the working folder. A picture
+// of that name in the working folder comes first, and so does any other
+// name the working folder has for the answer.
+TEST(PictureNames, APictureBesideTheProgramIsFoundFromAnotherFolder) {
+  TempDir root;
+  const fs::path bin = root / "bin";
+  const fs::path work = root / "work";
+  fs::create_directory(bin);
+  fs::create_directory(work);
+  const fs::path program = bin / builtProgram().filename();
+  fs::copy_file(builtProgram(), program);
+  testbmp::writeFile(bin / "beside.bmp", marked(21));
+  testbmp::writeFile(bin / "both.bmp", marked(22));
+  testbmp::writeFile(work / "both.bmp", marked(23));
+  testbmp::writeFile(bin / "shot.png.bmp", marked(24));
+  testbmp::writeFile(work / "shot.png", testpng::encode({{{25, 0, 0}}}, 8, 2));
+
+  const ProgramRun run = dialogueIn(work, "beside\nbeside\nboth\nboth\nshot.png\nshot\n", program);
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  EXPECT_EQ(run.out, banner + oneConversion + oneConversion + oneConversion + firstPrompt);
+  EXPECT_EQ(readWholeFile(work / "beside.cfg"), markedScript(21));
+  EXPECT_EQ(readWholeFile(work / "both.cfg"), markedScript(23));
+  EXPECT_EQ(readWholeFile(work / "shot.cfg"), markedScript(25));
+  EXPECT_FALSE(fs::exists(bin / "beside.cfg"));
+}
+
+// A missing picture: the names tried, the working folder and the program's
+// folder, and the system's reason, on the line after the message and its
+// blank line; then the question again.
+TEST(PictureNames, AMissingPictureSaysWhereItWasLookedFor) {
+  TempDir dir;
+  const ProgramRun run = dialogueIn(dir.path(), "missing\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  EXPECT_EQ(run.out, banner + firstPrompt + openFailure + "Tried \"missing.bmp\", \"missing\" in " +
+                         shownFolder(dir.path()) + " and " +
+                         shownFolder(builtProgram().parent_path()) + ": " + notFoundText() + "\n" +
+                         firstPrompt);
+}
+
+// A folder under the picture's name, beside the program too: the reason is
+// the folder's, the first name that was there but did not open.
+TEST(PictureNames, AFolderIsNamedAsTheReason) {
+  TempDir root;
+  const fs::path bin = root / "bin";
+  const fs::path work = root / "work";
+  fs::create_directories(bin / "pic.bmp");
+  fs::create_directory(work);
+  const fs::path program = bin / builtProgram().filename();
+  fs::copy_file(builtProgram(), program);
+  const ProgramRun run = dialogueIn(work, "pic\n", program);
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  const fs::path refused = fs::canonical(bin) / "pic.bmp";
+  const std::u8string refusedText = refused.u8string();
+  EXPECT_EQ(run.out, banner + firstPrompt + openFailure + "Tried \"pic.bmp\", \"pic\" in " +
+                         shownFolder(work) + " and " + shownFolder(bin) + ": \"" +
+                         std::string(refusedText.begin(), refusedText.end()) +
+                         "\": it is a folder\n" + firstPrompt);
+}
+
+// A script whose folder does not exist: the message, then the script's
+// name and why it was not written.
+TEST(PictureNames, AScriptInAMissingFolderSaysWhy) {
+  TempDir dir;
+  testbmp::writeFile(dir / "pic.bmp", marked(31));
+  const ProgramRun run = dialogueIn(dir.path(), "pic\nnowhere/art\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  const std::string expectedStart =
+      banner + firstPrompt + secondPrompt +
+      withoutColours(expectedConversion(1, 1, false, false,
+                                        "\"nowhere/art.cfg\": cannot create its temporary file: "));
+  const std::string start = expectedStart.substr(0, expectedStart.size() - 1);
+  ASSERT_EQ(run.out.substr(0, start.size()), start);
+  const std::size_t lineEnd = run.out.find('\n', start.size());
+  ASSERT_NE(lineEnd, std::string::npos);
+#ifndef _WIN32
+  EXPECT_EQ(run.out.substr(start.size(), lineEnd - start.size()), notFoundText());
+#endif
+  EXPECT_EQ(run.out.substr(lineEnd + 1), firstPrompt);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
+}
+
+}  // namespace
+
+}  // namespace pixelvane

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A picture named in CJK letters, typed at the dialogue's first question in
+# a real console: the program runs under Wine in a tmux terminal, where Wine
+# gives it a console on that terminal, so its input is read with
+# ReadConsoleW. The keys are typed into the terminal; the script of a CJK
+# name must appear with the picture's values. Skipped (77) without tmux.
+#
+#   wine_console_name.sh RUN_UNDER_WINE PREFIX pixelvane.exe
+set -euo pipefail
+runner=$1 prefix=$2 program=$3
+command -v tmux >/dev/null || { echo "tmux is missing" >&2; exit 77; }
+
+dir=$(mktemp -d)
+session="pixelvane-console-$$"
+socket="$dir/tmux.socket"
+cleanup() {
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# A 1 x 1 24-bit bitmap, blue 9, green 8, red 7.
+printf 'BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x09\x08\x07\0' \
+  >"$dir/日本.bmp"
+
+LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -S "$socket" new-session -d -s "$session" -x 120 -y 50 \
+  "cd '$dir' && '$runner' '$prefix' '$program'; sleep 600"
+
+# Waits up to 60 s for the pane to show $1.
+waitFor() {
+  for _ in $(seq 600); do
+    if tmux -S "$socket" capture-pane -p -t "$session" -S -200 | grep -qF "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "the console never showed: $1" >&2
+  tmux -S "$socket" capture-pane -p -t "$session" -S -200 >&2
+  return 1
+}
+
+waitFor "Gimmie a file to convert"
+tmux -S "$socket" send-keys -t "$session" -l "日本"
+tmux -S "$socket" send-keys -t "$session" Enter
+waitFor "What shall I name the converted image?"
+tmux -S "$socket" send-keys -t "$session" -l "日本 art"
+tmux -S "$socket" send-keys -t "$session" Enter
+waitFor "Writing data to file:"
+for _ in $(seq 600); do
+  [ -f "$dir/日本 art.cfg" ] && grep -q ' ]$' "$dir/日本 art.cfg" 2>/dev/null && break
+  sleep 0.1
+done
+expected=$(printf 'echo "^f1This image was converted using ^f7Tarnwick'"'"'s ^f1Pixelvane(ver.^f1.1^f1)."\r\nimgwidth = 1\r\nimgdata = [  7 8 9 0 ]')
+actual=$(cat "$dir/日本 art.cfg" 2>/dev/null || true)
+if [ "$actual" != "$expected" ]; then
+  echo "the script of the CJK name is not the picture's:" >&2
+  printf '%s\n' "$actual" >&2
+  ls "$dir" >&2
+  exit 1
+fi
+echo "typed 日本 in a console: 日本 art.cfg written"
