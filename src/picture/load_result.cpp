@@ -56,6 +56,18 @@ const char* loadCodeName(LoadCode code) {
       return "PngBadData";
     case LoadCode::PngBroken:
       return "PngBroken";
+    case LoadCode::ScriptNoWidth:
+      return "ScriptNoWidth";
+    case LoadCode::ScriptBadValue:
+      return "ScriptBadValue";
+    case LoadCode::ScriptBadCount:
+      return "ScriptBadCount";
+    case LoadCode::ScriptCut:
+      return "ScriptCut";
+    case LoadCode::ScriptBadDataLine:
+      return "ScriptBadDataLine";
+    case LoadCode::ScriptUnknownLine:
+      return "ScriptUnknownLine";
   }
   return "?";
 }

@@ -18,6 +18,11 @@ Pixel* allocatePixels(std::size_t count) {
 
 void freePixels(Pixel* pixels) noexcept { std::free(pixels); }
 
+Pixel* resizePixels(Pixel* pixels, std::size_t count) {
+  if (count == 0 || count > SIZE_MAX / sizeof(Pixel)) return nullptr;
+  return static_cast<Pixel*>(std::realloc(pixels, count * sizeof(Pixel)));
+}
+
 }  // namespace picture_detail
 
 }  // namespace pixelvane

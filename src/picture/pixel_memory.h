@@ -15,6 +15,12 @@ namespace picture_detail {
 Pixel* allocatePixels(std::size_t count);
 void freePixels(Pixel* pixels) noexcept;
 
+// `pixels` (null, or from allocatePixels) moved to memory for `count`
+// pixels, at least one, keeping the first min(old, count) values; null, with
+// `pixels` still valid, when the memory is not to be had. Large blocks are
+// remapped by the system rather than copied where it can.
+Pixel* resizePixels(Pixel* pixels, std::size_t count);
+
 // `bytes` bytes (at least one) that freePixels can free, in the way this
 // system does it best; null when they are not to be had.
 void* allocatePixelBytes(std::size_t bytes);

@@ -48,6 +48,12 @@ std::string explanation(const LoadFacts& f) {
     case LoadCode::PngBadHeader:
     case LoadCode::PngBadData:
     case LoadCode::PngBroken:
+    case LoadCode::ScriptNoWidth:
+    case LoadCode::ScriptBadValue:
+    case LoadCode::ScriptBadCount:
+    case LoadCode::ScriptCut:
+    case LoadCode::ScriptBadDataLine:
+    case LoadCode::ScriptUnknownLine:
       // Another reader's results.
       return {};
     case LoadCode::ShortHeader:

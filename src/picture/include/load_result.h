@@ -44,6 +44,13 @@ enum class LoadCode {
   PngBadHeader,  // an IHDR chunk that describes no PNG picture (other than a zero size)
   PngBadData,    // the compressed picture data is damaged: zlib stream, filters, length
   PngBroken,     // any other fault of the chunks: order, palette, transparency, sizes
+  // Image scripts read back, which also load whole or not at all.
+  ScriptNoWidth,      // no imgwidth line where it belongs, or a width that is 0 or no number
+  ScriptBadValue,     // a value of the data line over 255, or not a number
+  ScriptBadCount,     // a count of values that is not a whole number of rows (4 x width each)
+  ScriptCut,          // the script ends, or its data line breaks, before the closing bracket
+  ScriptBadDataLine,  // brackets or concats in the data line of no form a script has
+  ScriptUnknownLine,  // a line an image script does not have, or one out of its place
 };
 
 // The code's name, as in the list above ("Complete", "TopDownRunLength").

@@ -26,6 +26,8 @@ struct Pixel {
 
 static_assert(sizeof(Pixel) == 4, "a row of pixels is read and written as bytes, four a pixel");
 
+class GrowingPicture;
+
 class Picture {
  public:
   // A 1 x 1 picture whose one pixel is white with Alpha 0. It holds no
@@ -67,6 +69,8 @@ class Picture {
   }
 
  private:
+  friend class GrowingPicture;
+
   // The memory comes from the picture's own allocator, which leaves it
   // unwritten, and goes back to it.
   struct FreePixels {

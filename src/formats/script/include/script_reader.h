@@ -1,0 +1,44 @@
+// The reader of image scripts: it reads a script back into the picture it
+// holds, so that a script converts, scales and previews like any picture.
+//
+// Read: an optional echo line, "imgwidth = N", an optional "drawalpha = 1"
+// and the data line "imgdata = " with its values as one bracketed block,
+// as a concat of blocks or as concats nested in a concat: every form a
+// script is written in. Lines end in LF or CR LF; any run of spaces and tabs
+// may stand between the values, brackets and the '=' of a line.
+// Values: four a pixel, red, green, blue and alpha, row after row from the
+// top; the height is the number of values over four times the width. The
+// alpha values are kept when the script has the alpha line; without it the
+// game ignores them, and so every pixel gets Alpha 0.
+// Refused, each with its own result and a line that names the line of the
+// script and the byte in it (both counted from 1): a value over 255 or not a
+// number, a count of values that is no whole number of rows, no width or a
+// width of 0, a data line cut before its closing bracket, brackets of no form
+// a script has, an unknown line, more pixels than the load's limit.
+//
+// The text is read in a window of fixed size and never held whole; the
+// pixel memory grows with the values read, at most up to the load's limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "forward_reader.h"
+#include "load_result.h"
+
+namespace pixelvane {
+
+// The bytes that tell an image script by its start: "imgwidth" and the
+// character after it.
+inline constexpr std::size_t kScriptSignatureBytes = 9;
+
+// True when `head`, the first bytes of a file, start like an image script:
+// with an echo line or the width line.
+bool startsImageScript(std::span<const std::uint8_t> head);
+
+// Loads the image script that `source` holds from offset 0; its first bytes
+// must pass startsImageScript().
+LoadResult readImageScript(ForwardReader& source, const LoadOptions& options);
+
+}  // namespace pixelvane

@@ -1,0 +1,295 @@
+// The data line: its values into the picture's memory, and its brackets.
+//
+// The window is read up to its last blank or line break, so that no value
+// or bracket is split between two reads; a NUL written after that point
+// ends the values' loop without a check of the window's end per value.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "script_facts.h"
+
+namespace pixelvane::script_detail {
+
+namespace {
+
+// Concats nest one level for each 25 times as many blocks: a few levels
+// hold more values than any picture has.
+constexpr int kMaxNesting = 8;
+
+// The game hands a command at most this many arguments.
+constexpr int kMaxConcatItems = 25;
+
+// The first memory for the values, in pixels; it doubles while it fills.
+constexpr std::size_t kFirstPixels = std::size_t{1} << 16;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isSpace(char c) { return isBlank(c) || c == '\r' || c == '\n'; }
+
+// The characters that may follow a value's digits: a blank, the block's
+// closing bracket, a line break, and the NUL after the part of the window
+// being read.
+constexpr std::array<bool, 256> makeValueEnds() {
+  std::array<bool, 256> ends{};
+  for (const char c : {' ', '\t', ']', '\r', '\n', '\0'}) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}
+constexpr std::array<bool, 256> kValueEnds = makeValueEnds();
+
+constexpr std::string_view kConcat = "(concat";
+
+class DataLineReader {
+ public:
+  DataLineReader(ScriptText& text, const ScriptHead& head, GrowingPicture& pixels,
+                 ScriptFacts& facts)
+      : text_(text), head_(head), pixels_(pixels), facts_(facts) {
+    // No more values than the load's limit allows, rounded down to whole rows.
+    const std::uint64_t width = static_cast<std::uint64_t>(head.width);
+    maxPixels_ = facts.maxPixels / width * width;
+  }
+
+  LoadCode read(std::uint64_t& values) {
+    const LoadCode code = readBrackets();
+    values = static_cast<std::uint64_t>(out_ - pixels_.bytes());
+    if (code != LoadCode::Complete) return code;
+    return readTail();
+  }
+
+ private:
+  LoadCode fail(LoadCode code, const char* at, std::string detail) {
+    facts_.result = code;
+    facts_.line = head_.dataLine;
+    facts_.byte = text_.offsetOf(at) - head_.dataLineOffset + 1;
+    facts_.detail = std::move(detail);
+    return code;
+  }
+
+  LoadCode readBrackets() {
+    for (;;) {
+      // The part of the window to read now ends after its last blank or line
+      // break, or at the end of the file.
+      const char* const begin = text_.begin();
+      const char* end = text_.end();
+      if (!text_.ended()) {
+        while (end != begin && !isSpace(end[-1])) --end;
+        if (end == begin) {
+          if (text_.full()) return fail(LoadCode::ScriptBadValue, begin, "no blank in a megabyte of text");
+          text_.fill();
+          continue;
+        }
+      }
+      // The byte at `end` is the window's own, put back after the pass.
+      char* const stop = const_cast<char*>(end);
+      const char kept = *stop;
+      *stop = '\0';
+      const char* at = begin;
+      const LoadCode code = readPart(at, end);
+      *stop = kept;
+      if (code != LoadCode::Complete) return code;
+      text_.take(at);
+      if (done_) return LoadCode::Complete;
+      if (text_.ended()) {
+        return fail(LoadCode::ScriptCut, at, "the script ends before the data line's closing bracket");
+      }
+      text_.fill();
+    }
+  }
+
+  // Reads from `at` to `end`, where a NUL stands, moving `at` along.
+  LoadCode readPart(const char*& at, const char* end) {
+    const char* p = at;
+    while (p != end) {
+      if (inBlock_) {
+        const LoadCode code = readValues(p);
+        if (code != LoadCode::Complete) return code;
+        if (p == end) break;
+      }
+      switch (*p) {
+        case ' ':
+        case '\t':
+          ++p;
+          break;
+        case '[':
+          if (inBlock_ || !takeItem()) return fail(LoadCode::ScriptBadDataLine, p, "a '[' out of its place");
+          inBlock_ = true;
+          ++p;
+          break;
+        case ']':
+          if (!inBlock_) return fail(LoadCode::ScriptBadDataLine, p, "a ']' out of its place");
+          inBlock_ = false;
+          ++p;
+          if (depth_ == 0) done_ = true;
+          break;
+        case '(':
+          if (inBlock_) return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
+          if (std::memcmp(p, kConcat.data(), kConcat.size()) != 0 ||
+              !(isBlank(p[kConcat.size()]) || p[kConcat.size()] == '[' ||
+                p[kConcat.size()] == '(' || p + kConcat.size() == end)) {
+            return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " where \"(concat\" or a bracket belongs");
+          }
+          if (depth_ == kMaxNesting || !takeItem()) {
+            return fail(LoadCode::ScriptBadDataLine, p, "a concat out of its place");
+          }
+          items_[static_cast<std::size_t>(++depth_)] = 0;
+          p += kConcat.size();
+          break;
+        case ')':
+          if (inBlock_) return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
+          if (depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) {
+            return fail(LoadCode::ScriptBadDataLine, p, "a ')' out of its place");
+          }
+          --depth_;
+          ++p;
+          if (depth_ == 0) done_ = true;
+          break;
+        case '\r':
+        case '\n':
+          return fail(LoadCode::ScriptCut, p, "the data line breaks before its closing bracket");
+        default:
+          if (inBlock_) return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
+          return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " where a bracket belongs");
+      }
+      if (done_) break;
+    }
+    at = p;
+    return LoadCode::Complete;
+  }
+
+  // One more item in the concat open now, or the data line's one block or
+  // concat; false when there is no room for it.
+  bool takeItem() {
+    if (depth_ == 0) {
+      if (started_) return false;
+      started_ = true;
+      return true;
+    }
+    int& items = items_[static_cast<std::size_t>(depth_)];
+    if (items == kMaxConcatItems) return false;
+    ++items;
+    return true;
+  }
+
+  // The values of a block, from `p` to the first character that is neither
+  // a blank nor a value; the hot loop of the reader.
+  LoadCode readValues(const char*& p) {
+    std::uint8_t* out = out_;
+    for (;;) {
+      unsigned c = static_cast<unsigned char>(*p);
+      while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
+      unsigned value = c - '0';
+      if (value > 9) break;
+      const char* const start = p;
+      unsigned digit = static_cast<unsigned char>(p[1]) - '0';
+      if (digit <= 9) {
+        value = value * 10 + digit;
+        digit = static_cast<unsigned char>(p[2]) - '0';
+        if (digit <= 9) {
+          value = value * 10 + digit;
+          p += 3;
+        } else {
+          p += 2;
+        }
+      } else {
+        p += 1;
+      }
+      if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
+        out_ = out;
+        return badValue(start);
+      }
+      if (out == outEnd_) {
+        out_ = out;
+        if (const LoadCode code = grow(start); code != LoadCode::Complete) return code;
+        out = out_;
+      }
+      *out++ = static_cast<std::uint8_t>(value);
+    }
+    out_ = out;
+    return LoadCode::Complete;
+  }
+
+  LoadCode badValue(const char* start) {
+    const char* end = start;
+    while (*end >= '0' && *end <= '9') ++end;
+    if (end != start && kValueEnds[static_cast<unsigned char>(*end)]) {
+      return fail(LoadCode::ScriptBadValue, start, quotedToken(start, end) + " is over 255");
+    }
+    return fail(LoadCode::ScriptBadValue, start, quotedToken(start, text_.end()) + " is not a number");
+  }
+
+  // More memory for the values, double what there is, up to the limit.
+  LoadCode grow(const char* at) {
+    const std::size_t held = pixels_.capacity();
+    if (held >= maxPixels_) {
+      return fail(LoadCode::TooLarge, at, "more pixels than the limit of " +
+                                              std::to_string(facts_.maxPixels) + " pixels");
+    }
+    const std::size_t width = static_cast<std::size_t>(head_.width);
+    std::size_t wanted = std::max(held * 2, kFirstPixels);
+    wanted = std::min<std::uint64_t>((wanted + width - 1) / width * width, maxPixels_);
+    const std::size_t used = static_cast<std::size_t>(out_ - pixels_.bytes());
+    pixels_.growTo(wanted);
+    out_ = pixels_.bytes() + used;
+    outEnd_ = pixels_.bytes() + wanted * 4;
+    return LoadCode::Complete;
+  }
+
+  // Only blanks and line breaks may follow the data line.
+  LoadCode readTail() {
+    std::uint64_t line = head_.dataLine;
+    std::uint64_t lineStart = head_.dataLineOffset;
+    for (;;) {
+      const char* end = text_.end();
+      for (const char* p = text_.begin(); p != end; ++p) {
+        if (*p == '\n') {
+          ++line;
+          lineStart = text_.offsetOf(p) + 1;
+        } else if (!isSpace(*p)) {
+          if (line == head_.dataLine) {
+            return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " after the data line's end");
+          }
+          facts_.result = LoadCode::ScriptUnknownLine;
+          facts_.line = line;
+          facts_.byte = text_.offsetOf(p) - lineStart + 1;
+          facts_.detail = "a line after the data line, " + quotedToken(p, end);
+          return facts_.result;
+        }
+      }
+      text_.take(end);
+      if (!text_.fill()) return LoadCode::Complete;
+    }
+  }
+
+  ScriptText& text_;
+  const ScriptHead& head_;
+  GrowingPicture& pixels_;
+  ScriptFacts& facts_;
+  std::uint64_t maxPixels_ = 0;
+  std::uint8_t* out_ = nullptr;
+  std::uint8_t* outEnd_ = nullptr;
+  bool inBlock_ = false;
+  bool started_ = false;
+  bool done_ = false;
+  int depth_ = 0;  // concats open
+  std::array<int, kMaxNesting + 1> items_{};  // items so far in each open concat
+};
+
+}  // namespace
+
+LoadCode readDataLine(ScriptText& text, const ScriptHead& head, GrowingPicture& pixels,
+                      std::uint64_t& values, ScriptFacts& facts) {
+  return DataLineReader(text, head, pixels, facts).read(values);
+}
+
+std::string quotedToken(const char* at, const char* end) {
+  constexpr std::size_t kMost = 16;
+  std::string token = "\"";
+  std::size_t n = 0;
+  for (; at + n != end && n < kMost && !isSpace(at[n]); ++n) {
+    const auto c = static_cast<unsigned char>(at[n]);
+    token += (c < 0x20 || c >= 0x7F) ? '?' : static_cast<char>(c);
+  }
+  if (at + n != end && n == kMost && !isSpace(at[n])) token += "...";
+  return token + "\"";
+}
+
+}  // namespace pixelvane::script_detail

@@ -1,0 +1,78 @@
+#include "script_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <string_view>
+
+#include "growing_picture.h"
+#include "script_facts.h"
+#include "script_text.h"
+
+namespace pixelvane {
+
+namespace {
+
+using script_detail::ScriptFacts;
+using script_detail::ScriptHead;
+using script_detail::ScriptText;
+
+bool nameFollows(std::string_view head, std::string_view name) {
+  if (head.size() <= name.size() || !head.starts_with(name)) return false;
+  const char next = head[name.size()];
+  return next == ' ' || next == '\t' || next == '=';
+}
+
+LoadCode readScript(ForwardReader& source, ScriptFacts& facts, Picture& picture) {
+  ScriptText text(source);
+  ScriptHead head;
+  if (const LoadCode code = script_detail::readScriptHead(text, head, facts);
+      code != LoadCode::Complete) {
+    return code;
+  }
+  GrowingPicture pixels(head.width);
+  std::uint64_t values = 0;
+  if (const LoadCode code = script_detail::readDataLine(text, head, pixels, values, facts);
+      code != LoadCode::Complete) {
+    return code;
+  }
+  const std::uint64_t rowValues = std::uint64_t{4} * static_cast<std::uint64_t>(head.width);
+  if (values == 0 || values % rowValues != 0) {
+    facts.result = LoadCode::ScriptBadCount;
+    facts.line = head.dataLine;
+    facts.byte = 1;
+    facts.detail = values == 0 ? std::string("the data line holds no values")
+                               : "the data line holds " + std::to_string(values) +
+                                     " values, not a whole number of rows of 4 x " +
+                                     std::to_string(head.width);
+    return facts.result;
+  }
+  // Rows never pass the limit, which fits an int.
+  const auto height = static_cast<int>(values / rowValues);
+  picture = pixels.finish(height);
+  if (!head.drawAlpha) {
+    // The game draws such a script without alpha, whatever its values say.
+    for (Pixel& pixel : picture.pixels()) pixel.alpha = 0;
+  }
+  return LoadCode::Complete;
+}
+
+}  // namespace
+
+bool startsImageScript(std::span<const std::uint8_t> head) {
+  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  return nameFollows(text, "echo") || nameFollows(text, "imgwidth");
+}
+
+LoadResult readImageScript(ForwardReader& source, const LoadOptions& options) {
+  ScriptFacts facts;
+  facts.maxPixels = std::min<std::uint64_t>(options.maxPixels, INT_MAX);
+  return finishLoad(
+      options, [&](Picture& picture) { return readScript(source, facts, picture); },
+      [&](LoadCode code) {
+        facts.result = code;
+        return script_detail::diagnosticLine(facts);
+      });
+}
+
+}  // namespace pixelvane
