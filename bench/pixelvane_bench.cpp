@@ -5,7 +5,8 @@
 // pictures' forms need as well. Every uncompressed depth at 256, 1024
 // and 4096 pixels square, and RLE8 and 32-bit bit fields at 1024 and 4096.
 // Scaling 4096 x 4096 down to 256 x 256 with each filter, to hold against
-// the decoding of the same picture.
+// the decoding of the same picture. Scripts of 24- and 32-bit noise read
+// back, to hold against their writing.
 // Pictures are random noise, made in memory with the tests' bitmap builder.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@
 #include "load_picture.h"
 #include "progress_field.h"
 #include "scale_picture.h"
+#include "script_reader.h"
 #include "script_writer.h"
 
 namespace pixelvane {
@@ -236,6 +238,38 @@ void writeScript(benchmark::State& state) {
   state.SetBytesProcessed(scriptBytes);
 }
 
+// A script read back into its picture, from memory, against the writing of
+// the same script above: the script of a noise picture at 24 bits (no alpha
+// line) and 32 bits (the alpha line, alpha values of every size).
+void readScript(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const auto bits = static_cast<unsigned>(state.range(1));
+  const Picture picture = loadedPicture(state, cachedFile(side, bits));
+  Bytes script;
+  {
+    BufferedWriter writer([&script](const char* data, std::size_t size) {
+      script.insert(script.end(), data, data + size);
+      return true;
+    });
+    NullDevice device;
+    Console console(device);
+    ConsoleProgressField progress(console);
+    writeImageScript(picture, writer, progress, hostLineBreak());
+    writer.flush();
+  }
+  for (auto _ : state) {
+    MemoryBuffer buffer(script);
+    std::istream in(&buffer);
+    ForwardReader source(in);
+    if (readImageScript(source, {}).code != LoadCode::Complete) {
+      state.SkipWithError("script did not load whole");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
+}
+
 // The scan before the script: the alpha switch and the groups' length,
 // which chooses the data line's form.
 void scanScript(benchmark::State& state) {
@@ -288,6 +322,10 @@ void allCases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(decode)->Apply(allCases);
 BENCHMARK(writeScript)->Apply(allCases);
+BENCHMARK(readScript)
+    ->ArgNames({"side", "bits"})
+    ->ArgsProduct({{256, 1024, 4096}, {24, 32}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(scanScript)->Apply(allCases);
 BENCHMARK(countBlocks)->Apply(allCases);
 BENCHMARK(scaleDown)

@@ -5,6 +5,7 @@
 // ends the values' loop without a check of the window's end per value.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "script_facts.h"
@@ -37,6 +38,59 @@ constexpr std::array<bool, 256> makeValueEnds() {
 constexpr std::array<bool, 256> kValueEnds = makeValueEnds();
 
 constexpr std::string_view kConcat = "(concat";
+
+// The bytes the values' fast path looks at in one go: one bit each in a
+// 64-bit mask.
+constexpr std::size_t kStretch = 64;
+
+// The weights of the first three characters of a run of one, two and
+// three digits.
+constexpr std::array<std::array<unsigned, 3>, 3> kDigitWeights = {{{1, 0, 0}, {10, 1, 0}, {100, 10, 1}}};
+
+// Eight bytes from `at`, the first in the lowest bits.
+std::uint64_t loadWord(const char* at) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, 8);
+  } else {
+    for (std::size_t n = 0; n < 8; ++n) word |= std::uint64_t{static_cast<unsigned char>(at[n])} << (8 * n);
+  }
+  return word;
+}
+
+// Four bytes from `at`, the first in the lowest bits.
+std::uint32_t loadWord32(const char* at) {
+  std::uint32_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, 4);
+  } else {
+    for (std::size_t n = 0; n < 4; ++n) word |= std::uint32_t{static_cast<unsigned char>(at[n])} << (8 * n);
+  }
+  return word;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The high bit of each byte of `word` that is a decimal digit.
+std::uint64_t digitBytes(std::uint64_t word) {
+  // Each byte's low seven bits plus a constant, which never carries into
+  // the next byte: the high bit then says whether the byte reached it.
+  const std::uint64_t low = word & ~kHighBits;
+  const std::uint64_t atLeast0 = low + 0x50 * kOnes;  // 0x30 + 0x50 = 0x80
+  const std::uint64_t atLeastColon = low + 0x46 * kOnes;  // 0x3A + 0x46 = 0x80
+  return atLeast0 & ~atLeastColon & ~word & kHighBits;
+}
+
+// The place of the lowest bit set in `bits`, which is not 0. Without the
+// case of 0 that std::countr_zero must handle, the loop over a stretch's
+// values is a third quicker on processors of before 2013.
+unsigned lowestBit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+
+// The high bits of the eight bytes gathered into eight bits, byte 0 lowest.
+unsigned gatherHighBits(std::uint64_t bits) {
+  return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080u) >> 56);
+}
 
 class DataLineReader {
  public:
@@ -100,7 +154,7 @@ class DataLineReader {
     const char* p = at;
     while (p != end) {
       if (inBlock_) {
-        const LoadCode code = readValues(p);
+        const LoadCode code = readValues(p, end);
         if (code != LoadCode::Complete) return code;
         if (p == end) break;
       }
@@ -170,41 +224,113 @@ class DataLineReader {
   }
 
   // The values of a block, from `p` to the first character that is neither
-  // a blank nor a value; the hot loop of the reader.
-  LoadCode readValues(const char*& p) {
-    std::uint8_t* out = out_;
+  // a blank nor a value, where the part to read ends at `end`; the hot loop
+  // of the reader. A stretch of digits and single spaces goes through the
+  // fast path; the rest, and any stretch with a fault, value by value.
+  LoadCode readValues(const char*& p, const char* end) {
     for (;;) {
-      unsigned c = static_cast<unsigned char>(*p);
-      while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
-      unsigned value = c - '0';
-      if (value > 9) break;
-      const char* const start = p;
-      unsigned digit = static_cast<unsigned char>(p[1]) - '0';
-      if (digit <= 9) {
-        value = value * 10 + digit;
-        digit = static_cast<unsigned char>(p[2]) - '0';
+      while (static_cast<std::size_t>(end - p) >= kStretch && readStretch(p)) {
+      }
+      const char* const limit = std::min(end, p + kStretch);
+      std::uint8_t* out = out_;
+      for (;;) {
+        unsigned c = static_cast<unsigned char>(*p);
+        while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
+        unsigned value = c - '0';
+        if (value > 9) {
+          out_ = out;
+          return LoadCode::Complete;
+        }
+        const char* const start = p;
+        unsigned digit = static_cast<unsigned char>(p[1]) - '0';
         if (digit <= 9) {
           value = value * 10 + digit;
-          p += 3;
+          digit = static_cast<unsigned char>(p[2]) - '0';
+          if (digit <= 9) {
+            value = value * 10 + digit;
+            p += 3;
+          } else {
+            p += 2;
+          }
         } else {
-          p += 2;
+          p += 1;
         }
-      } else {
-        p += 1;
+        if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
+          out_ = out;
+          return badValue(start);
+        }
+        if (out == outEnd_) {
+          out_ = out;
+          if (const LoadCode code = grow(start, 1); code != LoadCode::Complete) return code;
+          out = out_;
+        }
+        *out++ = static_cast<std::uint8_t>(value);
+        if (p >= limit) break;
       }
-      if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
-        out_ = out;
-        return badValue(start);
-      }
-      if (out == outEnd_) {
-        out_ = out;
-        if (const LoadCode code = grow(start); code != LoadCode::Complete) return code;
-        out = out_;
-      }
-      *out++ = static_cast<std::uint8_t>(value);
+      out_ = out;
     }
+  }
+
+  // The values of the kStretch bytes at `p` when they hold nothing but
+  // digits and spaces, in runs of at most three digits, each value at most
+  // 255; a run the stretch cuts is left for the next. True when it took
+  // any; false, with nothing taken, for the value-by-value loop to read
+  // and to tell any fault.
+  bool readStretch(const char*& p) {
+    std::uint64_t digits = 0;
+    std::uint64_t others = 0;  // bytes other than digits that are not spaces
+    for (std::size_t n = 0; n < kStretch / 8; ++n) {
+      const std::uint64_t word = loadWord(p + 8 * n);
+      const std::uint64_t digitBits = digitBytes(word);
+      const std::uint64_t digitMask = (digitBits >> 7) * 0xFF;
+      others |= (word ^ (0x20 * kOnes)) & ~digitMask;
+      digits |= std::uint64_t{gatherHighBits(digitBits)} << (8 * n);
+    }
+    if (others != 0) return false;
+    if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0) return false;
+    std::uint64_t starts = digits & ~(digits << 1);
+    std::uint64_t ends = digits & ~(digits >> 1);
+    std::size_t taken = kStretch;
+    if ((digits >> 63) != 0) {
+      // The last run may go on past the stretch: it starts the next one.
+      taken = 63 - static_cast<std::size_t>(std::countl_zero(starts));
+      const std::uint64_t before = (std::uint64_t{1} << taken) - 1;
+      starts &= before;
+      ends &= before;
+    }
+    if (taken == 0) return false;
+    // At most one value for every two bytes.
+    constexpr std::size_t kMostValues = kStretch / 2;
+    if (static_cast<std::size_t>(outEnd_ - out_) < kMostValues) {
+      // Growing, or a refusal past the limit, is the other loop's to do.
+      if (grow(p, kMostValues) != LoadCode::Complete) return false;
+    }
+    // A copy, as the stores below could change whatever a reference names.
+    const char* const stretch = p;
+    std::uint8_t* out = out_;
+    unsigned all = 0;
+    while (starts != 0) {
+      const unsigned first = lowestBit(starts);
+      const unsigned last = lowestBit(ends);
+      // The first three characters from the run's start; a space after a
+      // shorter run adds 0 as its digit would.
+      const std::uint32_t text = loadWord32(stretch + first);
+      const unsigned hundreds = text & 0xFu;
+      const unsigned tens = (text >> 8) & 0xFu;
+      const unsigned ones = (text >> 16) & 0xFu;
+      // Weighed by the run's length, without a branch that noise would
+      // keep mispredicting.
+      const std::array<unsigned, 3>& weights = kDigitWeights[last - first];
+      const unsigned value = hundreds * weights[0] + tens * weights[1] + ones * weights[2];
+      all |= value;
+      *out++ = static_cast<std::uint8_t>(value);
+      starts &= starts - 1;
+      ends &= ends - 1;
+    }
+    if (all > 255) return false;
     out_ = out;
-    return LoadCode::Complete;
+    p += taken;
+    return true;
   }
 
   LoadCode badValue(const char* start) {
@@ -216,17 +342,18 @@ class DataLineReader {
     return fail(LoadCode::ScriptBadValue, start, quotedToken(start, text_.end()) + " is not a number");
   }
 
-  // More memory for the values, double what there is, up to the limit.
-  LoadCode grow(const char* at) {
+  // Memory for at least `count` more values: double what there is, up to
+  // the limit.
+  LoadCode grow(const char* at, std::size_t count) {
     const std::size_t held = pixels_.capacity();
-    if (held >= maxPixels_) {
+    const std::size_t used = static_cast<std::size_t>(out_ - pixels_.bytes());
+    if (held >= maxPixels_ || (used + count + 3) / 4 > maxPixels_) {
       return fail(LoadCode::TooLarge, at, "more pixels than the limit of " +
                                               std::to_string(facts_.maxPixels) + " pixels");
     }
     const std::size_t width = static_cast<std::size_t>(head_.width);
-    std::size_t wanted = std::max(held * 2, kFirstPixels);
+    std::size_t wanted = std::max({held * 2, kFirstPixels, (used + count + 3) / 4});
     wanted = std::min<std::uint64_t>((wanted + width - 1) / width * width, maxPixels_);
-    const std::size_t used = static_cast<std::size_t>(out_ - pixels_.bytes());
     pixels_.growTo(wanted);
     out_ = pixels_.bytes() + used;
     outEnd_ = pixels_.bytes() + wanted * 4;
