@@ -1,0 +1,31 @@
+// The preview: a PNG picture of exactly what a script holds, written beside
+// it, so that a player sees what the game will draw before copying it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "picture.h"
+
+namespace pixelvane {
+
+// The name of the preview of the script `script`: "NAME.cfg" gives
+// "NAME.preview.png" in the same folder; a name without ".cfg" gets
+// ".preview.png" added.
+std::filesystem::path previewNameFor(const std::filesystem::path& script);
+
+struct PreviewFileResult {
+  bool written = false;  // the preview is complete under its name
+  std::string problem;   // why it was not written, in words; empty when it was
+};
+
+// Writes the preview of `picture`, the picture a script was written from,
+// to `target`: red, green and blue as the script has them; alpha as the
+// script's when `drawAlpha` (the script has the alpha line), opaque
+// otherwise, as the game draws it. Written the safe way, into a temporary
+// file that is flushed and moved over the target when complete; on failure
+// the target is untouched.
+PreviewFileResult writePreviewFile(const Picture& picture, bool drawAlpha,
+                                   const std::filesystem::path& target);
+
+}  // namespace pixelvane

@@ -1,0 +1,23 @@
+// PNG encoding with the system's codec: libspng on Linux, the Windows
+// Imaging Component on Windows. One half is built for each system.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "picture.h"
+
+namespace pixelvane::preview_detail {
+
+// Receives the PNG file's bytes in order; false when they could not be kept,
+// which ends the encoding.
+using PngSink = std::function<bool(const char* data, std::size_t size)>;
+
+// Encodes `picture` as an 8-bit PNG: RGBA with its alpha when `withAlpha`,
+// RGB otherwise. False, with the codec's words in `problem` where it gave
+// any, when the encoding failed or the sink refused bytes.
+bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink,
+               std::string& problem);
+
+}  // namespace pixelvane::preview_detail

@@ -1,0 +1,38 @@
+#include "preview_file.h"
+
+#include "atomic_file.h"
+#include "png_encoder.h"
+
+namespace pixelvane {
+
+std::filesystem::path previewNameFor(const std::filesystem::path& script) {
+  std::filesystem::path name = script;
+  if (name.extension() == ".cfg") name.replace_extension();
+  name += ".preview.png";
+  return name;
+}
+
+PreviewFileResult writePreviewFile(const Picture& picture, bool drawAlpha,
+                                   const std::filesystem::path& target) {
+  PreviewFileResult result;
+  AtomicFile file(target);
+  if (!file.create()) {
+    result.problem = file.problem();
+    return result;
+  }
+  std::string codecProblem;
+  const bool encoded = preview_detail::encodePng(
+      picture, drawAlpha,
+      [&file](const char* data, std::size_t size) { return file.write(data, size); },
+      codecProblem);
+  if (encoded && file.commit()) {
+    result.written = true;
+    return result;
+  }
+  // A refused write is the file's to tell; otherwise the codec's.
+  result.problem = !file.problem().empty() ? file.problem() : codecProblem;
+  if (result.problem.empty()) result.problem = "the PNG could not be encoded";
+  return result;
+}
+
+}  // namespace pixelvane
