@@ -1,5 +1,6 @@
 // Standard output and standard error on POSIX systems: file descriptors 1
 // and 2, written as bytes; terminals take colours as escape sequences.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,17 @@ int descriptorOf(StandardStream stream) {
 }  // namespace
 
 bool isTerminal(StandardStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
+
+std::optional<int> terminalColumns(StandardStream stream) {
+  winsize size{};
+  if (!isTerminal(stream) || ::ioctl(descriptorOf(stream), TIOCGWINSZ, &size) != 0 ||
+      size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return static_cast<int>(size.ws_col);
+}
+
+bool enableColourSequences(StandardStream) { return true; }
 
 std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
                                                      std::string_view bytes) {

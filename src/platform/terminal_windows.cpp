@@ -65,6 +65,23 @@ bool isConsole(HANDLE handle) {
 
 bool isTerminal(StandardStream stream) { return isConsole(handleOf(stream)); }
 
+std::optional<int> terminalColumns(StandardStream stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(handleOf(stream), &info)) return std::nullopt;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns < 1) return std::nullopt;
+  return columns;
+}
+
+bool enableColourSequences(StandardStream stream) {
+  const HANDLE handle = handleOf(stream);
+  DWORD mode = 0;
+  if (!isHandle(handle) || !GetConsoleMode(handle, &mode)) return true;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  // Consoles before Windows 10 refuse the flag.
+  return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
   const HANDLE out = handleOf(stream);
   if (utf8.empty() || !isHandle(out)) return std::nullopt;

@@ -31,6 +31,17 @@ std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::stri
 // on every system (no LF to CR LF translation). Returns as writeToStream.
 std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes);
 
+// The width in character cells of the terminal or console the stream shows
+// on; nothing when the stream is no terminal or the width is not told.
+std::optional<int> terminalColumns(StandardStream stream);
+
+// Makes the terminal take colour escape sequences (24-bit colours among
+// them) written with the text of the stream: POSIX terminals always do; a
+// Windows console has its virtual terminal processing turned on. False where
+// the console cannot take them (Windows before Windows 10). A stream that is
+// no terminal takes the bytes as they are: true.
+bool enableColourSequences(StandardStream stream);
+
 // How this system's terminals take colours: escape sequences written with
 // the text (POSIX terminals), or character attributes set on the console
 // beside it (Windows).
