@@ -4,9 +4,11 @@
 // the dialogue the same pictures behind a few typed sessions. Each bitmap
 // seed ends with the byte that tells the reader's target how to feed it.
 //
-// PNG files of every kind seed the PNG reader's target.
+// PNG files of every kind seed the PNG reader's target, and image scripts in
+// every form of the data line, whole and broken, the script reader's.
 //
 // Usage: make_seeds <bitmap corpus folder> <dialogue corpus folder> <png corpus folder>
+//                   <script corpus folder>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -200,18 +202,45 @@ std::vector<std::pair<std::string, Bytes>> pngs() {
 
 void save(const fs::path& path, const Bytes& bytes) { testbmp::writeFile(path, bytes); }
 
+const char* const kCredit =
+    "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"";
+
+// Scripts as the writer makes them and as people might edit them: the three
+// forms of the data line, LF and CR LF, other blanks; and broken ones.
+std::vector<std::pair<std::string, std::string>> scripts() {
+  const std::string credit = kCredit;
+  return {
+      {"plain", credit + "\nimgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"},
+      {"alpha-crlf", credit + "\r\nimgwidth = 1\r\ndrawalpha = 1\r\nimgdata = [  1 2 3 4 5 6 7 8 ]"},
+      {"concat", "imgwidth = 1\ndrawalpha = 1\nimgdata = (concat [  1 2 3 4 ] [  5 6 7 8 ])"},
+      {"nested",
+       "imgwidth = 2\ndrawalpha = 1\nimgdata = (concat (concat [  1 2 3 4 ] [  5 6 7 8 ]) "
+       "(concat [  9 10 11 12 ] [  13 14 15 16 ]))"},
+      {"blanks", "echo x\nimgwidth\t=\t3 \nimgdata=[\t0 0 0 0  9 9 9 9\t255 255 255 0]\n\n"},
+      {"over-255", "imgwidth = 1\nimgdata = [  1 2 300 4 ]"},
+      {"count", "imgwidth = 2\nimgdata = [  1 2 3 4 ]"},
+      {"cut", "imgwidth = 1\nimgdata = (concat [  1 2 3 4 ] [  5 6"},
+      {"unknown", "imgwidth = 1\nimgheight = 1\nimgdata = [  1 2 3 4 ]"},
+  };
+}
+
 }  // namespace
 }  // namespace pixelvane
 
 int main(int argc, char** argv) {
   using namespace pixelvane;
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <bitmap corpus> <dialogue corpus> <png corpus>\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr,
+                 "usage: %s <bitmap corpus> <dialogue corpus> <png corpus> <script corpus>\n",
+                 argv[0]);
     return 2;
   }
   const fs::path bitmapDir = argv[1];
   const fs::path dialogueDir = argv[2];
   const fs::path pngDir = argv[3];
+  const fs::path scriptDir = argv[4];
+  fs::create_directories(scriptDir);
+  for (const auto& [name, text] : scripts()) save(scriptDir / name, Bytes(text.begin(), text.end()));
   fs::create_directories(bitmapDir);
   fs::create_directories(dialogueDir);
   fs::create_directories(pngDir);

@@ -23,14 +23,15 @@ regressions="$PWD/fuzz/regressions"
 bin="$root/fuzz"
 rm -rf "$root/seeds" "$root/findings" "$root/tmp"
 mkdir -p "$root/findings" "$root/tmp" "$root/corpus/bitmap_reader" "$root/corpus/dialogue" \
-  "$root/corpus/png_reader"
-"$bin/make_seeds" "$root/seeds/bitmap_reader" "$root/seeds/dialogue" "$root/seeds/png_reader"
+  "$root/corpus/png_reader" "$root/corpus/script_reader"
+"$bin/make_seeds" "$root/seeds/bitmap_reader" "$root/seeds/dialogue" "$root/seeds/png_reader" \
+  "$root/seeds/script_reader"
 
 parallel=()
 ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
 
 status=0
-for target in bitmap_reader png_reader dialogue; do
+for target in bitmap_reader png_reader script_reader dialogue; do
   echo "== Fuzzing $target for ${seconds} s"
   log="$root/findings/$target.log"
   # The dialogue target works in a folder of its own under TMPDIR; pointing

@@ -1,0 +1,121 @@
+// Feeds arbitrary bytes to the image script reader and checks what every
+// script load must give: the whole picture, or a refusal with the start-up
+// picture and one "Script error: " line that names a line and a byte, never
+// a part; the same result, pixel for pixel, when the bytes come again
+// through a stream that cannot seek, a few bytes at a time, without
+// diagnostics; and for a picture read, its script written by the program's
+// writer and read once more gives the same picture again.
+//
+// An input that does not start like a script gets "imgwidth = " in front,
+// so that every input reaches the reader past its signature.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "forward_reader.h"
+#include "script_reader.h"
+#include "script_writer.h"
+#include "unseekable_stream.h"
+
+namespace pixelvane {
+namespace {
+
+[[noreturn]] void broken(const char* what) {
+  std::fputs(what, stderr);
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
+// Smaller than the default limit, so that a long data line cannot make each
+// input slow; the unit tests read large scripts.
+constexpr LoadOptions kOptions{std::uint64_t{1} << 16};
+
+LoadResult read(const std::string& bytes, const LoadOptions& options, bool piped) {
+  if (piped) {
+    UnseekableBuffer buffer(bytes);
+    std::istream in(&buffer);
+    ForwardReader source(in);
+    return readImageScript(source, options);
+  }
+  std::istringstream in(bytes);
+  ForwardReader source(in);
+  return readImageScript(source, options);
+}
+
+std::uint64_t digest(const Picture& picture) {
+  std::uint64_t sum = static_cast<std::uint64_t>(picture.width()) << 32 |
+                      static_cast<std::uint64_t>(picture.height());
+  for (int j = 0; j < picture.height(); ++j) {
+    for (const Pixel& p : picture.row(j)) {
+      sum = sum * 1099511628211ULL +
+            (std::uint64_t{p.red} | std::uint64_t{p.green} << 8 | std::uint64_t{p.blue} << 16 |
+             std::uint64_t{p.alpha} << 24);
+    }
+  }
+  return sum;
+}
+
+class NoProgress final : public PassProgress {
+ public:
+  void startRow(int, int, std::size_t) override {}
+};
+
+std::string scriptOf(const Picture& picture) {
+  std::string text;
+  BufferedWriter writer(
+      [&text](const char* data, std::size_t size) {
+        text.append(data, size);
+        return true;
+      },
+      std::size_t{1} << 12);
+  NoProgress progress;
+  writeImageScript(picture, writer, progress, "\n");
+  writer.flush();
+  return text;
+}
+
+}  // namespace
+}  // namespace pixelvane
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pixelvane;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t head = std::min(bytes.size(), kScriptSignatureBytes);
+  if (!startsImageScript({reinterpret_cast<const std::uint8_t*>(bytes.data()), head})) {
+    bytes.insert(0, "imgwidth = ");
+  }
+
+  const LoadResult loaded = read(bytes, kOptions, false);
+  const std::string& text = loaded.diagnostic;
+  if (loaded.code == LoadCode::Truncated) broken("a partial script picture");
+  if (loaded.code == LoadCode::Complete && !text.empty()) broken("diagnostic for a whole load");
+  if (loaded.code != LoadCode::Complete) {
+    if (text.rfind("Script error: line ", 0) != 0) broken("refusal without its place");
+    if (text.find(", byte ") == std::string::npos) broken("refusal without its byte");
+    if (text.find('\n') + 1 != text.size()) broken("diagnostic is not one whole line");
+    if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
+        !(loaded.picture.pixel(0, 0) == Pixel{})) {
+      broken("refusal with a picture other than the start-up one");
+    }
+  }
+  const std::uint64_t pixels = static_cast<std::uint64_t>(loaded.picture.width()) *
+                               static_cast<std::uint64_t>(loaded.picture.height());
+  if (pixels > kOptions.maxPixels) broken("picture larger than the limit");
+
+  LoadOptions quiet = kOptions;
+  quiet.diagnose = false;
+  const LoadResult again = read(bytes, quiet, true);
+  if (again.code != loaded.code) broken("the same bytes through a pipe give another result");
+  if (!again.diagnostic.empty()) broken("diagnostic made while diagnostics are off");
+  if (digest(again.picture) != digest(loaded.picture)) broken("second read gives other pixels");
+
+  if (loaded.code == LoadCode::Complete) {
+    const LoadResult back = read(scriptOf(loaded.picture), kOptions, false);
+    if (back.code != LoadCode::Complete) broken("the written script of a picture read is refused");
+    if (digest(back.picture) != digest(loaded.picture)) broken("written and read back, other pixels");
+  }
+  return 0;
+}
