@@ -22,7 +22,7 @@ constexpr int kMaxNesting = 8;
 constexpr int kMaxConcatItems = 25;
 
 // The first memory for the values, in pixels; it doubles while it fills.
-constexpr std::size_t kFirstPixels = std::size_t{1} << 16;
+constexpr std::size_t kFirstPixels = std::size_t{1} << 12;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isSpace(char c) { return isBlank(c) || c == '\r' || c == '\n'; }

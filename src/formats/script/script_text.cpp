@@ -1,6 +1,8 @@
 #include "script_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pixelvane::script_detail {
 
@@ -13,7 +15,9 @@ constexpr std::size_t kPadding = 16;
 }  // namespace
 
 ScriptText::ScriptText(ForwardReader& source)
-    : source_(source), window_(new char[kWindow + kPadding]()) {}
+    : source_(source), window_(new char[kFirstWindow + kPadding]) {
+  std::memset(window_.get(), 0, kFirstWindow + kPadding);
+}
 
 bool ScriptText::fill() {
   if (ended_) return false;
@@ -23,11 +27,21 @@ bool ScriptText::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == kWindow) return false;
-  const std::size_t want = kWindow - end_;
+  if (end_ == size_ && size_ == kWindow) return false;
+  if ((end_ == size_ || filledWindow_) && size_ < kWindow) {
+    // The text has filled the window: twice the room for what follows.
+    const std::size_t grown = std::min(2 * size_, kWindow);
+    std::unique_ptr<char[]> window(new char[grown + kPadding]);
+    std::memcpy(window.get(), window_.get(), end_);
+    std::memset(window.get() + end_, 0, grown + kPadding - end_);
+    window_ = std::move(window);
+    size_ = grown;
+  }
+  const std::size_t want = size_ - end_;
   const std::size_t got =
       source_.read(reinterpret_cast<std::uint8_t*>(window_.get() + end_), want);
   end_ += got;
+  filledWindow_ = got == want;
   if (got < want) {
     ended_ = true;
     window_[end_] = '\0';

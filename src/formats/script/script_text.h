@@ -12,8 +12,10 @@ namespace pixelvane::script_detail {
 
 class ScriptText {
  public:
-  // The most bytes held at once.
+  // The most bytes held at once. The window starts smaller and doubles
+  // while the text fills it, so that a short script takes little memory.
   static constexpr std::size_t kWindow = std::size_t{1} << 20;
+  static constexpr std::size_t kFirstWindow = std::size_t{1} << 14;
 
   explicit ScriptText(ForwardReader& source);
 
@@ -33,6 +35,7 @@ class ScriptText {
   void fillTo(std::size_t count);
 
   bool ended() const { return ended_; }
+  // The window at its largest, and all of it not yet taken.
   bool full() const { return begin_ == 0 && end_ == kWindow; }
 
   // The file offset of a byte in the window.
@@ -43,10 +46,12 @@ class ScriptText {
  private:
   ForwardReader& source_;
   std::unique_ptr<char[]> window_;
+  std::size_t size_ = kFirstWindow;  // the window's bytes, without its padding
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t windowOffset_ = 0;  // of window_[0]
   bool ended_ = false;
+  bool filledWindow_ = false;  // the last read filled the window: more text may follow
 };
 
 }  // namespace pixelvane::script_detail
