@@ -22,8 +22,10 @@
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
 #include "picture_preparation.h"
+#include "preview_file.h"
 #include "script_names.h"
 #include "script_writer.h"
+#include "show_terminal.h"
 #include "standard_input_conversion.h"
 #include "terminal.h"
 
@@ -53,6 +55,15 @@ struct Job {
   std::string name;        // as shown in messages
   std::string scriptName;  // as shown in messages
   FirstLook look;          // made once, before the run
+  fs::path preview;         // with --preview: where its preview goes
+  std::string previewName;  // as shown in messages
+  bool previewOnly = false;  // an image script given with --preview: its preview alone
+};
+
+// What the options ask for beside each script.
+struct Extras {
+  bool preview = false;
+  std::optional<int> showColumns;  // with --show: the cells a line of the drawing may take
 };
 
 // What became of one picture: its lines, ready to be written in turn.
@@ -61,6 +72,7 @@ struct Outcome {
   bool converted = false;
   std::string warning;  // for standard error, before the line
   std::string line;     // for standard output when converted, standard error otherwise
+  std::string drawing;  // with --show: the picture for standard output, under the line
 };
 
 // The one look at a picture before the run; the load in the run opens it
@@ -76,6 +88,16 @@ FirstLook lookAt(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return {"cannot open it for reading"};
   return {{}, announcedPixels(in)};
+}
+
+// Whether the regular file at `path` is an image script; with --preview
+// such a picture gets its preview alone.
+bool isImageScript(const fs::path& path) {
+  if (!namesAFile(path)) return false;
+  std::error_code error;
+  if (!fs::is_regular_file(fs::status(path, error)) || error) return false;
+  std::ifstream in(path, std::ios::binary);
+  return in.is_open() && holdsImageScript(in);
 }
 
 // The script's length on the disk, when it can be told.
@@ -110,9 +132,10 @@ std::string notConverted(const Job& job, const std::string& reason) {
   return failureLine(job.name, reason);
 }
 
-// Loads the picture, sizes it and writes its script, filling in `outcome`
-// as it goes.
-void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress, Outcome& outcome) {
+// Loads the picture, sizes it and writes its script and preview, filling
+// in `outcome` as it goes.
+void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
+                 PassProgress& progress, Outcome& outcome) {
   if (!job.look.problem.empty()) {
     outcome.line = notConverted(job, job.look.problem);
     return;
@@ -131,23 +154,48 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   }
   if (!prepared.diagnostic.empty()) outcome.warning = warningLine(job.name, prepared.diagnostic);
   const Picture& picture = loaded.picture;
-  const ScriptFileResult result =
-      writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
-  if (!result.written) {
-    outcome.line = notConverted(job, "cannot write " + job.scriptName +
-                                         (result.problem.empty() ? "" : ": " + result.problem));
-    return;
+  bool drawAlpha = false;
+  std::string written;  // the files named in the line
+  std::optional<std::uint64_t> bytes;
+  if (!job.previewOnly) {
+    const ScriptFileResult result =
+        writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
+    if (!result.written) {
+      outcome.line = notConverted(job, "cannot write " + job.scriptName +
+                                           (result.problem.empty() ? "" : ": " + result.problem));
+      return;
+    }
+    drawAlpha = result.drawAlpha;
+    written = job.scriptName;
+    bytes = scriptLength(job.script);
   }
-  outcome.line = job.name + " -> " + job.scriptName + ": " +
-                 preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
+  if (extras.preview) {
+    const PreviewFileResult result = writePreviewFile(picture, job.preview);
+    if (!result.written) {
+      // The script, written whole, stays.
+      outcome.line = messageLine(job.name + ": preview not written: cannot write " +
+                                 job.previewName +
+                                 (result.problem.empty() ? "" : ": " + result.problem));
+      return;
+    }
+    if (job.previewOnly) {
+      drawAlpha = scriptHasAlpha(picture);
+      bytes = scriptLength(job.preview);
+    }
+    written += (written.empty() ? "" : ", ") + job.previewName;
+  }
+  outcome.line =
+      job.name + " -> " + written + ": " + preparedSummary(prepared, picture, bytes) + "\n";
+  if (extras.showColumns) outcome.drawing = halfBlockPicture(picture, drawAlpha, *extras.showColumns);
   outcome.converted = true;
 }
 
-Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_t>& pixelsDone) {
+Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
+                std::atomic<std::uint64_t>& pixelsDone) {
   Outcome outcome;
   SharedPixelCount progress(pixelsDone);
   try {
-    convertInto(job, scaling, progress, outcome);
+    convertInto(job, scaling, extras, progress, outcome);
   } catch (const std::bad_alloc&) {
     outcome.line = notConverted(job, "not enough memory");
   } catch (const std::exception& error) {
@@ -173,15 +221,18 @@ unsigned threadCount(unsigned asked, std::size_t pictures) {
 // The work shared by the converting threads and the thread that reports.
 class Run {
  public:
-  Run(std::vector<Job> pictures, Scaling scaling)
-      : pictures_(std::move(pictures)), scaling_(scaling), outcomes_(pictures_.size()) {}
+  Run(std::vector<Job> pictures, Scaling scaling, Extras extras)
+      : pictures_(std::move(pictures)),
+        scaling_(scaling),
+        extras_(extras),
+        outcomes_(pictures_.size()) {}
 
   // Converts pictures until none is left.
   void work() {
     for (;;) {
       const std::size_t n = next_.fetch_add(1);
       if (n >= pictures_.size()) return;
-      Outcome outcome = convert(pictures_[n], scaling_, pixelsDone_);
+      Outcome outcome = convert(pictures_[n], scaling_, extras_, pixelsDone_);
       const std::lock_guard lock(mutex_);
       outcomes_[n] = std::move(outcome);
       ++finished_;
@@ -223,6 +274,8 @@ class Run {
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
         if (outcome.converted) {
           if (showConverted) output.write(outcome.line);
+          // Asked for by name, the drawing comes even without the line.
+          if (!outcome.drawing.empty()) output.write(outcome.drawing);
         } else {
           writeToStream(StandardStream::error, outcome.line);
         }
@@ -252,6 +305,7 @@ class Run {
 
   std::vector<Job> pictures_;
   Scaling scaling_;
+  Extras extras_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::uint64_t> pixelsDone_{0};
   std::mutex mutex_;
@@ -274,28 +328,51 @@ int runBatch(const BatchOptions& options) {
 
   std::vector<Job> pictures;
   std::vector<fs::path> picturePaths;
-  std::vector<fs::path> scriptPaths;
+  std::vector<RunOutput> outputs;
   for (const std::string& given : options.pictures) {
     const fs::path path = pathFromArgument(given);
     const fs::path script = scriptPathFor(path, outputDir);
-    pictures.push_back({path, script, given, displayName(script), {}});
+    Job job{path, script, given, displayName(script), {}, {}, {}, false};
+    const std::size_t n = pictures.size();
+    if (options.preview) {
+      job.preview = previewNameFor(script);
+      job.previewName = displayName(job.preview);
+      job.previewOnly = isImageScript(path);
+    }
+    if (!job.previewOnly) outputs.push_back({script, n, OutputKind::script});
+    if (options.preview) outputs.push_back({job.preview, n, OutputKind::preview});
+    pictures.push_back(std::move(job));
     picturePaths.push_back(path);
-    scriptPaths.push_back(script);
   }
-  if (const auto clash = findNameClash(picturePaths, scriptPaths)) {
+  if (const auto clash = findNameClash(picturePaths, outputs)) {
     const Job& first = pictures[clash->first];
     const Job& second = pictures[clash->second];
+    const bool ofPreview = clash->kind == OutputKind::preview;
     if (clash->replacesPicture) {
-      return refuse("the script of '" + first.name + "' would replace the picture '" + second.name +
-                    "'; nothing was converted");
+      return refuse(std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
+                    "' would replace the picture '" + second.name + "'; nothing was converted");
     }
     return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
-                  first.scriptName + "'; nothing was converted");
+                  (ofPreview ? first.previewName : first.scriptName) +
+                  "'; nothing was converted");
   }
   for (Job& picture : pictures) picture.look = lookAt(picture.path);
 
+  Extras extras;
+  extras.preview = options.preview;
+  if (options.show) {
+    const ShowTerminal terminal = prepareShowTerminal();
+    if (terminal.available) {
+      extras.showColumns = terminal.columns;
+    } else {
+      writeToStream(StandardStream::error,
+                    messageLine("warning: --show needs a console that takes colour sequences "
+                                "(Windows 10 or later); the pictures are not drawn"));
+    }
+  }
+
   const unsigned threads = threadCount(options.jobs, pictures.size());
-  Run run(std::move(pictures), {options.size, options.filter});
+  Run run(std::move(pictures), {options.size, options.filter}, extras);
   std::vector<std::thread> workers;
   for (unsigned n = 0; n < threads; ++n) {
     try {

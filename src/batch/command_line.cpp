@@ -16,8 +16,9 @@ constexpr std::string_view kUsage =
     "its extension (maps/pic.bmp gives maps/pic.cfg). An existing script of that\n"
     "name is replaced. Started without arguments, pixelvane asks for one picture\n"
     "after another instead.\n"
+    "A PICTURE may also be an image script: it is read back as the picture it holds.\n"
     "A PICTURE of \"-\" is read from standard input, and its script is written to\n"
-    "standard output; it must be the only PICTURE, without -o.\n"
+    "standard output; it must be the only PICTURE, without -o, --preview or --show.\n"
     "\n"
     "Options:\n"
     "  -o, --output-dir DIR  write the scripts into DIR, which must exist\n"
@@ -29,6 +30,11 @@ constexpr std::string_view kUsage =
     "                        photos)\n"
     "  -q, --quiet           leave out the lines of converted pictures and the\n"
     "                        progress; failures are still reported\n"
+    "      --preview         also write NAME.preview.png beside each NAME.cfg: the\n"
+    "                        picture the script holds; for a PICTURE that is a\n"
+    "                        script, only its preview is written\n"
+    "      --show            draw each picture, as the script holds it, on the\n"
+    "                        terminal under its line\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "      --                take every later argument as a picture\n"
@@ -70,11 +76,26 @@ std::string standardInputProblem(const BatchOptions& options) {
   if (!options.outputDir.empty()) {
     return "option '-o' does not apply to '-': its script goes to standard output";
   }
+  if (options.preview) {
+    return "option '--preview' does not apply to '-': its script goes to standard output";
+  }
+  if (options.show) {
+    return "option '--show' does not apply to '-': its script goes to standard output";
+  }
   return {};
 }
 
 // What one argument is, before any value is read.
-enum class ArgumentKind { picture, endOfOptions, help, version, quiet, optionWithValue };
+enum class ArgumentKind {
+  picture,
+  endOfOptions,
+  help,
+  version,
+  quiet,
+  preview,
+  show,
+  optionWithValue
+};
 
 ArgumentKind kindOf(const std::string& argument, bool optionsEnded) {
   if (optionsEnded || argument.size() < 2 || argument.front() != '-') return ArgumentKind::picture;
@@ -82,6 +103,8 @@ ArgumentKind kindOf(const std::string& argument, bool optionsEnded) {
   if (argument == "-h" || argument == "--help") return ArgumentKind::help;
   if (argument == "--version") return ArgumentKind::version;
   if (argument == "-q" || argument == "--quiet") return ArgumentKind::quiet;
+  if (argument == "--preview") return ArgumentKind::preview;
+  if (argument == "--show") return ArgumentKind::show;
   return ArgumentKind::optionWithValue;
 }
 
@@ -203,6 +226,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return result;
       case ArgumentKind::quiet:
         result.options.quiet = true;
+        break;
+      case ArgumentKind::preview:
+        result.options.preview = true;
+        break;
+      case ArgumentKind::show:
+        result.options.show = true;
         break;
       case ArgumentKind::optionWithValue:
         if (std::string problem = readOption(arguments, n, result.options); !problem.empty()) {

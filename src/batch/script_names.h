@@ -15,13 +15,25 @@ namespace pixelvane {
 std::filesystem::path scriptPathFor(const std::filesystem::path& picture,
                                     const std::filesystem::path& outputDir);
 
+// The kinds of file a run writes for a picture.
+enum class OutputKind { script, preview };
+
+// A file a run would write, for the picture at `picture`.
+struct RunOutput {
+  std::filesystem::path path;
+  std::size_t picture;
+  OutputKind kind = OutputKind::script;
+};
+
 // Two pictures of a run whose files would collide.
 struct NameClash {
-  std::size_t first;   // the picture whose script it is
+  std::size_t first;   // the picture whose file it is
   std::size_t second;  // the other picture
-  // True when `first`'s script would be the picture `second` itself, false
-  // when both pictures would write the same script.
+  // True when `first`'s file would be the picture `second` itself, false
+  // when both pictures would write the same file.
   bool replacesPicture;
+  OutputKind kind = OutputKind::script;  // the kind of `first`'s file
+  std::filesystem::path path;            // the file both would write, or the picture
 };
 
 // The first collision in the order the pictures were given: a script that
@@ -30,5 +42,11 @@ struct NameClash {
 // names that differ only in case collide.
 std::optional<NameClash> findNameClash(const std::vector<std::filesystem::path>& pictures,
                                        const std::vector<std::filesystem::path>& scripts);
+
+// The same for every file of the run, scripts and previews alike, in the
+// order of `outputs`: a file that another picture's file would also be, or
+// that is one of the pictures.
+std::optional<NameClash> findNameClash(const std::vector<std::filesystem::path>& pictures,
+                                       const std::vector<RunOutput>& outputs);
 
 }  // namespace pixelvane

@@ -1,6 +1,8 @@
 #include "dialogue.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 
 #include "banner.h"
@@ -73,6 +75,14 @@ std::string writeFailureLine(const std::string& scriptName, const ScriptFileResu
   return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.problem;
 }
 
+// Whether the script's name is the picture's own file: the same name, or a
+// link to the same file. Writing the script there would lose the picture.
+bool isThePicture(const std::filesystem::path& script, const std::filesystem::path& picture) {
+  if (sameFileKey(script) == sameFileKey(picture)) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(script, picture, error) && !error;
+}
+
 }  // namespace
 
 void runDialogue(const DialogueIo& io) {
@@ -112,6 +122,14 @@ void runDialogue(const DialogueIo& io) {
     pause(io, 500);
 
     const std::string scriptName = scriptNameFor(scriptAnswer);
+    // A script read as the picture is never written over itself.
+    if (isThePicture(pathFromTyped(scriptName), *search.found)) {
+      reportFailure(console, "Failed to write file!\n\n",
+                    '"' + shown(displayName(pathFromTyped(scriptName))) +
+                        "\": it is the picture being converted; give the script another name");
+      pause(io, 250);
+      continue;
+    }
     const ScriptFileResult written = convertAndWrite(io, loaded.picture, scriptName);
 
     pause(io, 500);

@@ -8,20 +8,23 @@
 #include "bmp_reader.h"
 #include "forward_reader.h"
 #include "png_reader.h"
+#include "script_reader.h"
 
 namespace pixelvane {
 
 namespace {
 
 // The formats the first bytes of a file can name.
-enum class Format { Bmp, Png, Unknown };
+enum class Format { Bmp, Png, Script, Unknown };
 
 // The longest signature of any format.
-constexpr std::size_t kSignatureBytes = std::max(kBmpSignatureBytes, kPngSignatureBytes);
+constexpr std::size_t kSignatureBytes =
+    std::max({kBmpSignatureBytes, kPngSignatureBytes, kScriptSignatureBytes});
 
 Format formatOf(std::span<const std::uint8_t> head) {
   if (startsBitmap(head)) return Format::Bmp;
   if (startsPng(head)) return Format::Png;
+  if (startsImageScript(head)) return Format::Script;
   return Format::Unknown;
 }
 
@@ -43,6 +46,8 @@ LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
       return readBmp(source, options);
     case Format::Png:
       return readPng(source, options);
+    case Format::Script:
+      return readImageScript(source, options);
     case Format::Unknown:
       break;
   }
@@ -58,6 +63,11 @@ LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions&
   return loadPicture(in, options);
 }
 
+bool holdsImageScript(std::istream& in) {
+  ForwardReader source(in);
+  return formatOf(source.peek(kSignatureBytes)) == Format::Script;
+}
+
 std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {
   ForwardReader source(in);
   switch (formatOf(source.peek(kSignatureBytes))) {
@@ -65,6 +75,8 @@ std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {
       return announcedBmpPixels(source, options);
     case Format::Png:
       return announcedPngPixels(source, options);
+    case Format::Script:
+      // A script does not say its height before its last value.
     case Format::Unknown:
       break;
   }

@@ -12,8 +12,15 @@ std::filesystem::path previewNameFor(const std::filesystem::path& script) {
   return name;
 }
 
-PreviewFileResult writePreviewFile(const Picture& picture, bool drawAlpha,
-                                   const std::filesystem::path& target) {
+bool scriptHasAlpha(const Picture& picture) {
+  unsigned any = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (const Pixel& pixel : picture.row(y)) any |= pixel.alpha;
+  }
+  return any != 0;
+}
+
+PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem::path& target) {
   PreviewFileResult result;
   AtomicFile file(target);
   if (!file.create()) {
@@ -22,7 +29,7 @@ PreviewFileResult writePreviewFile(const Picture& picture, bool drawAlpha,
   }
   std::string codecProblem;
   const bool encoded = preview_detail::encodePng(
-      picture, drawAlpha,
+      picture, scriptHasAlpha(picture),
       [&file](const char* data, std::size_t size) { return file.write(data, size); },
       codecProblem);
   if (encoded && file.commit()) {

@@ -18,13 +18,16 @@ namespace pixelvane {
 
 namespace {
 
-Picture noisePicture(int width, int height, unsigned seed) {
+// Noise; every Alpha 0, as in a picture whose script has no alpha line,
+// unless `alpha`.
+Picture noisePicture(int width, int height, unsigned seed, bool alpha = true) {
   Picture picture = *Picture::unfilled(width, height);
   std::mt19937 random(seed);
   for (Pixel& p : picture.pixels()) {
     const auto bits = static_cast<std::uint32_t>(random());
     p = Pixel{static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-              static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+              static_cast<std::uint8_t>(bits >> 16),
+              alpha ? static_cast<std::uint8_t>(bits >> 24) : std::uint8_t{0}};
   }
   return picture;
 }
@@ -40,9 +43,11 @@ TEST_P(PreviewValues, DecodeToTheScriptsValues) {
   const bool drawAlpha = GetParam();
   TempDir dir;
   for (const auto& [width, height] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{300, 7}}) {
-    const Picture picture = noisePicture(width, height, static_cast<unsigned>(width * 31 + height));
+    const Picture picture =
+        noisePicture(width, height, static_cast<unsigned>(width * 31 + height), drawAlpha);
+    ASSERT_EQ(scriptHasAlpha(picture), drawAlpha);
     const auto target = dir.path() / "art.preview.png";
-    const PreviewFileResult result = writePreviewFile(picture, drawAlpha, target);
+    const PreviewFileResult result = writePreviewFile(picture, target);
     ASSERT_TRUE(result.written) << result.problem;
     EXPECT_EQ(result.problem, "");
     const std::vector<unsigned char> bytes = fileBytes(target);
@@ -55,10 +60,9 @@ TEST_P(PreviewValues, DecodeToTheScriptsValues) {
     ASSERT_EQ(loaded.picture.height(), height);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        Pixel expected = picture.pixel(x, y);
-        // The reader gives a picture without an alpha channel Alpha 0.
-        if (!drawAlpha) expected.alpha = 0;
-        ASSERT_EQ(loaded.picture.pixel(x, y), expected) << x << ", " << y;
+        // Without the alpha line the PNG has no alpha channel, which the
+        // reader reads as Alpha 0, as the picture has it.
+        ASSERT_EQ(loaded.picture.pixel(x, y), picture.pixel(x, y)) << x << ", " << y;
       }
     }
   }
@@ -77,7 +81,7 @@ TEST(PreviewName, StandsBesideTheScript) {
 TEST(PreviewFailure, AMissingFolderGivesAReasonAndNoFile) {
   TempDir dir;
   const auto target = dir.path() / "missing" / "art.preview.png";
-  const PreviewFileResult result = writePreviewFile(noisePicture(2, 2, 1), true, target);
+  const PreviewFileResult result = writePreviewFile(noisePicture(2, 2, 1), target);
   EXPECT_FALSE(result.written);
   EXPECT_NE(result.problem, "");
   EXPECT_FALSE(std::filesystem::exists(target));
@@ -87,7 +91,7 @@ TEST(PreviewFailure, AnExistingFileIsReplacedWhole) {
   TempDir dir;
   const auto target = dir.path() / "art.preview.png";
   std::ofstream(target) << "old";
-  ASSERT_TRUE(writePreviewFile(noisePicture(3, 2, 2), false, target).written);
+  ASSERT_TRUE(writePreviewFile(noisePicture(3, 2, 2, false), target).written);
   EXPECT_EQ(loadPictureFile(target).code, LoadCode::Complete);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),

@@ -23,6 +23,8 @@ struct BatchOptions {
   std::optional<SizeBound> size;           // pictures larger than this are scaled down to fit
   ScaleFilter filter = ScaleFilter::area;  // how they are scaled
   bool quiet = false;                      // no lines for converted pictures, no progress
+  bool preview = false;                    // a PNG of each script beside it
+  bool show = false;                       // each picture drawn on standard output
 };
 
 // The name that stands for standard input: the one picture is read from
@@ -40,10 +42,11 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Options: -o/--output-dir DIR,
-// -j/--jobs N, -s/--size WxH, --filter NAME, -q/--quiet, -h/--help and --version; "--" ends the
+// -j/--jobs N, -s/--size WxH, --filter NAME, -q/--quiet, --preview, --show, -h/--help and
+// --version; "--" ends the
 // options, so that a picture's name may start with "-". An option's value may follow it as the
 // next argument, joined to a short option (-j4) or after "=" (--jobs=4). "-" (standard input)
-// must be the only picture, and -o does not go with it.
+// must be the only picture, and -o, --preview and --show do not go with it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // What --help prints.

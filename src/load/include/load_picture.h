@@ -1,6 +1,7 @@
 // The one way in for every picture file: the first bytes tell its format,
 // and the reader of that format makes the picture: the bitmap reader for
-// "BM", the PNG reader for the PNG signature.
+// "BM", the PNG reader for the PNG signature, the script reader for a file
+// that starts like an image script (an echo line or "imgwidth").
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,12 @@ LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions&
 
 // The pixels a picture's headers announce, read from the start of `in`
 // without decoding anything; 0 when they describe no picture a load would
-// accept. For sizing work before the loads.
+// accept, and for an image script, whose height only its last value tells.
+// For sizing work before the loads.
 std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options = {});
+
+// True when the bytes of `in` start like an image script, which the script
+// reader reads back into its picture.
+bool holdsImageScript(std::istream& in);
 
 }  // namespace pixelvane

@@ -19,13 +19,16 @@ struct PreviewFileResult {
   std::string problem;   // why it was not written, in words; empty when it was
 };
 
-// Writes the preview of `picture`, the picture a script was written from,
-// to `target`: red, green and blue as the script has them; alpha as the
-// script's when `drawAlpha` (the script has the alpha line), opaque
-// otherwise, as the game draws it. Written the safe way, into a temporary
-// file that is flushed and moved over the target when complete; on failure
-// the target is untouched.
-PreviewFileResult writePreviewFile(const Picture& picture, bool drawAlpha,
-                                   const std::filesystem::path& target);
+// Writes the preview of `picture`, the picture a script is written from, to
+// `target`: red, green and blue as the script has them; alpha as the
+// script's when it has the alpha line (any pixel has an Alpha other than 0),
+// opaque otherwise, as the game draws it. Written the safe way, into a
+// temporary file that is flushed and moved over the target when complete;
+// on failure the target is untouched.
+PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem::path& target);
+
+// Whether the script of `picture` has the alpha line: any pixel has an
+// Alpha other than 0.
+bool scriptHasAlpha(const Picture& picture);
 
 }  // namespace pixelvane
