@@ -203,13 +203,45 @@ TEST(ParseCommandLine, QuietAndStandardInput) {
   }
 }
 
+// --preview and --show: flags without a value, which do not go with '-'.
+TEST(ParseCommandLine, PreviewAndShow) {
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+    bool preview;
+    bool show;
+  } cases[] = {
+      {{"a.bmp"}, Action::convert, false, false},
+      {{"--preview", "a.bmp"}, Action::convert, true, false},
+      {{"a.bmp", "--show"}, Action::convert, false, true},
+      {{"--show", "--preview", "-o", "out", "a.cfg"}, Action::convert, true, true},
+      {{"--", "--preview"}, Action::convert, false, false},
+      {{"--preview=yes", "a.bmp"}, Action::usageError, false, false},
+      {{"--preview", "-"}, Action::usageError, false, false},
+      {{"-", "--show"}, Action::usageError, false, false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = parseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.action, c.action) << testing::PrintToString(c.arguments) << parsed.problem;
+    if (c.action != Action::convert) {
+      EXPECT_NE(parsed.problem.find('\''), std::string::npos) << parsed.problem;
+      continue;
+    }
+    EXPECT_EQ(parsed.options.preview, c.preview) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.options.show, c.show) << testing::PrintToString(c.arguments);
+  }
+  EXPECT_EQ(parseCommandLine({"--preview", "-"}).problem,
+            "option '--preview' does not apply to '-': its script goes to standard output");
+}
+
 TEST(Usage, ShowsTheFormAndAnExample) {
   const std::string_view usage = usageText();
   EXPECT_TRUE(usage.starts_with("Usage: pixelvane [OPTIONS] PICTURE...\n"));
   for (const char* option :
        {"--output-dir", "--jobs", "--size WxH", "--filter NAME", "nearest (for pixel art)",
         "area (the", "for drawings and screenshots", "smooth (for", "photos", "-q, --quiet",
-        "standard input", "--help", "--version", "Example:", "Windows bitmap or a PNG"}) {
+        "standard input", "--help", "--version", "Example:", "Windows bitmap or a PNG",
+        "--preview", "NAME.preview.png", "--show", "image script"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }
 }

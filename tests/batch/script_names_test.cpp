@@ -107,3 +107,56 @@ INSTANTIATE_TEST_SUITE_P(Runs, NameClashCheck, testing::ValuesIn(clashCases()),
 }  // namespace
 
 }  // namespace pixelvane
+
+namespace pixelvane {
+
+namespace {
+
+// With previews: a preview may not be a picture of the run, nor another
+// picture's preview or script; a script given as a picture writes its
+// preview alone, so its own name does not clash.
+TEST(PreviewClash, CoversPicturesScriptsAndPreviews) {
+  TempDir dir;
+  const auto outputsOf = [&](const std::vector<std::string>& names, const std::string& scriptOnly) {
+    std::vector<fs::path> pictures;
+    std::vector<RunOutput> outputs;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      pictures.push_back(dir.path() / names[n]);
+      const fs::path script = scriptPathFor(pictures.back(), {});
+      if (names[n] != scriptOnly) outputs.push_back({script, n, OutputKind::script});
+      fs::path preview = script;
+      preview.replace_extension();
+      preview += ".preview.png";
+      outputs.push_back({preview, n, OutputKind::preview});
+    }
+    return findNameClash(pictures, outputs);
+  };
+  EXPECT_FALSE(outputsOf({"a.bmp", "b.png"}, ""));
+  EXPECT_FALSE(outputsOf({"art.cfg"}, "art.cfg"));
+
+  const auto onPicture = outputsOf({"art.png", "art.preview.png"}, "");
+  ASSERT_TRUE(onPicture);
+  EXPECT_EQ(onPicture->first, 0u);
+  EXPECT_EQ(onPicture->second, 1u);
+  EXPECT_TRUE(onPicture->replacesPicture);
+  EXPECT_EQ(onPicture->kind, OutputKind::preview);
+
+  const auto twoPreviews = outputsOf({"art.png", "art.bmp"}, "");
+  ASSERT_TRUE(twoPreviews);
+  EXPECT_FALSE(twoPreviews->replacesPicture);
+  EXPECT_EQ(twoPreviews->kind, OutputKind::script);  // their scripts clash first
+
+  // The script of art.png would be the picture art.cfg, whose preview alone
+  // is written.
+  const auto besideAScript = outputsOf({"art.cfg", "art.png"}, "art.cfg");
+  ASSERT_TRUE(besideAScript);
+  EXPECT_EQ(besideAScript->first, 1u);
+  EXPECT_EQ(besideAScript->second, 0u);
+  EXPECT_TRUE(besideAScript->replacesPicture);
+  EXPECT_EQ(besideAScript->kind, OutputKind::script);
+  EXPECT_EQ(besideAScript->path, dir.path() / "art.cfg");
+}
+
+}  // namespace
+
+}  // namespace pixelvane

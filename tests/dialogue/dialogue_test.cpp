@@ -456,6 +456,30 @@ TEST_F(Dialogue, TheFaultsPictureReplacesAnEarlierScriptWhereNothingStopsIt) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp"}));
 }
 
+// A script typed as the picture opens as one, and converted under another
+// name gives the same script; under its own name it is refused and kept.
+TEST_F(Dialogue, AScriptIsAPictureButNeverWrittenOverItself) {
+  const std::string script =
+      withHostLineBreaks(credit + "imgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]");
+  writeWholeFile(dir / "art.cfg", script);
+  const Session run =
+      converse(at("art.cfg") + "\n" + at("art") + "\n" + at("art.cfg") + "\n" + at("copy") + "\n");
+  const std::string refusal = "{14}\nConverting Image:\t{15}{12}Failed to write file!\n\n{7}\"" +
+                              at("art.cfg") +
+                              "\": it is the picture being converted; give the script another "
+                              "name\n";
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
+                                refusal + expectedFirstPrompt + expectedSecondPrompt +
+                                "{14}\nConverting Image:\t{15}"
+                                "\b\b\b\b\b 100%\b\b\b\b\b 100%"
+                                "{15}\b\b\b\bDone!         \n"
+                                "{14}Writing data to file:\t{15}Done!\n" +
+                                expectedFirstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), script);
+  EXPECT_EQ(readWholeFile(dir / "copy.cfg"), script);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "copy.cfg"}));
+}
+
 TEST_F(Dialogue, TheSameNameTwiceOverwritesTheFirstScript) {
   writeBitmap("one.bmp", redWhite);
   writeBitmap("two.bmp", testbmp::encode({{{9, 8, 7, 0}}}, 24));
