@@ -5,8 +5,9 @@ Pillow, ImageMagick and Netpbm save the same noise picture at every depth,
 header and encoding they offer; the program converts each one, and every
 script is checked against the colours Pillow reads back from the same file.
 Where the program's rules differ from Pillow's reading, the expected script
-follows the program's rules (see expected_script). Exits 77 (skipped) when a
-tool is missing.
+follows the program's rules (see expected_script). Each script, read back as
+a picture on the command line, must give the same script again. Exits 77
+(skipped) when a tool is missing.
 """
 import os
 import random
@@ -16,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
+
+from script_round_trip import round_trip
 
 try:
     from PIL import Image
@@ -237,6 +240,8 @@ def main():
         workers = min(len(cases), 4 * len(os.sched_getaffinity(0)))
         with ThreadPoolExecutor(max_workers=workers) as pool:
             results = list(pool.map(lambda case: check(folder, *case), cases))
+        written = [name for name in names if os.path.exists(os.path.join(folder, name + ".cfg"))]
+        results.append(round_trip(folder, written, LAUNCHER, PROGRAM, program_environment()))
     failures = [failure for result in results for failure in result]
     for failure in failures:
         print("FAIL:", failure)

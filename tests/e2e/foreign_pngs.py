@@ -5,7 +5,8 @@ Pillow and ImageMagick save the same noise picture in every colour type and
 bit depth they offer, interlaced and not, with palette transparency and grey
 and RGB colour keys; two 16-bit files with colour keys are written here. The
 program converts them all on its command line, and every script is checked
-against the pixels Pillow reads back from the same file.
+against the pixels Pillow reads back from the same file. Each script, read
+back as a picture, must give the same script again.
 
 Where the program's rules differ from Pillow's reading, the expected script
 follows the program's rules:
@@ -26,6 +27,8 @@ import subprocess
 import sys
 import tempfile
 import zlib
+
+from script_round_trip import round_trip
 
 try:
     from PIL import Image
@@ -188,6 +191,8 @@ def main():
                 ihdr = chunks(os.path.join(folder, name + ".png"))["IHDR"]
                 failures.append(f"{name} (depth {ihdr[8]}, colour type {ihdr[9]}, "
                                 f"interlace {ihdr[12]}): script differs")
+        written = [name for name in names if os.path.exists(os.path.join(folder, name + ".cfg"))]
+        failures += round_trip(folder, written, LAUNCHER, PROGRAM)
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(names)} foreign PNG files checked, {len(failures)} failures")
