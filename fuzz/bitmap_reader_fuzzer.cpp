@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "fuzz_checks.h"
 #include "load_picture.h"
 #include "unseekable_stream.h"
 
@@ -27,12 +28,6 @@ namespace pixelvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void broken(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 // Reading every pixel of a large picture would make each such input slow;
 // above this many pixels the check reads the edges and the diagonal instead.

@@ -14,16 +14,11 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_checks.h"
 #include "load_picture.h"
 
 namespace pixelvane {
 namespace {
-
-[[noreturn]] void broken(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 // Smaller than the default limit, so that a header announcing a huge
 // picture cannot make each input slow; the unit tests load large ones.
@@ -34,19 +29,6 @@ constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
 LoadResult load(const std::string& bytes, const LoadOptions& options) {
   std::istringstream in(bytes);
   return loadPicture(in, options);
-}
-
-// A checksum of every pixel, which also reads each one.
-std::uint64_t digest(const Picture& picture) {
-  std::uint64_t sum = 0;
-  for (int j = 0; j < picture.height(); ++j) {
-    for (const Pixel& p : picture.row(j)) {
-      sum = sum * 1099511628211ULL +
-            (std::uint64_t{p.red} | std::uint64_t{p.green} << 8 | std::uint64_t{p.blue} << 16 |
-             std::uint64_t{p.alpha} << 24);
-    }
-  }
-  return sum;
 }
 
 }  // namespace

@@ -8,74 +8,20 @@
 //
 // An input that does not start like a script gets "imgwidth = " in front,
 // so that every input reaches the reader past its signature.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
-#include "forward_reader.h"
-#include "script_reader.h"
-#include "script_writer.h"
-#include "unseekable_stream.h"
+#include "fuzz_checks.h"
+#include "script_text_reading.h"
 
 namespace pixelvane {
 namespace {
 
-[[noreturn]] void broken(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
-
 // Smaller than the default limit, so that a long data line cannot make each
 // input slow; the unit tests read large scripts.
 constexpr LoadOptions kOptions{std::uint64_t{1} << 16};
-
-LoadResult read(const std::string& bytes, const LoadOptions& options, bool piped) {
-  if (piped) {
-    UnseekableBuffer buffer(bytes);
-    std::istream in(&buffer);
-    ForwardReader source(in);
-    return readImageScript(source, options);
-  }
-  std::istringstream in(bytes);
-  ForwardReader source(in);
-  return readImageScript(source, options);
-}
-
-std::uint64_t digest(const Picture& picture) {
-  std::uint64_t sum = static_cast<std::uint64_t>(picture.width()) << 32 |
-                      static_cast<std::uint64_t>(picture.height());
-  for (int j = 0; j < picture.height(); ++j) {
-    for (const Pixel& p : picture.row(j)) {
-      sum = sum * 1099511628211ULL +
-            (std::uint64_t{p.red} | std::uint64_t{p.green} << 8 | std::uint64_t{p.blue} << 16 |
-             std::uint64_t{p.alpha} << 24);
-    }
-  }
-  return sum;
-}
-
-class NoProgress final : public PassProgress {
- public:
-  void startRow(int, int, std::size_t) override {}
-};
-
-std::string scriptOf(const Picture& picture) {
-  std::string text;
-  BufferedWriter writer(
-      [&text](const char* data, std::size_t size) {
-        text.append(data, size);
-        return true;
-      },
-      std::size_t{1} << 12);
-  NoProgress progress;
-  writeImageScript(picture, writer, progress, "\n");
-  writer.flush();
-  return text;
-}
 
 }  // namespace
 }  // namespace pixelvane
@@ -88,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.insert(0, "imgwidth = ");
   }
 
-  const LoadResult loaded = read(bytes, kOptions, false);
+  const LoadResult loaded = readScriptText(bytes, kOptions, false);
   const std::string& text = loaded.diagnostic;
   if (loaded.code == LoadCode::Truncated) broken("a partial script picture");
   if (loaded.code == LoadCode::Complete && !text.empty()) broken("diagnostic for a whole load");
@@ -107,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   LoadOptions quiet = kOptions;
   quiet.diagnose = false;
-  const LoadResult again = read(bytes, quiet, true);
+  const LoadResult again = readScriptText(bytes, quiet, true);
   if (again.code != loaded.code) broken("the same bytes through a pipe give another result");
   if (!again.diagnostic.empty()) broken("diagnostic made while diagnostics are off");
   if (digest(again.picture) != digest(loaded.picture)) broken("second read gives other pixels");
 
   if (loaded.code == LoadCode::Complete) {
-    const LoadResult back = read(scriptOf(loaded.picture), kOptions, false);
+    const LoadResult back = readScriptText(writtenScript(loaded.picture), kOptions, false);
     if (back.code != LoadCode::Complete) broken("the written script of a picture read is refused");
     if (digest(back.picture) != digest(loaded.picture)) broken("written and read back, other pixels");
   }

@@ -6,31 +6,17 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "load_picture.h"
+#include "noise_picture.h"
 #include "preview_file.h"
 #include "temp_dir.h"
 
 namespace pixelvane {
 
 namespace {
-
-// Noise; every Alpha 0, as in a picture whose script has no alpha line,
-// unless `alpha`.
-Picture noisePicture(int width, int height, unsigned seed, bool alpha = true) {
-  Picture picture = *Picture::unfilled(width, height);
-  std::mt19937 random(seed);
-  for (Pixel& p : picture.pixels()) {
-    const auto bits = static_cast<std::uint32_t>(random());
-    p = Pixel{static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-              static_cast<std::uint8_t>(bits >> 16),
-              alpha ? static_cast<std::uint8_t>(bits >> 24) : std::uint8_t{0}};
-  }
-  return picture;
-}
 
 std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,7 +67,7 @@ TEST(PreviewName, StandsBesideTheScript) {
 TEST(PreviewFailure, AMissingFolderGivesAReasonAndNoFile) {
   TempDir dir;
   const auto target = dir.path() / "missing" / "art.preview.png";
-  const PreviewFileResult result = writePreviewFile(noisePicture(2, 2, 1), target);
+  const PreviewFileResult result = writePreviewFile(noisePicture(2, 2, 1, true), target);
   EXPECT_FALSE(result.written);
   EXPECT_NE(result.problem, "");
   EXPECT_FALSE(std::filesystem::exists(target));

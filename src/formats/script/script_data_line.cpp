@@ -47,24 +47,16 @@ constexpr std::size_t kStretch = 64;
 // three digits.
 constexpr std::array<std::array<unsigned, 3>, 3> kDigitWeights = {{{1, 0, 0}, {10, 1, 0}, {100, 10, 1}}};
 
-// Eight bytes from `at`, the first in the lowest bits.
-std::uint64_t loadWord(const char* at) {
-  std::uint64_t word = 0;
+// The bytes of a Word from `at`, the first in the lowest bits.
+template <typename Word>
+Word loadWord(const char* at) {
+  Word word = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, at, 8);
+    std::memcpy(&word, at, sizeof word);
   } else {
-    for (std::size_t n = 0; n < 8; ++n) word |= std::uint64_t{static_cast<unsigned char>(at[n])} << (8 * n);
-  }
-  return word;
-}
-
-// Four bytes from `at`, the first in the lowest bits.
-std::uint32_t loadWord32(const char* at) {
-  std::uint32_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, at, 4);
-  } else {
-    for (std::size_t n = 0; n < 4; ++n) word |= std::uint32_t{static_cast<unsigned char>(at[n])} << (8 * n);
+    for (std::size_t n = 0; n < sizeof word; ++n) {
+      word |= static_cast<Word>(static_cast<unsigned char>(at[n])) << (8 * n);
+    }
   }
   return word;
 }
@@ -280,7 +272,7 @@ class DataLineReader {
     std::uint64_t digits = 0;
     std::uint64_t others = 0;  // bytes other than digits that are not spaces
     for (std::size_t n = 0; n < kStretch / 8; ++n) {
-      const std::uint64_t word = loadWord(p + 8 * n);
+      const auto word = loadWord<std::uint64_t>(p + 8 * n);
       const std::uint64_t digitBits = digitBytes(word);
       const std::uint64_t digitMask = (digitBits >> 7) * 0xFF;
       others |= (word ^ (0x20 * kOnes)) & ~digitMask;
@@ -314,7 +306,7 @@ class DataLineReader {
       const unsigned last = lowestBit(ends);
       // The first three characters from the run's start; a space after a
       // shorter run adds 0 as its digit would.
-      const std::uint32_t text = loadWord32(stretch + first);
+      const auto text = loadWord<std::uint32_t>(stretch + first);
       const unsigned hundreds = text & 0xFu;
       const unsigned tens = (text >> 8) & 0xFu;
       const unsigned ones = (text >> 16) & 0xFu;
