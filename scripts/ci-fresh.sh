@@ -142,9 +142,12 @@ first_error() {
     '^[[:space:]]*[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Not Run)\)' \
     'CMake Error' '[Ee]rror:' '^E: ' \
     '(^|[^[:alnum:]])([Ee]rror|ERROR|FAIL|FAILED|[Ff]ailed)([^[:alnum:].]|$)|not found|No such file'; do
-    line=$(grep -m1 -E -- "$pattern" <<<"$output" || true)
+    # CMake gives the message on the line after its "CMake Error at ...".
+    line=$(grep -m1 -A1 -E -- "$pattern" <<<"$output" || true)
+    [[ "$line" == *"CMake Error"* ]] || line=$(head -n 1 <<<"$line")
     if [ -n "$line" ]; then
-      sed -E 's/^[[:space:]]+//' <<<"$line"
+      sed -E 's/^[[:space:]]+//' <<<"$line" | tr '\n' ' ' | sed 's/ $//'
+      echo
       return
     fi
   done
