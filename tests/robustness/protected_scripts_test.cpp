@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -117,7 +117,7 @@ class ProtectedScripts : public testing::Test {
     const passwd* account = ::getpwnam("nobody");
     if (account == nullptr) GTEST_SKIP() << "no user \"nobody\" to run the program as";
     nobody_ = {*setpriv, account->pw_uid, account->pw_gid, tools_ / "pixelvane",
-               tools_ / builtNoPausesLibrary().filename().string()};
+               tools_ / builtNoPausesLibrary().filename()};
     ASSERT_EQ(::chmod(tools_.path().c_str(), 0755), 0);
     for (const auto& [from, to] : {std::pair{builtProgram(), nobody_.program},
                                    std::pair{builtNoPausesLibrary(), nobody_.noPausesLibrary}}) {
