@@ -8,7 +8,8 @@
 #   the tests: Pillow (python3-pil), ImageMagick and Netpbm write the foreign
 #     pictures of the end-to-end tests, strace watches the program flush its
 #     scripts to the disk, setpriv (util-linux) runs the program as another
-#     user, and tmux gives the Wine console test its terminal;
+#     user, and tmux gives the Wine console test and the test of --show their
+#     terminal;
 #   the packaging: groff renders the manual page, dpkg-dev (dpkg-shlibdeps),
 #     file and binutils (readelf) give the Debian package its dependencies;
 #   git, which CI clones the commit under test with.
