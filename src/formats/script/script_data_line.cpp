@@ -43,10 +43,6 @@ constexpr std::string_view kConcat = "(concat";
 // 64-bit mask.
 constexpr std::size_t kStretch = 64;
 
-// The weights of the first three characters of a run of one, two and
-// three digits.
-constexpr std::array<std::array<unsigned, 3>, 3> kDigitWeights = {{{1, 0, 0}, {10, 1, 0}, {100, 10, 1}}};
-
 // The bytes of a Word from `at`, the first in the lowest bits.
 template <typename Word>
 Word loadWord(const char* at) {
@@ -268,58 +264,75 @@ class DataLineReader {
   // 255; a run the stretch cuts is left for the next. True when it took
   // any; false, with nothing taken, for the value-by-value loop to read
   // and to tell any fault.
+  //
+  // Each byte's digit is weighed in eight-byte words at once: a byte's
+  // value is its digit, plus ten times the digit before it, plus a hundred
+  // times the one before that where three digits stand together. At the
+  // last digit of each run that is the run's value; those bytes are then
+  // picked out one by one.
   bool readStretch(const char*& p) {
     std::uint64_t digits = 0;
-    std::uint64_t others = 0;  // bytes other than digits that are not spaces
+    std::uint64_t others = 0;     // bytes other than digits that are not spaces
+    std::uint64_t overBytes = 0;  // bytes where three digits make more than 255
+    std::array<std::uint64_t, kStretch / 8> values;
+    // The words before the first: the stretch starts at a space or at the
+    // first digit of a run, so nothing before it counts.
+    std::uint64_t lastDigits = 0;
+    std::uint64_t lastMask = 0;
     for (std::size_t n = 0; n < kStretch / 8; ++n) {
       const auto word = loadWord<std::uint64_t>(p + 8 * n);
       const std::uint64_t digitBits = digitBytes(word);
-      const std::uint64_t digitMask = (digitBits >> 7) * 0xFF;
-      others |= (word ^ (0x20 * kOnes)) & ~digitMask;
+      const std::uint64_t mask = (digitBits >> 7) * 0xFF;  // 0xFF in each digit's byte
+      others |= (word ^ (0x20 * kOnes)) & ~mask;
       digits |= std::uint64_t{gatherHighBits(digitBits)} << (8 * n);
+      // A space's low four bits are 0, as a digit of 0 would be.
+      const std::uint64_t digit = word & (0x0F * kOnes);
+      const std::uint64_t before = (digit << 8) | (lastDigits >> 56);
+      const std::uint64_t twoBefore = (digit << 16) | (lastDigits >> 48);
+      const std::uint64_t beforeIsDigit = (mask << 8) | (lastMask >> 56);
+      // Hundreds only in the third of three digits, so no byte carries.
+      const std::uint64_t hundreds = twoBefore & beforeIsDigit & mask;
+      const std::uint64_t tensAndOnes = digit + (before << 3) + (before << 1);
+      const std::uint64_t over = ((hundreds + 0x7D * kOnes) |
+                                  ((hundreds << 6) & (tensAndOnes + 0x48 * kOnes))) &
+                                 kHighBits;  // hundreds over 2, or 2 and more than 55
+      overBytes |= std::uint64_t{gatherHighBits(over)} << (8 * n);
+      values[n] = tensAndOnes + (hundreds << 6) + (hundreds << 5) + (hundreds << 2);
+      lastDigits = digit;
+      lastMask = mask;
     }
     if (others != 0) return false;
     if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0) return false;
-    std::uint64_t starts = digits & ~(digits << 1);
     std::uint64_t ends = digits & ~(digits >> 1);
     std::size_t taken = kStretch;
     if ((digits >> 63) != 0) {
       // The last run may go on past the stretch: it starts the next one.
+      const std::uint64_t starts = digits & ~(digits << 1);
       taken = 63 - static_cast<std::size_t>(std::countl_zero(starts));
-      const std::uint64_t before = (std::uint64_t{1} << taken) - 1;
-      starts &= before;
-      ends &= before;
+      ends &= (std::uint64_t{1} << taken) - 1;
     }
-    if (taken == 0) return false;
+    if (taken == 0 || (overBytes & ends) != 0) return false;
     // At most one value for every two bytes.
     constexpr std::size_t kMostValues = kStretch / 2;
     if (static_cast<std::size_t>(outEnd_ - out_) < kMostValues) {
       // Growing, or a refusal past the limit, is the other loop's to do.
       if (grow(p, kMostValues) != LoadCode::Complete) return false;
     }
-    // A copy, as the stores below could change whatever a reference names.
-    const char* const stretch = p;
+    std::array<std::uint8_t, kStretch> bytes;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes.data(), values.data(), kStretch);
+    } else {
+      for (std::size_t n = 0; n < kStretch / 8; ++n) {
+        for (std::size_t k = 0; k < 8; ++k) {
+          bytes[8 * n + k] = static_cast<std::uint8_t>(values[n] >> (8 * k));
+        }
+      }
+    }
     std::uint8_t* out = out_;
-    unsigned all = 0;
-    while (starts != 0) {
-      const unsigned first = lowestBit(starts);
-      const unsigned last = lowestBit(ends);
-      // The first three characters from the run's start; a space after a
-      // shorter run adds 0 as its digit would.
-      const auto text = loadWord<std::uint32_t>(stretch + first);
-      const unsigned hundreds = text & 0xFu;
-      const unsigned tens = (text >> 8) & 0xFu;
-      const unsigned ones = (text >> 16) & 0xFu;
-      // Weighed by the run's length, without a branch that noise would
-      // keep mispredicting.
-      const std::array<unsigned, 3>& weights = kDigitWeights[last - first];
-      const unsigned value = hundreds * weights[0] + tens * weights[1] + ones * weights[2];
-      all |= value;
-      *out++ = static_cast<std::uint8_t>(value);
-      starts &= starts - 1;
+    while (ends != 0) {
+      *out++ = bytes[lowestBit(ends)];
       ends &= ends - 1;
     }
-    if (all > 255) return false;
     out_ = out;
     p += taken;
     return true;
