@@ -21,6 +21,14 @@ struct Refusal {
 
 const std::string kEcho = "echo \"made\"\n";
 
+// A data line of 30 pixels, 240 bytes, before `fault`: far enough in for the
+// reader's path that takes 64 bytes at a time.
+std::string deepIn(const std::string& fault) {
+  std::string line = "imgwidth = 1\nimgdata = [ ";
+  for (int n = 0; n < 30; ++n) line += " 10 200 3 255";
+  return line + fault + std::string(200, ' ') + " 1 2 3 ]";
+}
+
 const Refusal kRefusals[] = {
     {"ValueOver255", kEcho + "imgwidth = 1\nimgdata = [  1 2 256 4 ]", LoadCode::ScriptBadValue,
      "Script error: line 3, byte 18: \"256\" is over 255\n"},
@@ -93,6 +101,17 @@ const Refusal kRefusals[] = {
        return blocks;
      }() + ")",
      LoadCode::ScriptBadDataLine, "Script error: line 2, byte 319: a '[' out of its place\n"},
+    // "imgdata = [ " is 12 bytes, each pixel 13: the fault's first byte is
+    // byte 12 + 390 + 2.
+    {"Over255DeepIn", deepIn(" 256 1 2"), LoadCode::ScriptBadValue,
+     "Script error: line 2, byte 404: \"256\" is over 255\n"},
+    {"FourDigitsDeepIn", deepIn(" 1 2 0255"), LoadCode::ScriptBadValue,
+     "Script error: line 2, byte 408: \"0255\" is over 255\n"},
+    {"LetterDeepIn", deepIn(" 7 8 9a"), LoadCode::ScriptBadValue,
+     "Script error: line 2, byte 408: \"9a\" is not a number\n"},
+    {"CountDeepIn", deepIn(" 7 8"), LoadCode::ScriptBadCount,
+     "Script error: line 2, byte 1: the data line holds 125 values, not a whole number of rows "
+     "of 4 x 1\n"},
     {"NulInTheData", std::string("imgwidth = 1\nimgdata = [ 1 2 3 \0 4 ]", 34), LoadCode::ScriptBadValue,
      "Script error: line 2, byte 19: \"?\" is not a number\n"},
 };
