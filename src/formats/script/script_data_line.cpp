@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "script_facts.h"
 
@@ -342,7 +343,12 @@ class DataLineReader {
     const char* end = start;
     while (*end >= '0' && *end <= '9') ++end;
     if (end != start && kValueEnds[static_cast<unsigned char>(*end)]) {
-      return fail(LoadCode::ScriptBadValue, start, quotedToken(start, end) + " is over 255");
+      // Only leading zeros can make four digits or more worth at most 255.
+      const char* first = start;
+      while (first + 1 != end && *first == '0') ++first;
+      const bool over = end - first > 3 || std::stoi(std::string(first, end)) > 255;
+      return fail(LoadCode::ScriptBadValue, start,
+                  quotedToken(start, end) + (over ? " is over 255" : " has more than three digits"));
     }
     return fail(LoadCode::ScriptBadValue, start, quotedToken(start, text_.end()) + " is not a number");
   }

@@ -106,7 +106,7 @@ const Refusal kRefusals[] = {
     {"Over255DeepIn", deepIn(" 256 1 2"), LoadCode::ScriptBadValue,
      "Script error: line 2, byte 404: \"256\" is over 255\n"},
     {"FourDigitsDeepIn", deepIn(" 1 2 0255"), LoadCode::ScriptBadValue,
-     "Script error: line 2, byte 408: \"0255\" is over 255\n"},
+     "Script error: line 2, byte 408: \"0255\" has more than three digits\n"},
     {"LetterDeepIn", deepIn(" 7 8 9a"), LoadCode::ScriptBadValue,
      "Script error: line 2, byte 408: \"9a\" is not a number\n"},
     {"CountDeepIn", deepIn(" 7 8"), LoadCode::ScriptBadCount,
