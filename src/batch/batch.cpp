@@ -283,7 +283,6 @@ class Run {
   }
 
  private:
-
   std::vector<Job> pictures_;
   Scaling scaling_;
   std::atomic<std::size_t> next_{0};

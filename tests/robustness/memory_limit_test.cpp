@@ -41,7 +41,7 @@ ProgramSetup limitedTo(std::uint64_t bytes, const fs::path& dir) {
 // The smallest address space, to 64 KiB, in which `pixelvane --version`
 // runs: below it the system cannot even load the program's libraries.
 std::uint64_t startUpFloor(const fs::path& dir) {
-  std::uint64_t low = 1 * kMiB;  // fails
+  std::uint64_t low = 1 * kMiB;     // fails
   std::uint64_t high = 256 * kMiB;  // runs
   while (high - low > 64 * kKiB) {
     const std::uint64_t middle = low + (high - low) / 2;
