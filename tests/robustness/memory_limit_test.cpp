@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "bmp_builder.h"
 #include "program_run.h"
 #include "temp_dir.h"
@@ -18,14 +19,6 @@ namespace pixelvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__clang__)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 const std::string kOldScript = "// an earlier script\n";
 constexpr std::uint64_t kKiB = 1024;

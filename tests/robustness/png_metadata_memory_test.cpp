@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "address_sanitizer.h"
 #include "bmp_builder.h"
 #include "child_process.h"
 #include "load_picture.h"
@@ -18,14 +19,6 @@
 namespace pixelvane {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__clang__)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when missing.
 long statusKiB(const std::string& field) {
