@@ -21,10 +21,6 @@ void freePixels(Pixel* pixels) noexcept;
 // remapped by the system rather than copied where it can.
 Pixel* resizePixels(Pixel* pixels, std::size_t count);
 
-// `bytes` bytes (at least one) that freePixels can free, in the way this
-// system does it best; null when they are not to be had.
-void* allocatePixelBytes(std::size_t bytes);
-
 }  // namespace picture_detail
 
 }  // namespace pixelvane

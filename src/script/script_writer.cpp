@@ -20,6 +20,10 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted) {
   AtomicFile file(target);
+  // The buffer is had before the temporary file exists: when there is no
+  // memory for it, nothing is left on the disk to remove.
+  BufferedWriter script(
+      [&file](const char* data, std::size_t size) { return file.write(data, size); });
   // For the dialogue the pass runs even when the temporary file could not be
   // created: the console then shows the same label, progress and messages as
   // for any other picture, and the failure is told once, at the end, by the
@@ -30,8 +34,6 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
     result.problem = file.problem();
     return result;
   }
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) { return file.write(data, size); });
   result.drawAlpha = writeImageScript(picture, script, progress, hostLineBreak());
   result.written = created && script.flush() && file.commit();
   if (!result.written) result.problem = file.problem();
