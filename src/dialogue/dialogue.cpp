@@ -52,7 +52,7 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
                                  const std::string& scriptName) {
   Console& console = io.console;
   ConsoleProgressField progress(console);
-  const ScriptFileResult result =
+  ScriptFileResult result =
       writeScriptFile(picture, pathFromTyped(scriptName), progress, UnstartedScript::convertAnyway);
 
   txtColor(console, Colour::BrightWhite, Colour::Black);

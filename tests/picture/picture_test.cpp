@@ -25,7 +25,7 @@ Picture numbered() {
   EXPECT_TRUE(made.has_value());
   if (!made) return {};
   for (int j = 0; j < 2; ++j) {
-    for (int i = 0; i < 3; ++i) made->pixels()[static_cast<std::size_t>(j * 3 + i)] = at(i, j);
+    for (int i = 0; i < 3; ++i) made->pixels()[static_cast<std::size_t>(j) * 3 + static_cast<std::size_t>(i)] = at(i, j);
   }
   return std::move(*made);
 }
