@@ -201,8 +201,7 @@ class Run {
     for (const Job& picture : pictures_) pixels += picture.look.pixels;
     bool allConverted = true;
     std::size_t written = 0;
-    std::size_t shownLength = 0;
-    Clock::time_point lastDrawn{};
+    ProgressLine progress = ProgressLine::onStandardError(showProgress);
     std::unique_lock lock(mutex_);
     while (written < end) {
       changed_.wait_for(lock, kRedrawInterval, [&] { return outcomes_[written].finished; });
@@ -214,10 +213,7 @@ class Run {
       const std::size_t picturesDone = finished_;
       lock.unlock();
 
-      if (!ready.empty() && shownLength > 0) {
-        writeToStream(StandardStream::error, clearedLine(shownLength));
-        shownLength = 0;
-      }
+      if (!ready.empty()) progress.clear();
       for (const Outcome& outcome : ready) {
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
@@ -229,17 +225,15 @@ class Run {
       }
       if (output.readerGone() && end == pictures_.size()) end = stopStarting();
       const Clock::time_point now = Clock::now();
-      if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
-        const std::string text = progressLineText(
-            picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        writeToStream(StandardStream::error, redrawnLine(text, shownLength));
-        shownLength = std::max(shownLength, text.size());
-        lastDrawn = now;
+      if (written < end && progress.due(now)) {
+        progress.draw(progressLineText(picturesDone, pictures_.size(),
+                                       pixelsDone_.load(std::memory_order_relaxed), pixels),
+                      now);
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) writeToStream(StandardStream::error, clearedLine(shownLength));
+    progress.clear();
     return allConverted && !output.failed() ? 0 : 1;
   }
 

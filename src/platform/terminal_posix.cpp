@@ -1,5 +1,6 @@
 // Standard output and standard error on POSIX systems: file descriptors 1
 // and 2, written as bytes; terminals take colours as escape sequences.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,12 @@ int descriptorOf(StandardStream stream) {
 }  // namespace
 
 bool isTerminal(StandardStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
+
+std::size_t terminalColumns(StandardStream stream) {
+  winsize size{};
+  if (::ioctl(descriptorOf(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
                                                      std::string_view bytes) {

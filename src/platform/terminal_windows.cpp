@@ -65,6 +65,14 @@ bool isConsole(HANDLE handle) {
 
 bool isTerminal(StandardStream stream) { return isConsole(handleOf(stream)); }
 
+// The window's width, not the screen buffer's, which may be far wider.
+std::size_t terminalColumns(StandardStream stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(handleOf(stream), &info) == 0) return 0;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? static_cast<std::size_t>(columns) : 0;
+}
+
 std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
   const HANDLE out = handleOf(stream);
   if (utf8.empty() || !isHandle(out)) return std::nullopt;

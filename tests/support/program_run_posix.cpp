@@ -242,7 +242,11 @@ Command commandFor(const ProgramSetup& setup) {
 void startOnATerminal(const ProgramSetup& setup, Command& command, Child& child) {
   int master = -1;
   int slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = setup.terminalColumns;
+  if (::openpty(&master, &slave, nullptr, nullptr, setup.terminalColumns == 0 ? nullptr : &size) !=
+      0) {
     ADD_FAILURE() << "openpty failed: " << std::strerror(errno);
     return;
   }

@@ -2,6 +2,7 @@
 // text reaches a terminal, a console, a pipe or a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ struct StreamWriteFailure {
 
 // True when the stream is a terminal or a console rather than a file or pipe.
 bool isTerminal(StandardStream stream);
+
+// The width in columns of the terminal or console window the stream shows
+// in; 0 when it is on none, or the terminal does not tell.
+std::size_t terminalColumns(StandardStream stream);
 
 // Writes lines of UTF-8 text: on a Windows console as the characters they
 // encode, whatever its code page; elsewhere as bytes. Returns why not all of
