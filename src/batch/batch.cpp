@@ -133,9 +133,10 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   const Picture& picture = loaded.picture;
   const ScriptFileResult result =
       writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
-  if (!result.written) {
-    outcome.line = notConverted(job, "cannot write " + job.scriptName +
-                                         (result.problem.empty() ? "" : ": " + result.problem));
+  if (!result.written()) {
+    const std::string& reason = result.failure->reason;
+    outcome.line =
+        notConverted(job, "cannot write " + job.scriptName + (reason.empty() ? "" : ": " + reason));
     return;
   }
   outcome.line = job.name + " -> " + job.scriptName + ": " +

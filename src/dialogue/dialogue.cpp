@@ -69,8 +69,8 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
 
 // "art.cfg": why it was not written.
 std::string writeFailureLine(const std::string& scriptName, const ScriptFileResult& result) {
-  if (result.problem.empty()) return {};
-  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.problem;
+  if (result.written() || result.failure->reason.empty()) return {};
+  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.failure->reason;
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void runDialogue(const DialogueIo& io) {
     const ScriptFileResult written = convertAndWrite(io, loaded.picture, scriptName);
 
     pause(io, 500);
-    if (written.written) {
+    if (written.written()) {
       console.write("Done!\n");
     } else {
       reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));

@@ -26,7 +26,7 @@ std::size_t terminalColumns(StandardStream stream) {
   return size.ws_col;
 }
 
-std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream,
                                                      std::string_view bytes) {
   const int fd = descriptorOf(stream);
   while (!bytes.empty()) {
@@ -36,7 +36,7 @@ std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
       // A write that takes nothing without an error is a device that has
       // stopped taking data.
       const int error = n < 0 ? errno : EIO;
-      return StreamWriteFailure{std::generic_category().message(error), error == EPIPE};
+      return WriteFailure{std::generic_category().message(error), error == EPIPE};
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -44,7 +44,7 @@ std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
 }
 
 // A terminal here takes UTF-8 as it is.
-std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
   return writeBytesToStream(stream, utf8);
 }
 

@@ -20,7 +20,7 @@ HANDLE handleOf(StandardStream stream) {
 
 bool isHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
-StreamWriteFailure failureOf(DWORD error) {
+WriteFailure failureOf(DWORD error) {
   // A pipe whose reader is gone: Windows says ERROR_NO_DATA ("The pipe is
   // being closed") or ERROR_BROKEN_PIPE, Wine ERROR_PIPE_NOT_CONNECTED.
   const bool readerGone =
@@ -29,7 +29,7 @@ StreamWriteFailure failureOf(DWORD error) {
 }
 
 // A console shows characters, whatever its code page.
-std::optional<StreamWriteFailure> writeCharacters(HANDLE console, std::string_view utf8) {
+std::optional<WriteFailure> writeCharacters(HANDLE console, std::string_view utf8) {
   const int size = static_cast<int>(utf8.size());
   const int wideSize = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
   if (wideSize <= 0) return failureOf(GetLastError());
@@ -43,7 +43,7 @@ std::optional<StreamWriteFailure> writeCharacters(HANDLE console, std::string_vi
   return std::nullopt;
 }
 
-std::optional<StreamWriteFailure> writeBytes(HANDLE out, std::string_view bytes) {
+std::optional<WriteFailure> writeBytes(HANDLE out, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD piece = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
@@ -73,13 +73,13 @@ std::size_t terminalColumns(StandardStream stream) {
   return columns > 0 ? static_cast<std::size_t>(columns) : 0;
 }
 
-std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
   const HANDLE out = handleOf(stream);
   if (utf8.empty() || !isHandle(out)) return std::nullopt;
   return isConsole(out) ? writeCharacters(out, utf8) : writeBytes(out, utf8);
 }
 
-std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream,
                                                      std::string_view bytes) {
   const HANDLE out = handleOf(stream);
   if (bytes.empty() || !isHandle(out)) return std::nullopt;

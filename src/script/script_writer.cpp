@@ -27,14 +27,13 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   const bool created = file.create();
   ScriptFileResult result;
   if (!created && unstarted == UnstartedScript::skipConversion) {
-    result.problem = file.problem();
+    result.failure = WriteFailure{file.problem()};
     return result;
   }
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
   result.drawAlpha = writeImageScript(picture, script, progress, hostLineBreak());
-  result.written = created && script.flush() && file.commit();
-  if (!result.written) result.problem = file.problem();
+  if (!(created && script.flush() && file.commit())) result.failure = WriteFailure{file.problem()};
   return result;
 }
 

@@ -55,7 +55,7 @@ inline std::string collected(const std::function<void(BufferedWriter&)>& write,
       },
       bufferSize);
   write(script);
-  script.flush();
+  EXPECT_TRUE(script.flush());
   return text;
 }
 

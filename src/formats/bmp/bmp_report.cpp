@@ -74,7 +74,7 @@ std::string explanation(const LoadFacts& f) {
       return "run-length encoded bitmaps cannot store their rows top-down (height " +
              std::to_string(h.height) + ")";
     case LoadCode::BitFieldsDepth:
-      return "bit-field compression is supported only at 16 bits, not at " +
+      return "bit-field compression is supported only at 16 and 32 bits, not at " +
              std::to_string(h.bitCount);
     case LoadCode::BrokenMasks:
       return "colour masks red " + hex(f.masks[0]) + ", green " + hex(f.masks[1]) + ", blue " +

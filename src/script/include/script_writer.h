@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "conversion_pass.h"
 #include "image_script.h"
 #include "picture.h"
+#include "write_failure.h"
 
 namespace pixelvane {
 
@@ -21,9 +23,11 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
                       std::string_view lineBreak, const BlockLimits& limits = kGameBlockLimits);
 
 struct ScriptFileResult {
-  bool written = false;    // the script is complete under its name
-  bool drawAlpha = false;  // the script sets the alpha switch
-  std::string problem;     // why it was not written, in words; empty when it was
+  bool drawAlpha = false;               // the script sets the alpha switch
+  std::optional<WriteFailure> failure;  // why it was not written; none when it was
+
+  // The script is complete under its name.
+  bool written() const { return !failure; }
 };
 
 // What writeScriptFile does when the script cannot even be started (its
