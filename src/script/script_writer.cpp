@@ -1,6 +1,8 @@
 #include "script_writer.h"
 
 #include "atomic_file.h"
+#include "conversion_pass.h"
+#include "image_script.h"
 #include "line_break.h"
 
 namespace pixelvane {
@@ -15,6 +17,11 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
   runConversionPass(picture, script, progress, form);
   script.write(form.closing());
   return scan.drawAlpha;
+}
+
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
+                      std::string_view lineBreak) {
+  return writeImageScript(picture, script, progress, lineBreak, kGameBlockLimits);
 }
 
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,

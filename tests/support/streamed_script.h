@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion_pass.h"
 #include "load_picture.h"
 #include "reference_script.h"
 #include "script_writer.h"
