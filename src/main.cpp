@@ -11,6 +11,7 @@
 #include "console_window.h"
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
+#include "message_line.h"
 #include "pause.h"
 #include "program_folder.h"
 #include "standard_output.h"
@@ -37,8 +38,8 @@ int runCommandLine(const std::vector<std::string>& arguments) {
     case CommandLine::Action::version:
       return writeOnly(kVersionText);
     case CommandLine::Action::usageError:
-      writeToStream(StandardStream::error, "pixelvane: " + commandLine.problem + "\n");
-      writeToStream(StandardStream::error, kUsageHint);
+      writeToStream(StandardStream::error,
+                    messageLine(commandLine.problem) + messageLine(kUsageHint));
       return 2;
     case CommandLine::Action::convert:
       break;

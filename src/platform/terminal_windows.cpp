@@ -9,6 +9,7 @@
 #include "terminal.h"
 #include "windows_console.h"
 #include "windows_error_text.h"
+#include "windows_text.h"
 
 namespace pixelvane {
 
@@ -30,11 +31,8 @@ WriteFailure failureOf(DWORD error) {
 
 // A console shows characters, whatever its code page.
 std::optional<WriteFailure> writeCharacters(HANDLE console, std::string_view utf8) {
-  const int size = static_cast<int>(utf8.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (wideSize <= 0) return failureOf(GetLastError());
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wideSize);
+  const std::wstring wide = utf16FromUtf8(utf8);
+  if (wide.empty()) return failureOf(GetLastError());
   DWORD written = 0;
   if (WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ==
       0) {
@@ -79,8 +77,7 @@ std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_vie
   return isConsole(out) ? writeCharacters(out, utf8) : writeBytes(out, utf8);
 }
 
-std::optional<WriteFailure> writeBytesToStream(StandardStream stream,
-                                                     std::string_view bytes) {
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes) {
   const HANDLE out = handleOf(stream);
   if (bytes.empty() || !isHandle(out)) return std::nullopt;
   return writeBytes(out, bytes);
