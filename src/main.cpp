@@ -1,4 +1,5 @@
-// Pixelvane: turns a Windows bitmap into an image script for Sauerbraten.
+// Pixelvane: turns a picture (a Windows bitmap or a PNG file) into an image
+// script for Sauerbraten.
 //
 // Started without arguments it is the dialogue, one picture after another.
 // With arguments it converts the pictures they name (see command_line.h).
