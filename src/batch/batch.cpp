@@ -137,9 +137,10 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   const Picture& picture = loaded.picture;
   const ScriptFileResult result =
       writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
-  if (!result.written) {
-    outcome.line = notConverted(job, "cannot write " + job.scriptName +
-                                         (result.problem.empty() ? "" : ": " + result.problem));
+  if (!result.written()) {
+    const std::string& reason = result.failure->reason;
+    outcome.line =
+        notConverted(job, "cannot write " + job.scriptName + (reason.empty() ? "" : ": " + reason));
     return;
   }
   outcome.line = job.name + " -> " + job.scriptName + ": " +
@@ -230,8 +231,7 @@ class Run {
     for (const Job& picture : pictures_) pixels += picture.look.pixels;
     bool allConverted = true;
     std::size_t written = 0;
-    std::size_t shownLength = 0;
-    Clock::time_point lastDrawn{};
+    ProgressLine progress = ProgressLine::onStandardError(showProgress);
     std::unique_lock lock(mutex_);
     while (written < end) {
       changed_.wait_for(lock, kRedrawInterval, [&] { return outcomes_[written].finished; });
@@ -244,10 +244,7 @@ class Run {
       const std::size_t picturesDone = finished_;
       lock.unlock();
 
-      if (!ready.empty() && shownLength > 0) {
-        writeToStream(StandardStream::error, clearedLine(shownLength));
-        shownLength = 0;
-      }
+      if (!ready.empty()) progress.clear();
       for (std::size_t n = 0; n < ready.size(); ++n) {
         const Outcome& outcome = ready[n];
         allConverted = allConverted && outcome.converted;
@@ -262,17 +259,15 @@ class Run {
       }
       if (output.readerGone() && end == pictures_.size()) end = stopStarting();
       const Clock::time_point now = Clock::now();
-      if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
-        const std::string text = progressLineText(
-            picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        writeToStream(StandardStream::error, redrawnLine(text, shownLength));
-        shownLength = std::max(shownLength, text.size());
-        lastDrawn = now;
+      if (written < end && progress.due(now)) {
+        progress.draw(progressLineText(picturesDone, pictures_.size(),
+                                       pixelsDone_.load(std::memory_order_relaxed), pixels),
+                      now);
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) writeToStream(StandardStream::error, clearedLine(shownLength));
+    progress.clear();
     return allConverted && !output.failed() ? 0 : 1;
   }
 
