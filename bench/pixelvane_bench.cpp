@@ -233,7 +233,7 @@ void writeScript(benchmark::State& state) {
     });
     ConsoleProgressField progress(console);
     writeImageScript(picture, script, progress, hostLineBreak());
-    script.flush();
+    if (!script.flush()) state.SkipWithError("the script's drain failed");
     console.flush();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "load_inspection.h"
 #include "script_text_reading.h"
 
 namespace pixelvane {
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.find(", byte ") == std::string::npos) broken("refusal without its byte");
     if (text.find('\n') + 1 != text.size()) broken("diagnostic is not one whole line");
     if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
-        !(loaded.picture.pixel(0, 0) == Pixel{})) {
+        !(pixelOf(loaded.picture, 0, 0) == Pixel{})) {
       broken("refusal with a picture other than the start-up one");
     }
   }

@@ -1,4 +1,5 @@
-// Pixelvane: turns a Windows bitmap into an image script for Sauerbraten.
+// Pixelvane: turns a picture (a Windows bitmap or a PNG file) into an image
+// script for Sauerbraten.
 //
 // Started without arguments it is the dialogue, one picture after another.
 // With arguments it converts the pictures they name (see command_line.h).
@@ -15,6 +16,7 @@
 #include "console_window.h"
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
+#include "message_line.h"
 #include "pause.h"
 #include "program_folder.h"
 #include "standard_output.h"
@@ -41,8 +43,8 @@ int runCommandLine(const std::vector<std::string>& arguments) {
     case CommandLine::Action::version:
       return writeOnly(kVersionText);
     case CommandLine::Action::usageError:
-      writeToStream(StandardStream::error, "pixelvane: " + commandLine.problem + "\n");
-      writeToStream(StandardStream::error, kUsageHint);
+      writeToStream(StandardStream::error,
+                    messageLine(commandLine.problem) + messageLine(kUsageHint));
       return 2;
     case CommandLine::Action::convert:
       break;

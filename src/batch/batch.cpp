@@ -164,9 +164,10 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   if (!job.previewOnly) {
     const ScriptFileResult result =
         writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
-    if (!result.written) {
-      outcome.line = notConverted(job, "cannot write " + job.scriptName +
-                                           (result.problem.empty() ? "" : ": " + result.problem));
+    if (!result.written()) {
+      const std::string& reason = result.failure->reason;
+      outcome.line =
+          notConverted(job, "cannot write " + job.scriptName + (reason.empty() ? "" : ": " + reason));
       return;
     }
     drawAlpha = result.drawAlpha;
@@ -175,11 +176,11 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   }
   if (extras.preview) {
     const PreviewFileResult result = writePreviewFile(picture, job.preview);
-    if (!result.written) {
+    if (!result.written()) {
       // The script, written whole, stays.
+      const std::string& reason = result.failure->reason;
       outcome.line = messageLine(job.name + ": preview not written: cannot write " +
-                                 job.previewName +
-                                 (result.problem.empty() ? "" : ": " + result.problem));
+                                 job.previewName + (reason.empty() ? "" : ": " + reason));
       return;
     }
     if (job.previewOnly) {
@@ -282,8 +283,7 @@ class Run {
     for (const Job& picture : pictures_) pixels += picture.look.pixels;
     bool allConverted = true;
     std::size_t written = 0;
-    std::size_t shownLength = 0;
-    Clock::time_point lastDrawn{};
+    ProgressLine progress = ProgressLine::onStandardError(showProgress);
     std::unique_lock lock(mutex_);
     while (written < end) {
       changed_.wait_for(lock, kRedrawInterval, [&] { return outcomes_[written].finished; });
@@ -296,10 +296,7 @@ class Run {
       const std::size_t picturesDone = finished_;
       lock.unlock();
 
-      if (!ready.empty() && shownLength > 0) {
-        writeToStream(StandardStream::error, clearedLine(shownLength));
-        shownLength = 0;
-      }
+      if (!ready.empty()) progress.clear();
       for (std::size_t n = 0; n < ready.size(); ++n) {
         const Outcome& outcome = ready[n];
         allConverted = allConverted && outcome.converted;
@@ -316,17 +313,15 @@ class Run {
       }
       if (output.readerGone() && end == pictures_.size()) end = stopStarting();
       const Clock::time_point now = Clock::now();
-      if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
-        const std::string text = progressLineText(
-            picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        writeToStream(StandardStream::error, redrawnLine(text, shownLength));
-        shownLength = std::max(shownLength, text.size());
-        lastDrawn = now;
+      if (written < end && progress.due(now)) {
+        progress.draw(progressLineText(picturesDone, pictures_.size(),
+                                       pixelsDone_.load(std::memory_order_relaxed), pixels),
+                      now);
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) writeToStream(StandardStream::error, clearedLine(shownLength));
+    progress.clear();
     return allConverted && !output.failed() ? 0 : 1;
   }
 

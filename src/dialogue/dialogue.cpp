@@ -75,7 +75,7 @@ ScriptFileResult writeScriptOrSayWhy(const Picture& picture, const std::string& 
                            UnstartedScript::convertAnyway);
   } catch (const std::exception&) {
     ScriptFileResult failed;
-    failed.problem = exceptionReason();
+    failed.failure = WriteFailure{exceptionReason()};
     return failed;
   }
 }
@@ -87,7 +87,7 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
                                  const std::string& scriptName) {
   Console& console = io.console;
   ConsoleProgressField progress(console);
-  const ScriptFileResult result = writeScriptOrSayWhy(picture, scriptName, progress);
+  ScriptFileResult result = writeScriptOrSayWhy(picture, scriptName, progress);
 
   txtColor(console, Colour::BrightWhite, Colour::Black);
   console.write("\b\b\b\bDone!         \n");
@@ -103,8 +103,8 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
 
 // "art.cfg": why it was not written.
 std::string writeFailureLine(const std::string& scriptName, const ScriptFileResult& result) {
-  if (result.problem.empty()) return {};
-  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.problem;
+  if (result.written() || result.failure->reason.empty()) return {};
+  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.failure->reason;
 }
 
 // Whether the script's name is the picture's own file: the same name, or a
@@ -179,7 +179,7 @@ void runDialogue(const DialogueIo& io) {
     const ScriptFileResult written = convertAndWrite(io, loaded.picture, scriptName);
 
     pause(io, 500);
-    if (written.written) {
+    if (written.written()) {
       console.write("Done!\n");
     } else {
       reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));

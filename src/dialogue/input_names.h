@@ -22,9 +22,9 @@ std::optional<std::string> droppedNameFor(const std::string& typed);
 // rule's name for the answer as typed, then for the name a drop would have
 // typed; then those two names as they stand, for pictures whose name does
 // not end in ".bmp" ("pic.png", "PIC.BMP"), unless they are empty or end in
-// a space or a dot. Each name appears once. The
-// first two are the names tried before any others, so every answer that
-// named a picture by them still names the same one.
+// a space or a dot. Each name appears once. The picture rule's names come
+// first, so that an answer always names the picture the rule makes of it
+// when that picture is there.
 std::vector<std::string> pictureNameCandidates(const std::string& typed);
 
 // The script to write: ".cfg" is always appended.

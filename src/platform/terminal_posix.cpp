@@ -20,18 +20,15 @@ int descriptorOf(StandardStream stream) {
 
 bool isTerminal(StandardStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
 
-std::optional<int> terminalColumns(StandardStream stream) {
+std::size_t terminalColumns(StandardStream stream) {
   winsize size{};
-  if (!isTerminal(stream) || ::ioctl(descriptorOf(stream), TIOCGWINSZ, &size) != 0 ||
-      size.ws_col == 0) {
-    return std::nullopt;
-  }
-  return static_cast<int>(size.ws_col);
+  if (::ioctl(descriptorOf(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 bool enableColourSequences(StandardStream) { return true; }
 
-std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream,
                                                      std::string_view bytes) {
   const int fd = descriptorOf(stream);
   while (!bytes.empty()) {
@@ -41,7 +38,7 @@ std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
       // A write that takes nothing without an error is a device that has
       // stopped taking data.
       const int error = n < 0 ? errno : EIO;
-      return StreamWriteFailure{std::generic_category().message(error), error == EPIPE};
+      return WriteFailure{std::generic_category().message(error), error == EPIPE};
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -49,7 +46,7 @@ std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
 }
 
 // A terminal here takes UTF-8 as it is.
-std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
   return writeBytesToStream(stream, utf8);
 }
 

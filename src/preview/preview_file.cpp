@@ -1,5 +1,8 @@
 #include "preview_file.h"
 
+#include <string>
+#include <utility>
+
 #include "atomic_file.h"
 #include "png_encoder.h"
 
@@ -24,7 +27,7 @@ PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem
   PreviewFileResult result;
   AtomicFile file(target);
   if (!file.create()) {
-    result.problem = file.problem();
+    result.failure = WriteFailure{file.problem()};
     return result;
   }
   std::string codecProblem;
@@ -32,13 +35,11 @@ PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem
       picture, scriptHasAlpha(picture),
       [&file](const char* data, std::size_t size) { return file.write(data, size); },
       codecProblem);
-  if (encoded && file.commit()) {
-    result.written = true;
-    return result;
-  }
+  if (encoded && file.commit()) return result;
   // A refused write is the file's to tell; otherwise the codec's.
-  result.problem = !file.problem().empty() ? file.problem() : codecProblem;
-  if (result.problem.empty()) result.problem = "the PNG could not be encoded";
+  std::string reason = !file.problem().empty() ? file.problem() : codecProblem;
+  if (reason.empty()) reason = "the PNG could not be encoded";
+  result.failure = WriteFailure{std::move(reason)};
   return result;
 }
 

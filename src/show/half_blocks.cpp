@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "picture_size.h"
 #include "scale_picture.h"
@@ -49,13 +50,15 @@ std::string drawn(const Picture& picture, bool drawAlpha) {
   // About 40 bytes a cell.
   text.reserve(width * static_cast<std::size_t>((picture.height() + 1) / 2) * 40);
   for (int y = 0; y < picture.height(); y += 2) {
-    const bool lower = y + 1 < picture.height();
+    const std::span<const Pixel> upper = picture.row(y);
+    const std::span<const Pixel> lower = picture.row(y + 1);  // empty past the last row
     for (int x = 0; x < picture.width(); ++x) {
+      const auto at = static_cast<std::size_t>(x);
       text += "\x1b[38;2";
-      appendColour(text, shown(picture.pixel(x, y), x, y, drawAlpha));
-      if (lower) {
+      appendColour(text, shown(upper[at], x, y, drawAlpha));
+      if (!lower.empty()) {
         text += ";48;2";
-        appendColour(text, shown(picture.pixel(x, y + 1), x, y + 1, drawAlpha));
+        appendColour(text, shown(lower[at], x, y + 1, drawAlpha));
       } else {
         text += ";49";
       }

@@ -1,5 +1,7 @@
 #include "show_terminal.h"
 
+#include <cstddef>
+
 #include "terminal.h"
 
 namespace pixelvane {
@@ -7,7 +9,9 @@ namespace pixelvane {
 ShowTerminal prepareShowTerminal() {
   ShowTerminal terminal;
   terminal.available = enableColourSequences(StandardStream::output);
-  terminal.columns = terminalColumns(StandardStream::output).value_or(kShowColumns);
+  const std::size_t columns = terminalColumns(StandardStream::output);
+  // A pipe or a file tells no width; neither does a terminal too wide to count.
+  terminal.columns = columns == 0 || columns > 4096 ? kShowColumns : static_cast<int>(columns);
   return terminal;
 }
 

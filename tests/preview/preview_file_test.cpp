@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "load_inspection.h"
 #include "load_picture.h"
 #include "noise_picture.h"
 #include "preview_file.h"
@@ -34,8 +35,7 @@ TEST_P(PreviewValues, DecodeToTheScriptsValues) {
     ASSERT_EQ(scriptHasAlpha(picture), drawAlpha);
     const auto target = dir.path() / "art.preview.png";
     const PreviewFileResult result = writePreviewFile(picture, target);
-    ASSERT_TRUE(result.written) << result.problem;
-    EXPECT_EQ(result.problem, "");
+    ASSERT_TRUE(result.written()) << result.failure->reason;
     const std::vector<unsigned char> bytes = fileBytes(target);
     ASSERT_GT(bytes.size(), 26u);
     // IHDR's colour type: 6 is RGBA, 2 is RGB, which is opaque.
@@ -48,7 +48,7 @@ TEST_P(PreviewValues, DecodeToTheScriptsValues) {
       for (int x = 0; x < width; ++x) {
         // Without the alpha line the PNG has no alpha channel, which the
         // reader reads as Alpha 0, as the picture has it.
-        ASSERT_EQ(loaded.picture.pixel(x, y), picture.pixel(x, y)) << x << ", " << y;
+        ASSERT_EQ(pixelOf(loaded.picture, x, y), pixelOf(picture, x, y)) << x << ", " << y;
       }
     }
   }
@@ -68,8 +68,8 @@ TEST(PreviewFailure, AMissingFolderGivesAReasonAndNoFile) {
   TempDir dir;
   const auto target = dir.path() / "missing" / "art.preview.png";
   const PreviewFileResult result = writePreviewFile(noisePicture(2, 2, 1, true), target);
-  EXPECT_FALSE(result.written);
-  EXPECT_NE(result.problem, "");
+  ASSERT_FALSE(result.written());
+  EXPECT_NE(result.failure->reason, "");
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
@@ -77,7 +77,7 @@ TEST(PreviewFailure, AnExistingFileIsReplacedWhole) {
   TempDir dir;
   const auto target = dir.path() / "art.preview.png";
   std::ofstream(target) << "old";
-  ASSERT_TRUE(writePreviewFile(noisePicture(3, 2, 2, false), target).written);
+  ASSERT_TRUE(writePreviewFile(noisePicture(3, 2, 2, false), target).written());
   EXPECT_EQ(loadPictureFile(target).code, LoadCode::Complete);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),

@@ -12,6 +12,7 @@
 #include "address_sanitizer.h"
 #include "bmp_builder.h"
 #include "child_process.h"
+#include "load_inspection.h"
 #include "load_picture.h"
 #include "png_metadata_files.h"
 #include "temp_dir.h"

@@ -109,7 +109,9 @@ std::vector<MetadataFile> metadataFiles() {
        }},
       {"TwoExifChunks",
        [] {
-         return withChunks({{"eXIf", text("MM\0*")}, {"eXIf", text("MM\0*")}}, Place::BeforeData);
+         return withChunks(
+             {{"eXIf", text(std::string("MM\0*", 4))}, {"eXIf", text(std::string("MM\0*", 4))}},
+             Place::BeforeData);
        }},
       {"TwentyThousandTextChunks",
        [] {
@@ -131,7 +133,7 @@ std::vector<MetadataFile> metadataFiles() {
          plan.before.clear();
          Bytes head = build(plan);
          head.resize(33);
-         const Bytes exif = chunk({"eXIf", text("MM\0*")});
+         const Bytes exif = chunk({"eXIf", text(std::string("MM\0*", 4))});
          head.insert(head.end(), exif.begin(), exif.end() - 4);
          head[33] = 0x06;  // 100 MiB, big-endian: 0x06400000
          head[34] = 0x40;

@@ -12,6 +12,7 @@
 
 #include "forward_reader.h"
 #include "script_reader.h"
+#include "conversion_pass.h"
 #include "script_writer.h"
 #include "unseekable_stream.h"
 

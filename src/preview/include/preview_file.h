@@ -3,9 +3,10 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <optional>
 
 #include "picture.h"
+#include "write_failure.h"
 
 namespace pixelvane {
 
@@ -15,8 +16,10 @@ namespace pixelvane {
 std::filesystem::path previewNameFor(const std::filesystem::path& script);
 
 struct PreviewFileResult {
-  bool written = false;  // the preview is complete under its name
-  std::string problem;   // why it was not written, in words; empty when it was
+  std::optional<WriteFailure> failure;  // why it was not written; none when it was
+
+  // The preview is complete under its name.
+  bool written() const { return !failure; }
 };
 
 // Writes the preview of `picture`, the picture a script is written from, to

@@ -3,6 +3,7 @@
 // or is refused as cut when a chunk announces more than the file holds.
 #include <gtest/gtest.h>
 
+#include "load_inspection.h"
 #include "picture_loading.h"
 #include "png_metadata_files.h"
 
@@ -17,8 +18,8 @@ class PngMetadata : public ::testing::TestWithParam<testpng::MetadataFile> {};
 TEST_P(PngMetadata, GivesThePictureOrIsRefusedAsCut) {
   const LoadResult plain = loadBytes(testpng::plainPicture());
   ASSERT_EQ(plain.code, LoadCode::Complete) << plain.diagnostic;
-  ASSERT_EQ(plain.picture.pixel(1, 0), rgba(40, 50, 60, 128));
-  ASSERT_EQ(plain.picture.pixel(0, 1), rgba(70, 80, 90, 255));
+  ASSERT_EQ(pixelOf(plain.picture, 1, 0), rgba(40, 50, 60, 128));
+  ASSERT_EQ(pixelOf(plain.picture, 0, 1), rgba(70, 80, 90, 255));
 
   const testpng::Bytes file = GetParam().file();
   for (const Feed feed : kFeeds) {

@@ -15,7 +15,7 @@ inline void expectSamePixels(const Picture& actual, const Picture& expected) {
   ASSERT_EQ(actual.height(), expected.height());
   for (int y = 0; y < expected.height(); ++y) {
     for (int x = 0; x < expected.width(); ++x) {
-      ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << "at " << x << ", " << y;
+      ASSERT_EQ(pixelOf(actual, x, y), pixelOf(expected, x, y)) << "at " << x << ", " << y;
     }
   }
 }

@@ -95,8 +95,8 @@ TEST(ScriptRoundTripGameLimits, NestedConcatsOf4096Squared) {
 TEST(ScriptReading, AlphaValuesWithoutTheAlphaLineAreDropped) {
   const LoadResult read = readScriptText("imgwidth = 2\nimgdata = [  1 2 3 4 5 6 7 8 ]");
   ASSERT_EQ(read.code, LoadCode::Complete) << read.diagnostic;
-  EXPECT_EQ(read.picture.pixel(0, 0), (Pixel{1, 2, 3, 0}));
-  EXPECT_EQ(read.picture.pixel(1, 0), (Pixel{5, 6, 7, 0}));
+  EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{1, 2, 3, 0}));
+  EXPECT_EQ(pixelOf(read.picture, 1, 0), (Pixel{5, 6, 7, 0}));
 }
 
 // Scripts of the same values in other spacings, with or without the echo
@@ -116,8 +116,8 @@ TEST(ScriptReading, AcceptsOtherBlanksAndLineBreaks) {
     ASSERT_EQ(read.code, LoadCode::Complete) << script << "\n" << read.diagnostic;
     ASSERT_EQ(read.picture.width(), 1) << script;
     ASSERT_EQ(read.picture.height(), 2) << script;
-    EXPECT_EQ(read.picture.pixel(0, 0), (Pixel{9, 8, 7, 6})) << script;
-    EXPECT_EQ(read.picture.pixel(0, 1), (Pixel{0, 255, 10, 100})) << script;
+    EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{9, 8, 7, 6})) << script;
+    EXPECT_EQ(pixelOf(read.picture, 0, 1), (Pixel{0, 255, 10, 100})) << script;
   }
 }
 
@@ -131,8 +131,8 @@ TEST(ScriptReading, ValuesAcrossTheWindowAndGrowingMemory) {
     const LoadResult read = readScriptText(script);
     ASSERT_EQ(read.code, LoadCode::Complete) << read.diagnostic;
     ASSERT_EQ(read.picture.height(), 70000);
-    EXPECT_EQ(read.picture.pixel(2, 69999), (Pixel{123, 45, 6, 255}));
-    EXPECT_EQ(read.picture.pixel(0, 0), (Pixel{123, 45, 6, 255}));
+    EXPECT_EQ(pixelOf(read.picture, 2, 69999), (Pixel{123, 45, 6, 255}));
+    EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{123, 45, 6, 255}));
   }
 }
 
