@@ -32,7 +32,6 @@
 #include "picture_size.h"
 #include "progress_field.h"
 #include "scale_picture.h"
-#include "script_reader.h"
 #include "script_writer.h"
 
 namespace pixelvane {
@@ -240,9 +239,10 @@ void writeScript(benchmark::State& state) {
   state.SetBytesProcessed(scriptBytes);
 }
 
-// A script read back into its picture, from memory, against the writing of
-// the same script above: the script of a noise picture at 24 bits (no alpha
-// line) and 32 bits (the alpha line, alpha values of every size).
+// A script read back into its picture through the front door, from memory,
+// against the writing of the same script above: the script of a noise
+// picture at 24 bits (no alpha line) and 32 bits (the alpha line, alpha
+// values of every size).
 void readScript(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const auto bits = static_cast<unsigned>(state.range(1));
@@ -257,13 +257,12 @@ void readScript(benchmark::State& state) {
     Console console(device);
     ConsoleProgressField progress(console);
     writeImageScript(picture, writer, progress, hostLineBreak());
-    writer.flush();
+    if (!writer.flush()) state.SkipWithError("the script's drain failed");
   }
   for (auto _ : state) {
     MemoryBuffer buffer(script);
     std::istream in(&buffer);
-    ForwardReader source(in);
-    if (readImageScript(source, {}).code != LoadCode::Complete) {
+    if (loadPicture(in).code != LoadCode::Complete) {
       state.SkipWithError("script did not load whole");
       break;
     }

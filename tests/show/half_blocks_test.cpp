@@ -46,15 +46,14 @@ TEST(HalfBlocks, AlphaBlendsOverTheCheckerboard) {
   Picture row = *Picture::unfilled(8, 1);
   for (Pixel& p : row.pixels()) p = Pixel{0, 0, 0, 0};
   const std::string text = halfBlockPicture(row, true, 80);
-  EXPECT_EQ(text.find("38;2;102;102;102;49m"), text.find("38;2;153;153;153;49m") + 4 * 25);
+  EXPECT_EQ(text.find("38;2;102;102;102;49m"), text.find("38;2;153;153;153;49m") + std::size_t{100});  // four cells of 25 bytes
 }
 
 TEST(HalfBlocks, AWiderPictureIsScaledDownToTheColumns) {
   Picture picture = *Picture::unfilled(8, 4);
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      picture.pixels()[static_cast<std::size_t>(y * 8 + x)] =
-          x < 4 ? Pixel{255, 255, 255, 0} : Pixel{0, 0, 0, 0};
+  for (std::size_t y = 0; y < 4; ++y) {
+    for (std::size_t x = 0; x < 8; ++x) {
+      picture.pixels()[y * 8 + x] = x < 4 ? Pixel{255, 255, 255, 0} : Pixel{0, 0, 0, 0};
     }
   }
   // 8 x 4 into 2 columns: 2 x 1 pixels, one cell row of two cells.

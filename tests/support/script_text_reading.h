@@ -50,7 +50,8 @@ inline std::string writtenScript(const Picture& picture, std::string_view lineBr
       std::size_t{1} << 16);
   NoPassProgress progress;
   writeImageScript(picture, writer, progress, lineBreak, limits);
-  writer.flush();
+  // The drain above never fails.
+  static_cast<void>(writer.flush());
   return text;
 }
 
