@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "credit_line.h"
 #include "png_builder.h"
 #include "sample_bitmap.h"
 
@@ -202,13 +203,10 @@ std::vector<std::pair<std::string, Bytes>> pngs() {
 
 void save(const fs::path& path, const Bytes& bytes) { testbmp::writeFile(path, bytes); }
 
-const char* const kCredit =
-    "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"";
-
 // Scripts as the writer makes them and as people might edit them: the three
 // forms of the data line, LF and CR LF, other blanks; and broken ones.
 std::vector<std::pair<std::string, std::string>> scripts() {
-  const std::string credit = kCredit;
+  const std::string credit = creditLine;
   return {
       {"plain", credit + "\nimgwidth = 2\nimgdata = [  255 0 0 0 255 255 255 0 ]"},
       {"alpha-crlf", credit + "\r\nimgwidth = 1\r\ndrawalpha = 1\r\nimgdata = [  1 2 3 4 5 6 7 8 ]"},
