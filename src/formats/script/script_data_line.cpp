@@ -71,9 +71,9 @@ std::uint64_t digitBytes(std::uint64_t word) {
   return atLeast0 & ~atLeastColon & ~word & kHighBits;
 }
 
-// The place of the lowest bit set in `bits`, which is not 0. Without the
-// case of 0 that std::countr_zero must handle, the loop over a stretch's
-// values is a third quicker on processors of before 2013.
+// The place of the lowest bit set in `bits`, which is not 0. Built for the
+// plain x86-64 instruction set, std::countr_zero adds a branchless test for
+// 0 that made the loop over a stretch's values a third slower here.
 unsigned lowestBit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
 
 // The high bits of the eight bytes gathered into eight bits, byte 0 lowest.
