@@ -24,6 +24,7 @@
 #include "picture_preparation.h"
 #include "script_names.h"
 #include "script_writer.h"
+#include "size_advice.h"
 #include "standard_input_conversion.h"
 #include "terminal.h"
 
@@ -60,6 +61,7 @@ struct Outcome {
   bool finished = false;
   bool converted = false;
   std::string warning;  // for standard error, before the line
+  std::string note;     // for standard error, before the line, unless quiet
   std::string line;     // for standard output when converted, standard error otherwise
 };
 
@@ -131,8 +133,13 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   }
   if (!prepared.diagnostic.empty()) outcome.warning = warningLine(job.name, prepared.diagnostic);
   const Picture& picture = loaded.picture;
-  const ScriptFileResult result =
-      writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
+  const ScriptFileResult result = writeScriptFile(
+      picture, job.script, progress, UnstartedScript::skipConversion, ScriptPastGameLimit::refuse);
+  if (result.pastGameLimit) {
+    outcome.line = notConverted(
+        job, pastGameLimitReason({picture.width(), picture.height()}, *result.pastGameLimit));
+    return;
+  }
   if (!result.written) {
     outcome.line = notConverted(job, "cannot write " + job.scriptName +
                                          (result.problem.empty() ? "" : ": " + result.problem));
@@ -140,6 +147,10 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   }
   outcome.line = job.name + " -> " + job.scriptName + ": " +
                  preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
+  if (const std::string note = drawingTimeNote({picture.width(), picture.height()});
+      !note.empty()) {
+    outcome.note = noteLine(job.name, note);
+  }
   outcome.converted = true;
 }
 
@@ -221,6 +232,11 @@ class Run {
       for (const Outcome& outcome : ready) {
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
+        // The note goes with the converted picture's line: not when that
+        // is left out, nor once standard output has failed.
+        if (showConverted && !output.failed() && !outcome.note.empty()) {
+          writeToStream(StandardStream::error, outcome.note);
+        }
         if (outcome.converted) {
           if (showConverted) output.write(outcome.line);
         } else {

@@ -10,6 +10,7 @@
 #include "load_picture.h"
 #include "picture_search.h"
 #include "progress_field.h"
+#include "script_length.h"
 #include "script_writer.h"
 
 namespace pixelvane {
@@ -53,7 +54,8 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
   Console& console = io.console;
   ConsoleProgressField progress(console);
   const ScriptFileResult result =
-      writeScriptFile(picture, pathFromTyped(scriptName), progress, UnstartedScript::convertAnyway);
+      writeScriptFile(picture, pathFromTyped(scriptName), progress, UnstartedScript::convertAnyway,
+                      ScriptPastGameLimit::write);
 
   txtColor(console, Colour::BrightWhite, Colour::Black);
   console.write("\b\b\b\bDone!         \n");
@@ -67,10 +69,15 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
   return result;
 }
 
+// "art.cfg": <text>, the way a line says why.
+std::string reasonLine(const std::string& scriptName, const std::string& text) {
+  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + text;
+}
+
 // "art.cfg": why it was not written.
 std::string writeFailureLine(const std::string& scriptName, const ScriptFileResult& result) {
   if (result.problem.empty()) return {};
-  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.problem;
+  return reasonLine(scriptName, result.problem);
 }
 
 }  // namespace
@@ -117,6 +124,14 @@ void runDialogue(const DialogueIo& io) {
     pause(io, 500);
     if (written.written) {
       console.write("Done!\n");
+      // No size limit is enforced here, but the user is told that the
+      // script is of no use to the game, in the grey of a reason line.
+      if (written.pastGameLimit) {
+        txtColor(console, Colour::LightGrey, Colour::Black);
+        console.write(reasonLine(scriptName, "the game cannot load it: " +
+                                                 pastGameLimitText(*written.pastGameLimit)) +
+                      "\n");
+      }
     } else {
       reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));
     }

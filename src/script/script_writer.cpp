@@ -2,37 +2,55 @@
 
 #include "atomic_file.h"
 #include "line_break.h"
+#include "script_length.h"
 
 namespace pixelvane {
 
+ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
+                      const BlockLimits& limits) {
+  // One scan finds the alpha switch and the groups' length, so the data
+  // line's form and the script's length are known before its first byte.
+  const PictureScan scan = scanPicture(picture);
+  DataLineForm form = dataLineForm(picture, scan.groupBytes, limits);
+  std::optional<std::uint64_t> pastLimit = lengthPastGameLimit(picture, scan, form, lineBreak);
+  return {scan, std::move(form), pastLimit};
+}
+
+void writePlannedScript(const Picture& picture, const ScriptPlan& plan, BufferedWriter& script,
+                        PassProgress& progress, std::string_view lineBreak) {
+  script.write(scriptOpening(picture.width(), plan.scan.drawAlpha, lineBreak, plan.form));
+  runConversionPass(picture, script, progress, plan.form);
+  script.write(plan.form.closing());
+}
+
 bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak, const BlockLimits& limits) {
-  // One scan finds the alpha switch and the groups' length, so the data
-  // line's form is known before its first byte.
-  const PictureScan scan = scanPicture(picture);
-  const DataLineForm form = dataLineForm(picture, scan.groupBytes, limits);
-  script.write(scriptOpening(picture.width(), scan.drawAlpha, lineBreak, form));
-  runConversionPass(picture, script, progress, form);
-  script.write(form.closing());
-  return scan.drawAlpha;
+  const ScriptPlan plan = planScript(picture, lineBreak, limits);
+  writePlannedScript(picture, plan, script, progress, lineBreak);
+  return plan.scan.drawAlpha;
 }
 
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
-                                 PassProgress& progress, UnstartedScript unstarted) {
+                                 PassProgress& progress, UnstartedScript unstarted,
+                                 ScriptPastGameLimit pastGameLimit) {
+  const ScriptPlan plan = planScript(picture, hostLineBreak());
+  ScriptFileResult result;
+  result.pastGameLimit = plan.pastGameLimit;
+  if (plan.pastGameLimit && pastGameLimit == ScriptPastGameLimit::refuse) return result;
   AtomicFile file(target);
   // For the dialogue the pass runs even when the temporary file could not be
   // created: the console then shows the same label, progress and messages as
   // for any other picture, and the failure is told once, at the end, by the
   // one "Failed to write file!" line that every failed write gets.
   const bool created = file.create();
-  ScriptFileResult result;
   if (!created && unstarted == UnstartedScript::skipConversion) {
     result.problem = file.problem();
     return result;
   }
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
-  result.drawAlpha = writeImageScript(picture, script, progress, hostLineBreak());
+  writePlannedScript(picture, plan, script, progress, hostLineBreak());
+  result.drawAlpha = plan.scan.drawAlpha;
   result.written = created && script.flush() && file.commit();
   if (!result.written) result.problem = file.problem();
   return result;

@@ -58,7 +58,8 @@ TEST(BatchOnATerminal, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
   // The terminal: the line was drawn, and blanked at the end.
   EXPECT_NE(run.err.find("\rConverting: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" of 2 pictures done, "), std::string::npos) << run.err;
-  EXPECT_EQ(screenOf(run.err).find_first_not_of(" \n"), std::string::npos) << run.err;
+  EXPECT_EQ(screenOf(withoutNotes(run.err)).find_first_not_of(" \n"), std::string::npos)
+      << run.err;
 }
 
 TEST(BatchOnATerminal, QuietDrawsNoProgress) {

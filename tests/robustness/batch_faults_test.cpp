@@ -148,7 +148,7 @@ TEST(BatchProgress, OnATerminalTheLineIsDrawnAndLeavesNoTrace) {
   setup.output = Output::Terminal;
   const ProgramRun run = runProgram(setup);
   ASSERT_TRUE(run.exitedWith(0)) << run.ending();
-  const std::string& all = run.out;
+  const std::string all = withoutNotes(run.out);
 
   EXPECT_NE(all.find("\rConverting: "), std::string::npos) << all;
   EXPECT_NE(all.find(" pictures done, "), std::string::npos) << all;

@@ -41,7 +41,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
                                         std::pair{UnstartedScript::skipConversion, 0}}) {
     RowCount progress;
     const ScriptFileResult result =
-        writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted);
+        writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted,
+                        ScriptPastGameLimit::refuse);
     EXPECT_FALSE(result.written);
     EXPECT_TRUE(result.problem.starts_with("cannot create its temporary file: ")) << result.problem;
     EXPECT_EQ(progress.rows, rows);
@@ -51,7 +52,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
   for (const UnstartedScript unstarted :
        {UnstartedScript::convertAnyway, UnstartedScript::skipConversion}) {
     RowCount progress;
-    const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted);
+    const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted,
+                                                    ScriptPastGameLimit::refuse);
     EXPECT_TRUE(result.written) << result.problem;
     EXPECT_EQ(progress.rows, 3);
     EXPECT_EQ(result.problem, "");
