@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "good.bmp -> good.cfg: 2 x 2 pixels, ",
                     "pixelvane: bad.bmp: not converted: BMP error: not a bitmap file (no \"BM\" "
                     "signature)\n"
-                    "pixelvane: out: not converted: cannot open it: not a regular file\n"},
+                    "pixelvane: out: not converted: cannot open it: it is a folder\n"},
         MessageCase{"OutputFolderIsAFile",
                     {"-o", "good.bmp", "cut.bmp"},
                     2,

@@ -72,7 +72,7 @@ struct BadPicture {
 std::vector<BadPicture> badPictures() {
   return {{"bad.bmp", "not a picture at all", false, "BMP error: not a bitmap file"},
           {"short.bmp", "BM\x01\x02\x03", false, "BMP error: file too short"},
-          {"folder.bmp", "", true, "cannot open it: not a regular file"},
+          {"folder.bmp", "", true, "cannot open it: it is a folder"},
           {"missing.bmp", "", false, "cannot open it: "}};
 }
 
