@@ -11,6 +11,7 @@
 #include "console_window.h"
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
+#include "pasted_names.h"
 #include "pause.h"
 #include "program_folder.h"
 #include "standard_output.h"
@@ -61,7 +62,8 @@ int run(int argc, char** argv) {
   {
     Console console(*device);
     TypedInput answers;
-    runDialogue(DialogueIo{answers.stream(), console, pauseFor, programFolder()});
+    runDialogue(
+        DialogueIo{answers.stream(), console, pauseFor, programFolder(), pastedNameRules()});
   }
   device->restoreColours();
   return 0;

@@ -94,7 +94,7 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, Colour::LightGrey, Colour::Black);
     if (!readAnswer(io, pictureAnswer)) return;
 
-    const PictureSearch search = searchPicture(pictureAnswer, io.programFolder);
+    const PictureSearch search = searchPicture(pictureAnswer, io.programFolder, io.pastedNames);
     if (!search.found) {
       reportFailure(console, "Failed to open image!\n\n", searchFailureLine(search));
       continue;
