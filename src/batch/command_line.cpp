@@ -248,6 +248,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[n];
     if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
       options.pictures.push_back(argument);
+      state.result.pictureArguments.push_back(n);
       continue;
     }
     if (argument == "--") {

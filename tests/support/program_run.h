@@ -78,6 +78,10 @@ struct ProgramSetup {
   // POSIX: a program the program is started under, with its arguments
   // (found on the PATH); the program's path and arguments follow them.
   std::vector<std::string> wrapper;
+  // Windows: each argument in double quotes on the command line; when false,
+  // only those with a space, a tab or a quote, as a user types them in
+  // cmd.exe, so that a "*" reaches the program outside quotes.
+  bool quoteEveryArgument = true;
   // Windows: a console of its own that shows no window, like a user's
   // console whose streams are redirected, or no console at all.
   bool ownConsole = true;

@@ -36,6 +36,8 @@ struct CommandLine {
   enum class Action { convert, help, version, usageError };
   Action action = Action::usageError;
   BatchOptions options;
+  // For each picture of `options`, the index of the argument it came from.
+  std::vector<std::size_t> pictureArguments;
   std::string problem;  // what is wrong, for a usage error
 };
 
