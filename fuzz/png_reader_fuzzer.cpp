@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "load_inspection.h"
 #include "load_picture.h"
 
 namespace pixelvane {
@@ -41,9 +42,8 @@ std::uint64_t digest(const Picture& picture) {
   std::uint64_t sum = 0;
   for (int j = 0; j < picture.height(); ++j) {
     for (const Pixel& p : picture.row(j)) {
-      sum = sum * 1099511628211ULL +
-            (std::uint64_t{p.red} | std::uint64_t{p.green} << 8 | std::uint64_t{p.blue} << 16 |
-             std::uint64_t{p.alpha} << 24);
+      sum = sum * 1099511628211ULL + (std::uint64_t{p.red} | std::uint64_t{p.green} << 8 |
+                                      std::uint64_t{p.blue} << 16 | std::uint64_t{p.alpha} << 24);
     }
   }
   return sum;
@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.rfind("PNG error: ", 0) != 0) broken("refusal without its PNG line");
     if (text.find('\n') + 1 != text.size()) broken("diagnostic is not one whole line");
     if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
-        !(loaded.picture.pixel(0, 0) == Pixel{})) {
+        !(pixelOf(loaded.picture, 0, 0) == Pixel{})) {
       broken("refusal with a picture other than the start-up one");
     }
   }
-  const std::uint64_t pixels =
-      static_cast<std::uint64_t>(loaded.picture.width()) * static_cast<std::uint64_t>(loaded.picture.height());
+  const std::uint64_t pixels = static_cast<std::uint64_t>(loaded.picture.width()) *
+                               static_cast<std::uint64_t>(loaded.picture.height());
   if (pixels > kOptions.maxPixels) broken("picture larger than the limit");
   if (loaded.code == LoadCode::Complete) {
     std::istringstream in(bytes);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "message_line.h"
 #include "terminal.h"
 
 namespace pixelvane {
@@ -15,7 +16,7 @@ void CheckedOutput::write(std::string_view text) {
   // A reader that has gone, as `head` does once it has its lines, is no
   // fault to report: the run only stops.
   if (readerGone_) return;
-  writeToStream(StandardStream::error, "pixelvane: write error: " + failure->reason + "\n");
+  writeToStream(StandardStream::error, messageLine("write error: " + failure->reason));
 }
 
 }  // namespace pixelvane

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "image_script.h"
 #include "script_length.h"
+#include "script_writer.h"
 
 namespace pixelvane {
 
@@ -45,7 +45,7 @@ std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
   int side = longerSide(size);
   const auto loads = [&size](int bounded) {
     const PictureSize fitted = fittedSize(size.width, size.height, longerSideBound(size, bounded));
-    return gameCanLoad(pixelsOf(fitted) * kMaxGroupSize + kScriptFrame);
+    return gameCanLoad(pixelsOf(fitted) * kMostScriptBytesPerPixel + kScriptFrame);
   };
   do {
     side = std::max(side / 2, 1);

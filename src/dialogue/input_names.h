@@ -33,9 +33,9 @@ std::optional<std::string> pastedNameFor(const std::string& typed, const PastedN
 // typed; then those two names as they stand, for pictures whose name does
 // not end in ".bmp" ("pic.png", "PIC.BMP"), unless they are empty or end in
 // a space or a dot; then the pasted name (pastedNameFor) as it stands and by
-// the picture rule. Each name appears once. The first ones are the names
-// tried before any others, so every answer that named a picture by them
-// still names the same one.
+// the picture rule. Each name appears once. The picture rule's names come
+// first, so that an answer always names the picture the rule makes of it
+// when that picture is there.
 std::vector<std::string> pictureNameCandidates(const std::string& typed,
                                                const PastedNameRules& rules = {});
 

@@ -25,8 +25,9 @@ Format formatOf(std::span<const std::uint8_t> head) {
   return Format::Unknown;
 }
 
-// The refusals made before any reader is asked. Their lines keep the words
-// of the time when bitmaps were the one format the program read.
+// The refusals made before any reader is asked. Their lines open with "BMP
+// error: " whatever the file is, so that the dialogue shows them byte for
+// byte as it always has.
 LoadResult refused(LoadCode code, const std::string& text, const LoadOptions& options) {
   LoadResult result;
   result.code = code;

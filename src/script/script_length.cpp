@@ -1,6 +1,10 @@
 #include "script_length.h"
 
+#include "script_plan.h"
+
 namespace pixelvane {
+
+static_assert(kMostScriptBytesPerPixel == kMaxGroupSize);
 
 namespace {
 

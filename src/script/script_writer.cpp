@@ -1,8 +1,10 @@
 #include "script_writer.h"
 
 #include "atomic_file.h"
+#include "conversion_pass.h"
+#include "image_script.h"
 #include "line_break.h"
-#include "script_length.h"
+#include "script_plan.h"
 
 namespace pixelvane {
 
@@ -30,29 +32,45 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
   return plan.scan.drawAlpha;
 }
 
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
+                      std::string_view lineBreak) {
+  return writeImageScript(picture, script, progress, lineBreak, kGameBlockLimits);
+}
+
+LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& script,
+                                       PassProgress& progress, std::string_view lineBreak) {
+  const ScriptPlan plan = planScript(picture, lineBreak);
+  if (!plan.pastGameLimit) writePlannedScript(picture, plan, script, progress, lineBreak);
+  return {plan.scan.drawAlpha, plan.pastGameLimit};
+}
+
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted,
                                  ScriptPastGameLimit pastGameLimit) {
   const ScriptPlan plan = planScript(picture, hostLineBreak());
   ScriptFileResult result;
   result.pastGameLimit = plan.pastGameLimit;
-  if (plan.pastGameLimit && pastGameLimit == ScriptPastGameLimit::refuse) return result;
+  if (plan.pastGameLimit && pastGameLimit == ScriptPastGameLimit::refuse) {
+    result.refused = true;
+    return result;
+  }
   AtomicFile file(target);
+  // The buffer is had before the temporary file exists: when there is no
+  // memory for it, nothing is left on the disk to remove.
+  BufferedWriter script(
+      [&file](const char* data, std::size_t size) { return file.write(data, size); });
   // For the dialogue the pass runs even when the temporary file could not be
   // created: the console then shows the same label, progress and messages as
   // for any other picture, and the failure is told once, at the end, by the
   // one "Failed to write file!" line that every failed write gets.
   const bool created = file.create();
   if (!created && unstarted == UnstartedScript::skipConversion) {
-    result.problem = file.problem();
+    result.failure = WriteFailure{file.problem()};
     return result;
   }
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) { return file.write(data, size); });
   writePlannedScript(picture, plan, script, progress, hostLineBreak());
   result.drawAlpha = plan.scan.drawAlpha;
-  result.written = created && script.flush() && file.commit();
-  if (!result.written) result.problem = file.problem();
+  if (!(created && script.flush() && file.commit())) result.failure = WriteFailure{file.problem()};
   return result;
 }
 

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "image_script.h"
+#include "script_length.h"
+#include "script_writer.h"
 
 namespace pixelvane {
 
@@ -48,7 +49,7 @@ TEST(SizeAdvice, APictureTheGameCannotLoadIsOfferedASizeItLoads) {
     const SizeBound bound = offered(reason);
     const PictureSize fitted = fittedSize(c.size.width, c.size.height, bound);
     const std::uint64_t pixels = pixelsOf(fitted);
-    EXPECT_TRUE(gameCanLoad(pixels * kMaxGroupSize + 4096)) << reason;
+    EXPECT_TRUE(gameCanLoad(pixels * kMostScriptBytesPerPixel + 4096)) << reason;
     EXPECT_LT(fitted.width + fitted.height, c.size.width + c.size.height) << reason;
   }
 }

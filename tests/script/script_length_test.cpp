@@ -1,5 +1,7 @@
 // The script's length told before it is written: exact, for every form of
 // data line, so that a script past a limit is refused at its true length.
+#include "script_plan.h"
+
 #include "script_length.h"
 
 #include <gtest/gtest.h>

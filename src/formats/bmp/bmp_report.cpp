@@ -40,15 +40,13 @@ std::string explanation(const LoadFacts& f) {
              " are left white";
     case LoadCode::CannotOpen:
     case LoadCode::NotABitmap:
-      // Told where the file is opened and its format chosen, before this
-      // reader is asked.
-      return {};
     case LoadCode::PngTruncated:
     case LoadCode::PngChecksum:
     case LoadCode::PngBadHeader:
     case LoadCode::PngBadData:
     case LoadCode::PngBroken:
-      // Another reader's results.
+      // The first two are told where the file is opened and its format
+      // chosen, before this reader is asked; the rest are another reader's.
       return {};
     case LoadCode::ShortHeader:
       return "file too short for the bitmap headers (" + std::to_string(f.headerBytesRead) +
@@ -76,7 +74,7 @@ std::string explanation(const LoadFacts& f) {
       return "run-length encoded bitmaps cannot store their rows top-down (height " +
              std::to_string(h.height) + ")";
     case LoadCode::BitFieldsDepth:
-      return "bit-field compression is supported only at 16 bits, not at " +
+      return "bit-field compression is supported only at 16 and 32 bits, not at " +
              std::to_string(h.bitCount);
     case LoadCode::BrokenMasks:
       return "colour masks red " + hex(f.masks[0]) + ", green " + hex(f.masks[1]) + ", blue " +

@@ -46,14 +46,6 @@ enum class LoadCode {
   PngBroken,     // any other fault of the chunks: order, palette, transparency, sizes
 };
 
-// The code's name, as in the list above ("Complete", "TopDownRunLength").
-const char* loadCodeName(LoadCode code);
-
-// True for the codes that come with the file's picture.
-inline bool isLoaded(LoadCode code) {
-  return code == LoadCode::Complete || code == LoadCode::Truncated;
-}
-
 // The limits and wishes of one load.
 struct LoadOptions {
   // The largest picture the load accepts; larger ones fail as TooLarge before
@@ -64,19 +56,17 @@ struct LoadOptions {
   bool diagnose = true;
 };
 
-// The largest picture a load accepts unless its options say otherwise.
-inline constexpr std::uint64_t kMaxPixels = LoadOptions{}.maxPixels;
-
 struct LoadResult {
   LoadCode code = LoadCode::Complete;
-  // The file's picture when isLoaded(code); otherwise the 1 x 1 picture of
-  // a default Picture, which holds no memory.
+  // The file's picture when loaded(); otherwise the 1 x 1 picture of a
+  // default Picture, which holds no memory.
   Picture picture;
   // One whole line ending in a line break; empty for Complete, and always
   // when the options turned the text off.
   std::string diagnostic;
 
-  bool loaded() const { return isLoaded(code); }
+  // True for the codes that come with the file's picture.
+  bool loaded() const { return code == LoadCode::Complete || code == LoadCode::Truncated; }
 };
 
 // The one way a reader ends a load. `decode(picture)` fills the picture and

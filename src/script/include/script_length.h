@@ -1,25 +1,15 @@
-// How long a script will be, found before its first byte is written, and the
-// words that tell a user that the game cannot load it.
+// The words that tell a user how long a script is and that the game cannot
+// load it.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-
-#include "image_script.h"
-#include "picture.h"
 
 namespace pixelvane {
 
-// The script's exact length when it would be longer than `limit`, the
-// game's unless a test asks for less; nothing when it would not. `scan` and
-// `form` are the picture's own, as the writer finds them. The blocks of a
-// concat form are counted only when the script comes near the limit.
-std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const PictureScan& scan,
-                                                 const DataLineForm& form,
-                                                 std::string_view lineBreak,
-                                                 std::uint64_t limit = kGameLoadLimit);
+// The most bytes one pixel takes in a script: its group, a space and four
+// values of three digits (" 255 255 255 255").
+inline constexpr std::uint64_t kMostScriptBytesPerPixel = 16;
 
 // A number with its digits in groups of three: "3,584,002,420".
 std::string groupedDigits(std::uint64_t number);

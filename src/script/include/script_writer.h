@@ -9,38 +9,47 @@
 #include <string_view>
 
 #include "buffered_writer.h"
-#include "conversion_pass.h"
-#include "image_script.h"
+#include "pass_progress.h"
 #include "picture.h"
+#include "write_failure.h"
 
 namespace pixelvane {
 
-// What one scan of the picture tells before the script's first byte.
-struct ScriptPlan {
-  PictureScan scan;
-  DataLineForm form;
-  std::optional<std::uint64_t> pastGameLimit;  // the script's length, when the game cannot load it
+// The game keeps a string's length in a C int, and reads a script whole into
+// one string before it runs it, so no script longer than this reaches it.
+inline constexpr std::uint64_t kGameLoadLimit = 2147483647;
+
+// Whether the game can load a script of `scriptBytes` bytes.
+constexpr bool gameCanLoad(std::uint64_t scriptBytes) { return scriptBytes <= kGameLoadLimit; }
+
+// Writes the whole script of `picture` to `script`: the opening, every pixel's
+// group through the conversion pass, and the closing, with the game's own
+// block limits. Returns whether the alpha switch was set.
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
+                      std::string_view lineBreak);
+
+// What writeScriptTheGameLoads did.
+struct LoadableScript {
+  bool drawAlpha = false;  // the script sets the alpha switch
+  // The script's length when the game could not load it: then nothing was written.
+  std::optional<std::uint64_t> pastGameLimit;
 };
 
-// Scans the picture for its script. Scripts for the game are written with
-// its own block limits.
-ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
-                      const BlockLimits& limits = kGameBlockLimits);
-
-// Writes the whole script of `picture`, as `plan` has it, to `script`: the
-// opening, every pixel's group through the conversion pass, and the closing.
-void writePlannedScript(const Picture& picture, const ScriptPlan& plan, BufferedWriter& script,
-                        PassProgress& progress, std::string_view lineBreak);
-
-// Plans and writes the script. Returns whether the alpha switch was set.
-bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
-                      std::string_view lineBreak, const BlockLimits& limits = kGameBlockLimits);
+// Writes the script as writeImageScript does, unless the game could not load
+// it: the picture's one scan tells before the first byte.
+LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& script,
+                                       PassProgress& progress, std::string_view lineBreak);
 
 struct ScriptFileResult {
-  bool written = false;    // the script is complete under its name
-  bool drawAlpha = false;  // the script sets the alpha switch
-  std::string problem;     // why it was not written, in words; empty when it was
-  std::optional<std::uint64_t> pastGameLimit;  // its length, when the game cannot load it
+  bool drawAlpha = false;               // the script sets the alpha switch
+  std::optional<WriteFailure> failure;  // why it was not written; none when it was
+  // Its length, when the game cannot load it.
+  std::optional<std::uint64_t> pastGameLimit;
+  // Not written for that reason, with ScriptPastGameLimit::refuse.
+  bool refused = false;
+
+  // The script is complete under its name.
+  bool written() const { return !failure && !refused; }
 };
 
 // What writeScriptFile does when the script cannot even be started (its
