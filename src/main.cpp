@@ -54,6 +54,7 @@ int runCommandLine(const std::vector<CommandLineArgument>& arguments) {
   // A broken pipe is a failed write here, which ends the run quietly.
   ignoreBrokenPipeSignal();
   std::vector<std::string> texts;
+  texts.reserve(arguments.size());
   for (const CommandLineArgument& argument : arguments) texts.push_back(argument.text);
   CommandLine commandLine = parseCommandLine(texts);
   commandLine.options.pictures = expandedPictures(commandLine, arguments);
