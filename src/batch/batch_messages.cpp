@@ -32,6 +32,10 @@ std::string warningLine(std::string_view name, const std::string& diagnostic) {
   return messageLine(std::string(name) + ": warning: " + reason);
 }
 
+std::string noteLine(std::string_view name, std::string_view text) {
+  return messageLine(std::string(name) + ": note: " + std::string(text));
+}
+
 std::string oneLine(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   std::replace(text.begin(), text.end(), '\n', ' ');

@@ -18,6 +18,10 @@ std::string failureLine(std::string_view name, std::string_view reason);
 // error: " or "PNG error: " opening.
 std::string warningLine(std::string_view name, const std::string& diagnostic);
 
+// "pixelvane: pic.bmp: note: <text>" and a line break: advice on a picture
+// that was converted.
+std::string noteLine(std::string_view name, std::string_view text);
+
 // A reader's diagnostic lines as one line, without the final line break.
 std::string oneLine(std::string text);
 

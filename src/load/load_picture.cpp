@@ -1,12 +1,12 @@
 #include "load_picture.h"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
 #include <string>
 
 #include "bmp_reader.h"
 #include "forward_reader.h"
+#include "opened_file.h"
 #include "png_reader.h"
 #include "script_reader.h"
 
@@ -56,12 +56,14 @@ LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
 }
 
 LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in.is_open()) {
+  // Opened the way every name is checked, so that a file replaced by a
+  // named pipe since the check is read as a stream and cannot hang the load.
+  OpenedFile file = OpenedFile::open(name);
+  if (!file.isOpen()) {
     return refused(LoadCode::CannotOpen, "cannot open \"" + name.string() + "\" for reading",
                    options);
   }
-  return loadPicture(in, options);
+  return loadPicture(file.bytes(), options);
 }
 
 bool holdsImageScript(std::istream& in) {
