@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the picture loader as a PNG file and checks what
 // every PNG load must give: the whole picture the IHDR chunk announces, or a
-// refusal with the start-up picture and one diagnostic line, never a part;
+// refusal with the start-up picture and one line of reason, never a part;
 // and the same result, pixel for pixel, when the same bytes are loaded again
 // without diagnostics.
 //
@@ -58,12 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.compare(0, 8, kSignature, 8) != 0) bytes.insert(0, kSignature, 8);
 
   const LoadResult loaded = load(bytes, kOptions);
-  const std::string& text = loaded.diagnostic;
+  const std::string& text = loaded.reason;
   if (loaded.code == LoadCode::Truncated) broken("a partial PNG picture");
-  if (loaded.code == LoadCode::Complete && !text.empty()) broken("diagnostic for a whole load");
+  if (loaded.code == LoadCode::Complete && !text.empty()) broken("reason for a whole load");
   if (loaded.code != LoadCode::Complete) {
-    if (text.rfind("PNG error: ", 0) != 0) broken("refusal without its PNG line");
-    if (text.find('\n') + 1 != text.size()) broken("diagnostic is not one whole line");
+    if (loaded.format != PictureFormat::Png) broken("refusal not told as the PNG reader's");
+    if (text.empty()) broken("refusal without its reason");
+    if (text.find('\n') != std::string::npos) broken("reason of more than one line");
     if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
         !(loaded.picture.pixel(0, 0) == Pixel{})) {
       broken("refusal with a picture other than the start-up one");
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quiet.diagnose = false;
   const LoadResult again = load(bytes, quiet);
   if (again.code != loaded.code) broken("second load of the same bytes differs");
-  if (!again.diagnostic.empty()) broken("diagnostic made while diagnostics are off");
+  if (!again.reason.empty()) broken("reason made while reasons are off");
   if (digest(again.picture) != digest(loaded.picture)) broken("second load gives other pixels");
   return 0;
 }

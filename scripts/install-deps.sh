@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing:
-# libspng reads PNG files on Linux;
+# libspng reads PNG files on Linux, libjpeg-turbo JPEG files, giflib GIF
+# files and libwebp (with libwebpdemux) WebP files;
 # Pillow (python3-pil), ImageMagick and Netpbm write the foreign bitmaps of
 # the end-to-end tests, and strace watches the program flush its scripts to
 # the disk. groff renders the manual page, and dpkg-dev (dpkg-shlibdeps) and
@@ -8,7 +9,8 @@
 # install those too.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev libspng-dev python3-pil imagemagick
+packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev libspng-dev
+  libjpeg62-turbo-dev libgif-dev libwebp-dev python3-pil imagemagick
   netpbm strace groff-base dpkg-dev file "$@")
 missing=()
 for p in "${packages[@]}"; do

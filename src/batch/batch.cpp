@@ -129,7 +129,7 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
     outcome.line = notConverted(job, prepared.problem);
     return;
   }
-  if (!prepared.diagnostic.empty()) outcome.warning = warningLine(job.name, prepared.diagnostic);
+  if (!prepared.warning.empty()) outcome.warning = warningLine(job.name, prepared.warning);
   const Picture& picture = loaded.picture;
   const ScriptFileResult result =
       writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);

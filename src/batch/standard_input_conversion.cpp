@@ -67,8 +67,8 @@ int convertStandardInput(const BatchOptions& options) {
       writeToStream(StandardStream::error, failureLine(kInputName, prepared.problem));
       return 1;
     }
-    if (!prepared.diagnostic.empty()) {
-      writeToStream(StandardStream::error, warningLine(kInputName, prepared.diagnostic));
+    if (!prepared.warning.empty()) {
+      writeToStream(StandardStream::error, warningLine(kInputName, prepared.warning));
     }
     std::uint64_t bytes = 0;
     BufferedWriter script([&](const char* data, std::size_t size) {

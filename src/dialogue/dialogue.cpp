@@ -8,6 +8,7 @@
 #include "file_names.h"
 #include "input_names.h"
 #include "load_picture.h"
+#include "load_report.h"
 #include "picture_search.h"
 #include "progress_field.h"
 #include "script_writer.h"
@@ -95,7 +96,7 @@ void runDialogue(const DialogueIo& io) {
 
     // One picture a round: the last one's memory has gone before this load.
     const LoadResult loaded = loadPictureFile(*search.found);
-    console.write(loaded.diagnostic);
+    console.write(loadReport(loaded));
     if (!loaded.loaded()) {
       reportFailure(console, "Failed to load image!\n\n");
       continue;

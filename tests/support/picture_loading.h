@@ -120,13 +120,11 @@ inline LoadResult loadBytes(const std::vector<std::uint8_t>& bytes,
   return loadPicture(in, options);
 }
 
-// Checks that `text` is exactly one non-empty line ending with '\n'.
+// Checks that `text`, a load's reason, is one non-empty line of text without
+// a line break, which the front ends end themselves.
 inline ::testing::AssertionResult isOneLine(const std::string& text) {
-  const auto breaks = std::count(text.begin(), text.end(), '\n');
-  if (breaks == 1 && text.size() > 1 && text.back() == '\n') {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "expected one diagnostic line, got \"" << text << "\"";
+  if (!text.empty() && text.find('\n') == std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected one line of reason, got \"" << text << "\"";
 }
 
 // A file path unique to the running test, removed at the end of the scope.

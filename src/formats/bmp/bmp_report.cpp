@@ -23,7 +23,7 @@ std::string hex(std::uint32_t value) {
   return text.data();
 }
 
-std::string explanation(const LoadFacts& f) {
+std::string explain(const LoadFacts& f) {
   const BmpHeader& h = f.header;
   std::string compression = "unsupported compression " + std::to_string(h.compression);
   switch (f.result) {
@@ -39,7 +39,8 @@ std::string explanation(const LoadFacts& f) {
              std::to_string(h.rows()) + " rows; the rows " + (h.topDown() ? "below" : "above") +
              " are left white";
     case LoadCode::CannotOpen:
-    case LoadCode::NotABitmap:
+    case LoadCode::NotAPicture:
+    case LoadCode::EmptyFile:
       // Told where the file is opened and its format chosen, before this
       // reader is asked.
       return {};
@@ -48,7 +49,18 @@ std::string explanation(const LoadFacts& f) {
     case LoadCode::PngBadHeader:
     case LoadCode::PngBadData:
     case LoadCode::PngBroken:
-      // Another reader's results.
+    case LoadCode::JpegTruncated:
+    case LoadCode::JpegBroken:
+    case LoadCode::JpegTwelveBit:
+    case LoadCode::JpegLossless:
+    case LoadCode::GifTruncated:
+    case LoadCode::GifBroken:
+    case LoadCode::GifNoPalette:
+    case LoadCode::GifNoImage:
+    case LoadCode::WebpTruncated:
+    case LoadCode::WebpBroken:
+    case LoadCode::WebpNoCodec:
+      // Other readers' results.
       return {};
     case LoadCode::ShortHeader:
       return "file too short for the bitmap headers (" + std::to_string(f.headerBytesRead) +
@@ -97,11 +109,7 @@ std::string explanation(const LoadFacts& f) {
 
 }  // namespace
 
-std::string diagnosticLine(const LoadFacts& facts) {
-  const std::string text = explanation(facts);
-  if (text.empty()) return {};
-  return "BMP error: " + text + "\n";
-}
+std::string reasonText(const LoadFacts& facts) { return explain(facts); }
 
 }  // namespace bmp_detail
 

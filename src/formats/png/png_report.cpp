@@ -46,10 +46,6 @@ std::string explanation(const PngFacts& f) {
 
 }  // namespace
 
-std::string diagnosticLine(const PngFacts& facts) {
-  const std::string text = explanation(facts);
-  if (text.empty()) return {};
-  return "PNG error: " + text + "\n";
-}
+std::string reasonText(const PngFacts& facts) { return explanation(facts); }
 
 }  // namespace pixelvane::png_detail

@@ -1,6 +1,6 @@
 // The one way in for every picture file: the first bytes tell its format,
-// and the reader of that format makes the picture: the bitmap reader for
-// "BM", the PNG reader for the PNG signature.
+// and the reader of that format makes the picture: BMP for "BM", PNG, JPEG
+// for FF D8 FF, GIF for "GIF87a" and "GIF89a", WebP for "RIFF" and "WEBP".
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@
 namespace pixelvane {
 
 // Loads the picture that the bytes of `in` hold, read forward only, so pipes
-// do as well as files. A file no reader knows is refused as NotABitmap.
+// do as well as files. An empty file is refused as EmptyFile, a file no
+// reader knows as NotAPicture.
 LoadResult loadPicture(std::istream& in, const LoadOptions& options = {});
 
 // The same for a file; CannotOpen when it does not open for reading.

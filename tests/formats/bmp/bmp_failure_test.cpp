@@ -77,8 +77,8 @@ TEST_P(BitmapFailedLoad, ReportsOnceAndGivesTheStartUpPicture) {
   const FailCase& c = GetParam();
   const LoadResult result = loadBytes(c.file());
   EXPECT_FALSE(result.loaded());
-  EXPECT_TRUE(isOneLine(result.diagnostic));
-  EXPECT_NE(result.diagnostic.find(c.mentions), std::string::npos) << result.diagnostic;
+  EXPECT_TRUE(isOneLine(result.reason));
+  EXPECT_NE(result.reason.find(c.mentions), std::string::npos) << result.reason;
   EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
 }
 
@@ -89,7 +89,7 @@ TEST_P(BitmapFailedLoad, SilentWhenDiagnosticsAreOff) {
   const LoadResult result = loadBytes(c.file(), quiet);
   EXPECT_FALSE(result.loaded());
   EXPECT_EQ(result.code, loadBytes(c.file()).code);
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
 }
 
@@ -103,10 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"SignatureMB", [] { return withSignature('M', 'B'); }, "BM"},
         FailCase{"SignatureLowerCase", [] { return withSignature('b', 'm'); }, "BM"},
         FailCase{"SignatureOnlyFirstByteRight", [] { return withSignature('B', 'A'); }, "BM"},
-        FailCase{"TextFile", [] { return bytes("hello, this is not a picture\n"); }, "BM"},
-        FailCase{"TwoWrongBytes", [] { return bytes("XY"); }, "BM"},
+        FailCase{"TextFile", [] { return bytes("hello, this is not a picture\n"); },
+                 "not a picture Pixelvane reads"},
+        FailCase{"TwoWrongBytes", [] { return bytes("XY"); }, "not a picture Pixelvane reads"},
+        FailCase{"Empty", [] { return bytes(""); }, "the file is empty"},
         // Too short for the headers, whatever the bytes say.
-        FailCase{"Empty", [] { return bytes(""); }, "short"},
         FailCase{"OneByteB", [] { return bytes("B"); }, "short"},
         FailCase{"OneByteOther", [] { return bytes("X"); }, "short"},
         FailCase{"SignatureOnly", [] { return bytes("BM"); }, "short"},
@@ -157,8 +158,8 @@ TEST_P(BitmapTooLarge, FailsBeforeReadingPixelData) {
   std::istringstream in(std::string(file.begin(), file.end()));
   const LoadResult result = loadPicture(in);
   EXPECT_EQ(result.code, LoadCode::TooLarge);
-  EXPECT_TRUE(isOneLine(result.diagnostic));
-  EXPECT_NE(result.diagnostic.find("limit"), std::string::npos) << result.diagnostic;
+  EXPECT_TRUE(isOneLine(result.reason));
+  EXPECT_NE(result.reason.find("limit"), std::string::npos) << result.reason;
   EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
   EXPECT_EQ(in.tellg(), std::streampos(54));
 }
@@ -178,7 +179,7 @@ TEST(BitmapFile, LoadsFromDisk) {
   testbmp::writeFile(file.path(), testbmp::encode(kEarlier, 32));
   const LoadResult result = loadPictureFile(file.path());
   EXPECT_EQ(result.code, LoadCode::Complete);
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pictureOf(result.picture), earlierPicture());
 }
 
@@ -186,16 +187,16 @@ TEST(BitmapFile, MissingFileCannotBeOpened) {
   ScratchFile file;  // never written
   const LoadResult result = loadPictureFile(file.path());
   EXPECT_EQ(result.code, LoadCode::CannotOpen);
-  EXPECT_TRUE(isOneLine(result.diagnostic));
-  EXPECT_NE(result.diagnostic.find(file.path().filename().string()), std::string::npos)
-      << result.diagnostic;
+  EXPECT_TRUE(isOneLine(result.reason));
+  EXPECT_NE(result.reason.find(file.path().filename().string()), std::string::npos)
+      << result.reason;
   EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
 }
 
 TEST(BitmapFile, DirectoryIsRefused) {
   const LoadResult result = loadPictureFile(std::filesystem::temp_directory_path());
   EXPECT_FALSE(result.loaded());
-  EXPECT_TRUE(isOneLine(result.diagnostic));
+  EXPECT_TRUE(isOneLine(result.reason));
   EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
 }
 

@@ -21,7 +21,7 @@ struct Refusal {
   std::string name;
   std::function<std::vector<std::uint8_t>()> file;
   LoadCode result;
-  std::string text;  // the diagnostic line without "BMP error: " and the line break
+  std::string text;  // the reason: the dialogue shows it after "BMP error: "
 
   friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 };
@@ -54,7 +54,9 @@ TEST_P(BitmapRefusal, GivesItsCodeItsLineAndTheStartUpPicture) {
   const LoadResult loaded = loadBytes(r.file());
   EXPECT_EQ(loaded.code, r.result);
   EXPECT_FALSE(loaded.loaded());
-  EXPECT_EQ(loaded.diagnostic, "BMP error: " + r.text + "\n");
+  EXPECT_EQ(loaded.reason, r.text);
+  EXPECT_EQ(loaded.format,
+            r.result == LoadCode::NotAPicture ? PictureFormat::Unknown : PictureFormat::Bmp);
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
@@ -66,11 +68,12 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> file, std::size_t length
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BitmapRefusal,
     ::testing::Values(
-        Refusal{"NotABitmap",
+        Refusal{"NotAPicture",
                 [] {
                   return std::vector<std::uint8_t>{'P', 'K', 3, 4};
                 },
-                LoadCode::NotABitmap, "not a bitmap file (no \"BM\" signature)"},
+                LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
         Refusal{"ShortWindowsHeader", [] { return cut(windows(24, 0), 40); }, LoadCode::ShortHeader,
                 "file too short for the bitmap headers (40 of 54 bytes)"},
         Refusal{"ShortCoreHeader", [] { return cut(headed(12, 24, 0), 25); }, LoadCode::ShortHeader,
@@ -150,15 +153,14 @@ TEST(BitmapRefusalFile, MissingFileCannotBeOpened) {
   ScratchFile file;  // never written
   const LoadResult loaded = loadPictureFile(file.path());
   EXPECT_EQ(loaded.code, LoadCode::CannotOpen);
-  EXPECT_EQ(loaded.diagnostic,
-            "BMP error: cannot open \"" + file.path().string() + "\" for reading\n");
+  EXPECT_EQ(loaded.reason, "cannot open \"" + file.path().string() + "\" for reading");
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
 // Each result has its own name.
 TEST(LoadCodeNames, AreDistinct) {
   std::vector<std::string> names;
-  for (int n = 0; n <= static_cast<int>(LoadCode::UnknownCompression); ++n) {
+  for (int n = 0; n <= static_cast<int>(LoadCode::WebpNoCodec); ++n) {
     names.emplace_back(loadCodeName(static_cast<LoadCode>(n)));
   }
   std::sort(names.begin(), names.end());
@@ -183,7 +185,7 @@ TEST(AnnouncedPixels, AreWhatALoadWouldAccept) {
       {"TopDown", headed(40, 24, 0, -3, 5), 15},
       {"Os2Core", headed(12, 8, 0, 3, 5), 15},
       {"PastFourGigapixels", headed(40, 24, 0, 70000, 70000), 4900000000, std::uint64_t{1} << 33},
-      {"NotABitmap", {'P', '6', ' ', '1', ' ', '1'}, 0},
+      {"NotAPicture", {'P', '6', ' ', '1', ' ', '1'}, 0},
       {"ShortHeader", cut, 0},
       {"ZeroWidth", headed(40, 24, 0, 3, 0), 0},
       {"PastThePixelLimit", headed(40, 24, 0, 1 << 15, (1 << 13) + 1), 0},
