@@ -33,8 +33,12 @@ using Gif = std::unique_ptr<GifFileType, CloseGif>;
 
 LoadCode codeFor(int error, GifFacts& facts) {
   switch (error) {
+    // giflib reports a screen or image descriptor it could not read in full
+    // as missing.
     case D_GIF_ERR_READ_FAILED:
     case D_GIF_ERR_EOF_TOO_SOON:
+    case D_GIF_ERR_NO_SCRN_DSCR:
+    case D_GIF_ERR_NO_IMAG_DSCR:
       return LoadCode::GifTruncated;
     case D_GIF_ERR_NOT_ENOUGH_MEM:
       return LoadCode::OutOfMemory;
