@@ -4,9 +4,12 @@
 // the dialogue the same pictures behind a few typed sessions. Each bitmap
 // seed ends with the byte that tells the reader's target how to feed it.
 //
-// PNG files of every kind seed the PNG reader's target.
+// PNG files of every kind seed the PNG reader's target, and JPEG, GIF and
+// WebP files and Exif blocks of every kind theirs.
 //
 // Usage: make_seeds <bitmap corpus folder> <dialogue corpus folder> <png corpus folder>
+//                   <jpeg corpus folder> <gif corpus folder> <webp corpus folder>
+//                   <exif corpus folder>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "foreign_seeds.h"
 #include "png_builder.h"
 #include "sample_bitmap.h"
 
@@ -205,8 +209,12 @@ void save(const fs::path& path, const Bytes& bytes) { testbmp::writeFile(path, b
 
 int main(int argc, char** argv) {
   using namespace pixelvane;
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <bitmap corpus> <dialogue corpus> <png corpus>\n", argv[0]);
+  const std::vector<Seeds> foreign = foreignSeeds();
+  if (argc < 4 || static_cast<std::size_t>(argc) > 4 + foreign.size()) {
+    std::fprintf(stderr,
+                 "usage: %s <bitmap corpus> <dialogue corpus> <png corpus> [<jpeg corpus> <gif "
+                 "corpus> <webp corpus> <exif corpus>]\n",
+                 argv[0]);
     return 2;
   }
   const fs::path bitmapDir = argv[1];
@@ -215,6 +223,19 @@ int main(int argc, char** argv) {
   fs::create_directories(bitmapDir);
   fs::create_directories(dialogueDir);
   fs::create_directories(pngDir);
+  for (std::size_t set = 0; set + 4 < static_cast<std::size_t>(argc); ++set) {
+    const fs::path dir = argv[set + 4];
+    fs::create_directories(dir);
+    for (const auto& [name, bytes] : foreign[set]) {
+      save(dir / name, bytes);
+      // The front door's target gets the pictures too, from a string stream;
+      // the last set is the Exif blocks.
+      if (set + 1 == foreign.size()) continue;
+      Bytes fed = bytes;
+      fed.push_back(0);
+      save(fs::path(argv[1]) / (dir.filename().string() + "-" + name), fed);
+    }
+  }
   for (const auto& [name, bytes] : pngs()) save(pngDir / name, bytes);
 
   const std::string sessions[] = {

@@ -1,88 +1,21 @@
 // Feeds arbitrary bytes to the picture loader as a PNG file and checks what
-// every PNG load must give: the whole picture the IHDR chunk announces, or a
-// refusal with the start-up picture and one line of reason, never a part;
-// and the same result, pixel for pixel, when the same bytes are loaded again
-// without diagnostics.
+// every load of a reader must give (reader_checks.h).
 //
 // An input that does not start with the PNG signature gets it in front, so
 // that every input reaches the PNG reader.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
-#include "load_picture.h"
+#include "reader_checks.h"
 
-namespace pixelvane {
 namespace {
-
-[[noreturn]] void broken(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
-
-// Smaller than the default limit, so that a header announcing a huge
-// picture cannot make each input slow; the unit tests load large ones.
-constexpr LoadOptions kOptions{std::uint64_t{1} << 16};
-
 constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
-
-LoadResult load(const std::string& bytes, const LoadOptions& options) {
-  std::istringstream in(bytes);
-  return loadPicture(in, options);
-}
-
-// A checksum of every pixel, which also reads each one.
-std::uint64_t digest(const Picture& picture) {
-  std::uint64_t sum = 0;
-  for (int j = 0; j < picture.height(); ++j) {
-    for (const Pixel& p : picture.row(j)) {
-      sum = sum * 1099511628211ULL +
-            (std::uint64_t{p.red} | std::uint64_t{p.green} << 8 | std::uint64_t{p.blue} << 16 |
-             std::uint64_t{p.alpha} << 24);
-    }
-  }
-  return sum;
-}
-
 }  // namespace
-}  // namespace pixelvane
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace pixelvane;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.compare(0, 8, kSignature, 8) != 0) bytes.insert(0, kSignature, 8);
-
-  const LoadResult loaded = load(bytes, kOptions);
-  const std::string& text = loaded.reason;
-  if (loaded.code == LoadCode::Truncated) broken("a partial PNG picture");
-  if (loaded.code == LoadCode::Complete && !text.empty()) broken("reason for a whole load");
-  if (loaded.code != LoadCode::Complete) {
-    if (loaded.format != PictureFormat::Png) broken("refusal not told as the PNG reader's");
-    if (text.empty()) broken("refusal without its reason");
-    if (text.find('\n') != std::string::npos) broken("reason of more than one line");
-    if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
-        !(loaded.picture.pixel(0, 0) == Pixel{})) {
-      broken("refusal with a picture other than the start-up one");
-    }
-  }
-  const std::uint64_t pixels =
-      static_cast<std::uint64_t>(loaded.picture.width()) * static_cast<std::uint64_t>(loaded.picture.height());
-  if (pixels > kOptions.maxPixels) broken("picture larger than the limit");
-  if (loaded.code == LoadCode::Complete) {
-    std::istringstream in(bytes);
-    if (announcedPixels(in, kOptions) != pixels) broken("picture size differs from its header");
-  }
-
-  LoadOptions quiet = kOptions;
-  quiet.diagnose = false;
-  const LoadResult again = load(bytes, quiet);
-  if (again.code != loaded.code) broken("second load of the same bytes differs");
-  if (!again.reason.empty()) broken("reason made while reasons are off");
-  if (digest(again.picture) != digest(loaded.picture)) broken("second load gives other pixels");
+  pixelvane::fuzz_checks::checkWholeOrRefused(bytes, pixelvane::PictureFormat::Png);
   return 0;
 }
