@@ -22,9 +22,11 @@ std::optional<std::string> droppedNameFor(const std::string& typed);
 // rule's name for the answer as typed, then for the name a drop would have
 // typed; then those two names as they stand, for pictures whose name does
 // not end in ".bmp" ("pic.png", "PIC.BMP"), unless they are empty or end in
-// a space or a dot. Each name appears once. The
-// first two are the names tried before any others, so every answer that
-// named a picture by them still names the same one.
+// a space or a dot; then, for each of those two that has no extension, the
+// name with ".png", ".jpg", ".jpeg", ".gif" and ".webp" ("castle" tries
+// "castle.bmp", "castle", "castle.png", ... "castle.webp"). Each name
+// appears once. The names are tried in this order, so every answer that
+// named a picture by the earlier names still names the same one.
 std::vector<std::string> pictureNameCandidates(const std::string& typed);
 
 // The script to write: ".cfg" is always appended.

@@ -95,14 +95,23 @@ TEST_P(PictureNames, AreTheBmpRuleFirstThenTheNamesAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PictureNames,
-    testing::Values(CandidatesCase{"pic", {"pic.bmp", "pic"}},
+    testing::Values(CandidatesCase{"pic",
+                                   {"pic.bmp", "pic", "pic.png", "pic.jpg", "pic.jpeg", "pic.gif",
+                                    "pic.webp"}},
+                    CandidatesCase{"'my pic' ",
+                                   {"'my pic' .bmp", "my pic.bmp", "my pic", "my pic.png",
+                                    "my pic.jpg", "my pic.jpeg", "my pic.gif", "my pic.webp"}},
+                    CandidatesCase{"art/pic.v2",
+                                   {"art/pic.v2.bmp", "art/pic.v2"}},
                     CandidatesCase{"pic.bmp", {"pic.bmp"}},
                     CandidatesCase{"pic.png", {"pic.png.bmp", "pic.png"}},
                     CandidatesCase{"PIC.BMP", {"PIC.BMP.bmp", "PIC.BMP"}},
                     CandidatesCase{"'my pic.png' ",
                                    {"'my pic.png' .bmp", "my pic.png.bmp", "my pic.png"}},
                     CandidatesCase{"\"pic.bmp\"", {"\"pic.bmp\".bmp", "pic.bmp", "\"pic.bmp\""}},
-                    CandidatesCase{"'pic '", {"'pic '.bmp", "pic .bmp", "'pic '"}},
+                    CandidatesCase{"'pic '",
+                                   {"'pic '.bmp", "pic .bmp", "'pic '", "'pic '.png", "'pic '.jpg",
+                                    "'pic '.jpeg", "'pic '.gif", "'pic '.webp"}},
                     CandidatesCase{"pic.", {"pic..bmp"}}, CandidatesCase{"", {".bmp"}}));
 
 class ScriptName : public testing::TestWithParam<NameCase> {};
