@@ -21,12 +21,12 @@ set(PIXELVANE_PACKAGE_CONTACT "Pixelvane maintainers <maintainers@pixelvane.inva
 set(CPACK_PACKAGE_NAME pixelvane)
 set(CPACK_PACKAGE_VENDOR "Pixelvane")
 set(CPACK_PACKAGE_CONTACT "${PIXELVANE_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn Windows bitmaps into image scripts for Sauerbraten")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn pictures into image scripts for Sauerbraten")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Pixelvane reads Windows bitmaps (.bmp) and writes image scripts (.cfg) for the\n"
-  "game Sauerbraten, which set the picture's width, an alpha switch and every\n"
-  "pixel's red, green, blue and alpha values. Started without arguments it asks\n"
-  "for one picture after another, and given pictures it converts them all.")
+  "Pixelvane reads BMP, PNG, JPEG, GIF and WebP pictures and writes image scripts\n"
+  "(.cfg) for the game Sauerbraten, which set the picture's width, an alpha switch\n"
+  "and every pixel's red, green, blue and alpha values. Started without arguments\n"
+  "it asks for one picture after another, and given pictures it converts them all.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 
