@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing:
-# libspng reads PNG files on Linux, libjpeg-turbo JPEG files, giflib GIF
-# files and libwebp (with libwebpdemux) WebP files;
-# Pillow (python3-pil), ImageMagick and Netpbm write the foreign bitmaps of
-# the end-to-end tests, and strace watches the program flush its scripts to
-# the disk. groff renders the manual page, and dpkg-dev (dpkg-shlibdeps) and
-# file give the Debian package its dependencies. Pass extra package names to
-# install those too.
+# Installs the Debian packages the build, the tests and the packaging need,
+# when missing, so that a fresh Debian machine builds and passes everything:
+#   the build: cmake, g++, make, pkgconf (finds libspng), GoogleTest and
+#     Google Benchmark; libspng reads PNG files on Linux, stb's resize header
+#     (libstb-dev) scales pictures in the Linux and the Windows builds, and
+#     libjpeg, giflib and libwebp read JPEG, GIF and WebP pictures;
+#   the tests: Pillow (python3-pil), ImageMagick, Netpbm, cjpeg
+#     (libjpeg-turbo-progs) and cwebp (webp) write the foreign pictures of the
+#     end-to-end tests, strace watches the program flush its scripts to the
+#     disk, setpriv (util-linux) runs the program as another user, and tmux
+#     gives the Wine console test its terminal;
+#   the packaging: groff renders the manual page, dpkg-dev (dpkg-shlibdeps),
+#     file and binutils (readelf) give the Debian package its dependencies;
+#   git, which CI clones the commit under test with.
+#
+#   scripts/install-deps.sh              # the Linux build and its tests
+#   scripts/install-deps.sh --windows    # and the MinGW-w64 cross compiler and Wine
+#   scripts/install-deps.sh NAME...      # and the packages named
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev libspng-dev
-  libjpeg62-turbo-dev libgif-dev libwebp-dev python3-pil imagemagick
-  netpbm strace groff-base dpkg-dev file "$@")
+packages=(cmake g++ make pkgconf googletest libgtest-dev libbenchmark-dev libspng-dev libstb-dev
+  libjpeg62-turbo-dev libgif-dev libwebp-dev python3-pil imagemagick netpbm libjpeg-turbo-progs
+  webp strace util-linux tmux groff-base dpkg-dev file binutils gzip git)
+for argument in "$@"; do
+  case "$argument" in
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    *) packages+=("$argument") ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

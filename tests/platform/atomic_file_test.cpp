@@ -13,11 +13,15 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
+
+#include "child_process.h"
 #endif
 
 namespace pixelvane {
@@ -157,31 +161,80 @@ TEST(AtomicFile, TellsWhichStepFailed) {
       << folderInPlace.problem();
 }
 
+// What an attempt to replace a script came to, step by step.
+struct ReplaceAttempt {
+  bool created = false;
+  std::string problem;  // after create()
+  bool wrote = false;
+  bool committed = false;
+};
+
+ReplaceAttempt attemptToReplace(const std::filesystem::path& script) {
+  ReplaceAttempt attempt;
+  AtomicFile file(script);
+  attempt.created = file.create();
+  attempt.problem = file.problem();
+  attempt.wrote = file.write("new", 3);
+  attempt.committed = file.commit();
+  return attempt;
+}
+
+#ifndef _WIN32
+// The attempt as a user without root makes it: root may write any file, so
+// a child process gives up root for `nobody` first, who owns the folder and
+// the script. The child sends the steps back through a pipe.
+ReplaceAttempt attemptToReplaceWithoutRoot(const TempDir& dir,
+                                           const std::filesystem::path& script) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() == 0) {
+    if (nobody == nullptr) {
+      ADD_FAILURE() << "no user \"nobody\" to give up root for";
+      return {};
+    }
+    EXPECT_EQ(::chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    EXPECT_EQ(::chown(script.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  const ProgramRun child = runInChild([&](int out) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                             ::setuid(nobody->pw_uid) != 0)) {
+      return 2;
+    }
+    const ReplaceAttempt attempt = attemptToReplace(script);
+    std::string report;
+    for (const bool step : {attempt.created, attempt.wrote, attempt.committed}) {
+      report += step ? '1' : '0';
+    }
+    writeAll(out, report + attempt.problem);
+    return 0;
+  });
+  EXPECT_TRUE(child.exitedWith(0)) << "the child that gives up root: " << child.ending();
+  if (child.out.size() < 3) return {};
+  return {child.out[0] == '1', child.out.substr(3), child.out[1] == '1', child.out[2] == '1'};
+}
+#endif
+
 // A script the user may not write is not replaced, as a plain write to it
 // would fail: create() refuses it and it keeps its content. On Windows that
 // is the read-only attribute; on POSIX systems the system's own access check,
-// which lets root write it (the protected-script tests run it as another
-// user).
+// which lets root write it, so the attempt is made as a user without root.
 TEST(AtomicFile, AReadOnlyScriptIsRefusedAndKept) {
   TempDir dir;
   const std::filesystem::path script = dir / "art.cfg";
   writeWholeFile(script, "old content");
 #ifdef _WIN32
   ASSERT_NE(SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  const ReplaceAttempt attempt = attemptToReplace(script);
+  SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
 #else
   ASSERT_EQ(::chmod(script.c_str(), 0444), 0);
-  if (::access(script.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write a read-only file";
+  const ReplaceAttempt attempt = attemptToReplaceWithoutRoot(dir, script);
 #endif
-  AtomicFile file(script);
-  EXPECT_FALSE(file.create());
-  EXPECT_TRUE(file.problem().starts_with("the script is read-only")) << file.problem();
-  EXPECT_FALSE(file.write("new", 3));
-  EXPECT_FALSE(file.commit());
+  EXPECT_FALSE(attempt.created);
+  EXPECT_TRUE(attempt.problem.starts_with("the script is read-only")) << attempt.problem;
+  EXPECT_FALSE(attempt.wrote);
+  EXPECT_FALSE(attempt.committed);
   EXPECT_EQ(readWholeFile(script), "old content");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
-#ifdef _WIN32
-  SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
-#endif
 }
 
 // As many files as the interrupt cleanup has slots may be written at once,

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -44,6 +45,11 @@ struct Nobody {
   std::string setpriv;
   uid_t uid = 0;
   gid_t gid = 0;
+  // Copies of the program and of the library that skips its pauses, in a
+  // folder `nobody` may read: the build folder may sit where only root can
+  // enter (under /root, or in a folder of mode 700).
+  fs::path program;
+  fs::path noPausesLibrary;
 };
 
 std::optional<std::string> programOnPath(const std::string& name) {
@@ -62,6 +68,8 @@ ProgramRun runProgramAs(const Nobody& nobody, RunAs user, const fs::path& dir,
                         const std::vector<std::string>& arguments,
                         const std::string& answers = "") {
   ProgramSetup setup;
+  setup.program = nobody.program;
+  setup.noPausesLibrary = nobody.noPausesLibrary;
   setup.dir = dir;
   setup.arguments = arguments;
   setup.input = answers;
@@ -108,10 +116,21 @@ class ProtectedScripts : public testing::Test {
     if (!setpriv) GTEST_SKIP() << "setpriv is missing (util-linux)";
     const passwd* account = ::getpwnam("nobody");
     if (account == nullptr) GTEST_SKIP() << "no user \"nobody\" to run the program as";
-    nobody_ = {*setpriv, account->pw_uid, account->pw_gid};
-    if (runProgramAs(nobody_, RunAs::nobody, dir_.path(), {"--version"}).status != 0) {
-      GTEST_SKIP() << "\"nobody\" cannot run " << PIXELVANE_PROGRAM << " through setpriv here";
+    nobody_ = {*setpriv, account->pw_uid, account->pw_gid, tools_ / "pixelvane",
+               tools_ / builtNoPausesLibrary().filename()};
+    ASSERT_EQ(::chmod(tools_.path().c_str(), 0755), 0);
+    for (const auto& [from, to] : {std::pair{builtProgram(), nobody_.program},
+                                   std::pair{builtNoPausesLibrary(), nobody_.noPausesLibrary}}) {
+      fs::copy_file(from, to);
+      ASSERT_EQ(::chmod(to.c_str(), 0755), 0) << to;
     }
+    // Every run below needs what this one needs: `nobody` reaches the copies
+    // and the folder, and the library loads without a word on standard error.
+    const ProgramRun version = runProgramAs(nobody_, RunAs::nobody, dir_.path(), {"--version"});
+    ASSERT_TRUE(version.exitedWith(0) && version.err.empty())
+        << "\"nobody\" cannot run " << nobody_.program << " through setpriv here: "
+        << version.ending() << "\n"
+        << version.err;
     giveToNobody(dir_.path(), 0755);
     for (const char* name : {"pic.bmp", "ref.bmp"}) {
       testbmp::writeFile(dir_ / name, testbmp::encode({{{1, 2, 3, 0}, {40, 50, 60, 70}},
@@ -141,6 +160,7 @@ class ProtectedScripts : public testing::Test {
     return runProgramAs(nobody_, user, dir, arguments, answers);
   }
 
+  TempDir tools_;
   TempDir dir_;
   Nobody nobody_;
 };

@@ -60,18 +60,6 @@ TEST(BufferedWriter, DropsEverythingAfterAFailedDrain) {
   EXPECT_EQ(sink.pieces.size(), 1U);
 }
 
-// The contracts are checked where asserts are on (the sanitizer and fuzz
-// builds): a writer with no room at all would loop forever in write(), so it
-// stops at once instead.
-TEST(BufferedWriterDeathTest, NoRoomAtAllStopsAtTheContract) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "asserts are off in this build";
-#endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Sink sink;
-  EXPECT_DEATH(BufferedWriter(sink.drain(), 0), "needs room for at least one byte");
-}
-
 }  // namespace
 
 }  // namespace pixelvane

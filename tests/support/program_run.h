@@ -69,6 +69,9 @@ struct ProgramSetup {
   int outputDescriptor = -1;
   ReaderGone readerGone = ReaderGone::None;
   Pauses pauses = Pauses::Skipped;
+  // POSIX: the library preloaded to skip the pauses: a copy of the built one,
+  // say, that another user may read; empty for the built one.
+  std::filesystem::path noPausesLibrary;
   // Variables given a value, or removed when there is none.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // POSIX: a program the program is started under, with its arguments
@@ -127,6 +130,9 @@ ProgramRun runProgram(const ProgramSetup& setup);
 std::filesystem::path builtProgram();
 // The program a setup starts.
 std::filesystem::path programToStart(const ProgramSetup& setup);
+// POSIX: the library the build made to skip the pauses, which runs preload
+// unless told otherwise.
+std::filesystem::path builtNoPausesLibrary();
 
 // The program with arguments (UTF-8 on Windows, bytes elsewhere) in `dir`,
 // `input` on its standard input, and its two outputs apart.

@@ -204,7 +204,9 @@ Command commandFor(const ProgramSetup& setup) {
                        : inherited != nullptr ? inherited
                                               : "";
     changes.emplace_back("ASAN_OPTIONS", asan + ":verify_asan_link_order=0");
-    changes.emplace_back("LD_PRELOAD", PIXELVANE_NO_PAUSES_LIBRARY);
+    const std::filesystem::path library =
+        setup.noPausesLibrary.empty() ? builtNoPausesLibrary() : setup.noPausesLibrary;
+    changes.emplace_back("LD_PRELOAD", library.string());
   }
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
@@ -349,6 +351,10 @@ void startWithPipes(const ProgramSetup& setup, Command& command, Child& child) {
 }
 
 }  // namespace
+
+std::filesystem::path builtNoPausesLibrary() {
+  return std::filesystem::path(PIXELVANE_NO_PAUSES_LIBRARY);
+}
 
 struct RunningProgram::State {
   Child child;
