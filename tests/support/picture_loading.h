@@ -127,6 +127,25 @@ inline ::testing::AssertionResult isOneLine(const std::string& text) {
   return ::testing::AssertionFailure() << "expected one line of reason, got \"" << text << "\"";
 }
 
+// Checks a refusal: its code and format, its reason (all of it, or its start
+// when `reason` ends in "..."), one line of it, and the start-up picture.
+inline void expectRefusal(const LoadResult& loaded, LoadCode code, PictureFormat format,
+                          const std::string& reason, const std::string& name) {
+  EXPECT_EQ(loaded.code, code) << name << ": " << loaded.reason;
+  EXPECT_EQ(loaded.format, format) << name;
+  if (reason.ends_with("...")) {
+    EXPECT_EQ(loaded.reason.rfind(reason.substr(0, reason.size() - 3), 0), 0U)
+        << name << ": " << loaded.reason;
+  } else {
+    EXPECT_EQ(loaded.reason, reason) << name;
+  }
+  EXPECT_TRUE(isOneLine(loaded.reason)) << name;
+  EXPECT_EQ(loaded.picture.width(), 1) << name;
+  EXPECT_EQ(loaded.picture.height(), 1) << name;
+  EXPECT_EQ(loaded.picture.pixel(0, 0), Pixel{}) << name;
+  EXPECT_EQ(loaded.frames, 1U) << name;
+}
+
 // A file path unique to the running test, removed at the end of the scope.
 class ScratchFile {
  public:

@@ -42,7 +42,6 @@ std::uint32_t interlacedRow(std::uint32_t stored, std::uint32_t height) {
 }
 
 std::string reasonText(const GifFacts& f) {
-  const std::string size = std::to_string(f.screenWidth) + " x " + std::to_string(f.screenHeight);
   switch (f.result) {
     case LoadCode::GifTruncated:
       return "file ends before the end of the first GIF image";
@@ -52,15 +51,8 @@ std::string reasonText(const GifFacts& f) {
       return "the first GIF image has neither a local nor a global palette";
     case LoadCode::GifNoImage:
       return "the GIF file holds no image";
-    case LoadCode::BadSize:
-      return "unsupported picture size " + size + " (width and height must be at least 1)";
-    case LoadCode::TooLarge:
-      return "picture of " + size + " pixels is larger than the limit of " +
-             std::to_string(f.maxPixels) + " pixels";
-    case LoadCode::OutOfMemory:
-      return "not enough memory for a picture of " + size + " pixels";
     default:
-      return {};
+      return sizeReason(f.result, f.screenWidth, f.screenHeight, f.maxPixels);
   }
 }
 

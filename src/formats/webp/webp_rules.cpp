@@ -85,8 +85,6 @@ LoadCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFa
 }
 
 std::string reasonText(const WebpFacts& f) {
-  const std::string size =
-      std::to_string(f.header.width) + " x " + std::to_string(f.header.height);
   switch (f.result) {
     case LoadCode::WebpTruncated:
       return "file ends before the end of the WebP data (its RIFF size)";
@@ -94,19 +92,9 @@ std::string reasonText(const WebpFacts& f) {
       return "the WebP data is damaged (" + f.detail + ")";
     case LoadCode::WebpNoCodec:
       return "WebP pictures need Windows' WebP codec (the WebP Image Extensions)";
-    case LoadCode::BadSize:
-      return "unsupported picture size " + size + " (width and height must be at least 1)";
-    case LoadCode::TooLarge:
-      if (f.overDecoderMemory) {
-        return "picture of " + size + " pixels needs more than " +
-               std::to_string(kDecoderMemory >> 20) + " MiB of decoder memory";
-      }
-      return "picture of " + size + " pixels is larger than the limit of " +
-             std::to_string(f.maxPixels) + " pixels";
-    case LoadCode::OutOfMemory:
-      return "not enough memory for a picture of " + size + " pixels";
     default:
-      return {};
+      return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels,
+                        f.overDecoderMemory, kDecoderMemory >> 20);
   }
 }
 

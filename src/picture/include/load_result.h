@@ -109,6 +109,14 @@ struct LoadResult {
   bool loaded() const { return isLoaded(code); }
 };
 
+// The reason for the refusals every reader words alike, for a picture of
+// `width` x `height` pixels: BadSize, TooLarge (over `maxPixels`, or over
+// `decoderMiB` of decoder memory when `overDecoderMemory`),
+// TooLargeForMachine and OutOfMemory; empty for any other code.
+std::string sizeReason(LoadCode code, std::uint64_t width, std::uint64_t height,
+                       std::uint64_t maxPixels, bool overDecoderMemory = false,
+                       std::size_t decoderMiB = 0);
+
 // The one way a reader ends a load. `decode(picture)` fills the picture and
 // returns the code; a failed allocation, or a size no container can hold,
 // counts as OutOfMemory. A refusal gives no half-made picture, and

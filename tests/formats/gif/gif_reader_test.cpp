@@ -13,7 +13,7 @@
 namespace pixelvane {
 namespace {
 
-using load_test::isOneLine;
+using load_test::expectRefusal;
 using load_test::loadBytes;
 using load_test::pictureOf;
 using load_test::rgba;
@@ -163,12 +163,7 @@ std::vector<Refusal> refusals() {
 
 TEST(GifReader, RefusesWhatDoesNotDecodeWhole) {
   for (const Refusal& r : refusals()) {
-    const LoadResult loaded = loadBytes(r.file);
-    EXPECT_EQ(loaded.code, r.code) << r.name << ": " << loaded.reason;
-    EXPECT_EQ(loaded.format, PictureFormat::Gif) << r.name;
-    EXPECT_EQ(loaded.reason, r.reason) << r.name;
-    EXPECT_TRUE(isOneLine(loaded.reason)) << r.name;
-    EXPECT_EQ(loaded.picture.width(), 1) << r.name;
+    expectRefusal(loadBytes(r.file), r.code, PictureFormat::Gif, r.reason, r.name);
   }
 }
 

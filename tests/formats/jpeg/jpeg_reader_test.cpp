@@ -13,7 +13,7 @@
 namespace pixelvane {
 namespace {
 
-using load_test::isOneLine;
+using load_test::expectRefusal;
 using load_test::loadBytes;
 using load_test::pictureOf;
 using testenc::Bytes;
@@ -216,18 +216,7 @@ std::vector<Refusal> refusals() {
 
 TEST(JpegReader, RefusesWhatDoesNotDecodeWhole) {
   for (const Refusal& r : refusals()) {
-    const LoadResult loaded = loadBytes(r.file);
-    EXPECT_EQ(loaded.code, r.code) << r.name << ": " << loaded.reason;
-    EXPECT_EQ(loaded.format, PictureFormat::Jpeg) << r.name;
-    if (r.reason.ends_with("...")) {
-      EXPECT_EQ(loaded.reason.rfind(r.reason.substr(0, r.reason.size() - 3), 0), 0U)
-          << r.name << ": " << loaded.reason;
-    } else {
-      EXPECT_EQ(loaded.reason, r.reason) << r.name;
-    }
-    EXPECT_TRUE(isOneLine(loaded.reason)) << r.name;
-    EXPECT_EQ(loaded.picture.width(), 1) << r.name;
-    EXPECT_EQ(loaded.picture.pixel(0, 0), Pixel{}) << r.name;
+    expectRefusal(loadBytes(r.file), r.code, PictureFormat::Jpeg, r.reason, r.name);
   }
 }
 

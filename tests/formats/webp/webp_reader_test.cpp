@@ -13,7 +13,7 @@
 namespace pixelvane {
 namespace {
 
-using load_test::isOneLine;
+using load_test::expectRefusal;
 using load_test::loadBytes;
 using testenc::Bytes;
 
@@ -107,17 +107,7 @@ TEST(WebpReader, RefusesWhatDoesNotDecodeWhole) {
        "the WebP data is damaged (a first chunk that is neither VP8X, VP8 nor VP8L)"},
   };
   for (const Refusal& r : refusals) {
-    const LoadResult loaded = loadBytes(r.file);
-    EXPECT_EQ(loaded.code, r.code) << r.name << ": " << loaded.reason;
-    EXPECT_EQ(loaded.format, PictureFormat::Webp) << r.name;
-    if (r.reason.ends_with("...")) {
-      EXPECT_EQ(loaded.reason.rfind(r.reason.substr(0, r.reason.size() - 3), 0), 0U)
-          << r.name << ": " << loaded.reason;
-    } else {
-      EXPECT_EQ(loaded.reason, r.reason) << r.name;
-    }
-    EXPECT_TRUE(isOneLine(loaded.reason)) << r.name;
-    EXPECT_EQ(loaded.picture.width(), 1) << r.name;
+    expectRefusal(loadBytes(r.file), r.code, PictureFormat::Webp, r.reason, r.name);
   }
   for (const Bytes& file : {lossy, lossless, animated}) {
     const LoadResult limited = loadBytes(file, LoadOptions{599});
