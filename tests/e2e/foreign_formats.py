@@ -16,6 +16,9 @@ The program's rules where Pillow reads otherwise:
   screen, a WebP without alpha) has Alpha 0, and then no alpha line.
 - A GIF frame smaller than its screen leaves the rest 0 0 0 0.
 
+A JPEG, a GIF and a WebP cut in half are refused with the same line on
+every system, and nothing is written for them.
+
 Under Wine (a launcher is given) the Windows Imaging Component decodes: GIF
 scripts must be the same; JPEGs must convert, and their largest and mean
 difference from Pillow's values are printed; WebP is refused with the line
@@ -203,17 +206,41 @@ def expected_script(size, values):
     return "\n".join(lines) + "\nimgdata = [ " + groups + " ]"
 
 
+# Files cut in half, refused with the same line on every system.
+CUTS = {
+    "jpeg-420.jpg": "file ends before the end of the JPEG data (its EOI marker)",
+    "gif-palette.gif": "file ends before the end of the first GIF image",
+    "webp-lossy.webp": "file ends before the end of the WebP data (its RIFF size)",
+}
+
+
+def make_cuts(folder):
+    names = []
+    for name in CUTS:
+        data = open(os.path.join(folder, name), "rb").read()
+        cut = "cut-" + name
+        open(os.path.join(folder, cut), "wb").write(data[:len(data) // 2])
+        names.append(cut)
+    return names
+
+
 def main():
     failures = []
     jpeg_differences = []
     with tempfile.TemporaryDirectory() as folder:
         names = make_jpegs(folder) + make_gifs(folder) + make_webps(folder)
-        run = subprocess.run(LAUNCHER + [PROGRAM] + names, cwd=folder, capture_output=True,
-                             timeout=300)
+        cuts = make_cuts(folder)
+        run = subprocess.run(LAUNCHER + [PROGRAM] + names + cuts, cwd=folder,
+                             capture_output=True, timeout=300)
         errors = run.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
-        expected_status = 1 if UNDER_WINE else 0
-        if run.returncode != expected_status:
-            failures.append(f"exit status {run.returncode}, expected {expected_status}: {errors}")
+        if run.returncode != 1:
+            failures.append(f"exit status {run.returncode}, expected 1 for the cut files: {errors}")
+        for cut in cuts:
+            line = f"pixelvane: {cut}: not converted: {CUTS[cut[4:]]}\n"
+            if line not in errors:
+                failures.append(f"{cut}: the refusal is missing: {errors}")
+            if os.path.exists(os.path.join(folder, cut.rsplit(".", 1)[0] + ".cfg")):
+                failures.append(f"{cut}: a script was written")
         for name in names:
             stem, kind = name.rsplit(".", 1)
             script = os.path.join(folder, stem + ".cfg")
@@ -248,7 +275,8 @@ def main():
               f"{sum(d[2] for d in jpeg_differences) / len(jpeg_differences):.3f}")
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(names)} foreign JPEG, GIF and WebP files checked, {len(failures)} failures")
+    print(f"{len(names)} foreign JPEG, GIF and WebP files and {len(CUTS)} cut ones checked, "
+          f"{len(failures)} failures")
     return 1 if failures else 0
 
 
