@@ -75,6 +75,7 @@ Bytes encodeJpeg(const JpegPlan& plan, const Bytes& samples) {
   cinfo.in_color_space = plan.channels == 1 ? JCS_GRAYSCALE : plan.channels == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, plan.quality, TRUE);
+  if (plan.ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
   if (plan.channels == 3) {
     cinfo.comp_info[0].h_samp_factor = plan.lumaH;
     cinfo.comp_info[0].v_samp_factor = plan.lumaV;

@@ -49,22 +49,26 @@ TEST(JpegReader, GivesEveryPixelAlphaZeroAndGreyAsEqualChannels) {
   EXPECT_TRUE(varied);
 }
 
-// A flat CMYK picture, nearly lossless at quality 100: the inverted Adobe
-// samples are turned back, then R = (255 - C)(255 - K) / 255.
-TEST(JpegReader, TurnsAdobeCmykIntoRgb) {
-  testenc::JpegPlan p = plan(16, 16);
-  p.channels = 4;
-  p.quality = 100;
-  Bytes samples;
-  for (int n = 0; n < 256; ++n) samples.insert(samples.end(), {40, 120, 200, 60});
-  const LoadResult loaded = loadBytes(testenc::encodeJpeg(p, samples));
-  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
-  const auto channel = [](int c, int k) { return ((255 - c) * (255 - k) + 127) / 255; };
-  const Pixel centre = loaded.picture.pixel(8, 8);
-  EXPECT_NEAR(centre.red, channel(40, 60), 2);
-  EXPECT_NEAR(centre.green, channel(120, 60), 2);
-  EXPECT_NEAR(centre.blue, channel(200, 60), 2);
-  EXPECT_EQ(centre.alpha, 0);
+// A flat CMYK picture, nearly lossless at quality 100, stored as CMYK and
+// as YCCK: the inverted Adobe samples are turned back, then
+// R = (255 - C)(255 - K) / 255.
+TEST(JpegReader, TurnsAdobeCmykAndYcckIntoRgb) {
+  for (const bool ycck : {false, true}) {
+    testenc::JpegPlan p = plan(16, 16);
+    p.channels = 4;
+    p.ycck = ycck;
+    p.quality = 100;
+    Bytes samples;
+    for (int n = 0; n < 256; ++n) samples.insert(samples.end(), {40, 120, 200, 60});
+    const LoadResult loaded = loadBytes(testenc::encodeJpeg(p, samples));
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
+    const auto channel = [](int c, int k) { return ((255 - c) * (255 - k) + 127) / 255; };
+    const Pixel centre = loaded.picture.pixel(8, 8);
+    EXPECT_NEAR(centre.red, channel(40, 60), 2) << (ycck ? "YCCK" : "CMYK");
+    EXPECT_NEAR(centre.green, channel(120, 60), 2) << (ycck ? "YCCK" : "CMYK");
+    EXPECT_NEAR(centre.blue, channel(200, 60), 2) << (ycck ? "YCCK" : "CMYK");
+    EXPECT_EQ(centre.alpha, 0);
+  }
 }
 
 // Every orientation gives the upright picture turned as Exif says, with the
