@@ -50,6 +50,8 @@ cmake --build --preset bench ${JOBS:+-j "$JOBS"} >/dev/null
 cmake --preset bench-noflush >/dev/null
 cmake --build --preset bench-noflush ${JOBS:+-j "$JOBS"} >/dev/null
 program=$root/build-bench/pixelvane
+PIXELVANE_CREDIT_LINE=$(cat "$root/build-bench/credit_line.txt")
+export PIXELVANE_CREDIT_LINE
 driver=$root/build-bench/pixelvane_bench_driver
 noflush=$root/build-bench-noflush/pixelvane_bench_driver
 

@@ -5,6 +5,7 @@ Usage: pillow_script.py INPUT.bmp OUTPUT.cfg
 A yardstick for the comparison script: one straightforward loop over the
 pixels, building the data line in memory and writing it in one piece.
 """
+import os
 import struct
 import sys
 
@@ -18,7 +19,9 @@ BLOCK_LIMIT = (1 << 24) - 1
 CONCAT_BLOCK_LIMIT = 1 << 23
 MAX_ARGUMENTS = 25
 
-CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\"\n"
+# The credit line, as the build writes it to credit_line.txt; compare.sh
+# passes it on.
+CREDIT = os.environ["PIXELVANE_CREDIT_LINE"] + "\n"
 
 
 def open_picture(name):

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <streambuf>
 #include <string>
@@ -27,6 +28,7 @@
 #include "image_script.h"
 #include "line_break.h"
 #include "load_picture.h"
+#include "picture_size.h"
 #include "progress_field.h"
 #include "scale_picture.h"
 #include "script_writer.h"
@@ -229,7 +231,7 @@ void writeScript(benchmark::State& state) {
     });
     ConsoleProgressField progress(console);
     writeImageScript(picture, script, progress, hostLineBreak());
-    script.flush();
+    if (!script.flush()) state.SkipWithError("the script's drain failed");
     console.flush();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
@@ -276,6 +278,38 @@ void scaleDown(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t{kSide} * kSide);
 }
 
+// The shapes where a cubic that costs source side x output side would run
+// for minutes: long thin pictures brought to a height of 3 (or 2^26 x 1 to
+// 2^20 pixels wide), smooth against area. Noise, with a pixel in a hundred
+// given alpha so that the colours are weighed.
+void extremeShape(benchmark::State& state) {
+  const auto width = static_cast<int>(state.range(0));
+  const auto height = static_cast<int>(state.range(1));
+  const auto filter = static_cast<ScaleFilter>(state.range(2));
+  std::optional<Picture> picture = Picture::unfilled(width, height);
+  if (!picture) {
+    state.SkipWithError("no memory for the picture");
+    return;
+  }
+  std::uint32_t noise = 1;
+  for (Pixel& pixel : picture->pixels()) {
+    noise = noise * 1664525U + 1013904223U;
+    pixel = {static_cast<std::uint8_t>(noise >> 24), static_cast<std::uint8_t>(noise >> 16),
+             static_cast<std::uint8_t>(noise >> 8), static_cast<std::uint8_t>(noise % 100 == 0)};
+  }
+  const PictureSize size =
+      height > 3 ? fittedSize(width, height, {0, 3}) : PictureSize{1 << 20, height};
+  for (auto _ : state) {
+    if (!scalePicture(*picture, size, filter)) {
+      state.SkipWithError("no memory to scale");
+      break;
+    }
+  }
+  state.SetLabel(std::string(scaleFilterName(filter)) + " to " + std::to_string(size.width) +
+                 " x " + std::to_string(size.height));
+  state.SetItemsProcessed(state.iterations() * std::int64_t{width} * height);
+}
+
 void allCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"side", "bits"});
   for (const int side : {256, 1024, 4096}) {
@@ -295,6 +329,12 @@ BENCHMARK(scaleDown)
     ->ArgsProduct({{24, 32},
                    {static_cast<int>(ScaleFilter::nearest), static_cast<int>(ScaleFilter::area),
                     static_cast<int>(ScaleFilter::smooth)}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(extremeShape)
+    ->ArgNames({"width", "height", "filter"})
+    ->ArgsProduct({{8323083}, {6}, {1, 2}})
+    ->ArgsProduct({{200000}, {6}, {1, 2}})
+    ->ArgsProduct({{1 << 26}, {1}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeEncoded)
     ->ArgNames({"side", "kind"})

@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "load_inspection.h"
 #include "load_picture.h"
 #include "unseekable_stream.h"
 
@@ -54,15 +55,18 @@ void checkPicture(const Picture& bmp) {
   unsigned sum = 0;
   if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) <= kPixelsReadInFull) {
     for (int j = 0; j < h; ++j) {
-      for (int i = 0; i < w; ++i) sum += bmp.pixel(i, j).alpha;
+      for (int i = 0; i < w; ++i) sum += pixelOf(bmp, i, j).alpha;
     }
   } else {
-    for (int i = 0; i < w; ++i) sum += bmp.pixel(i, 0).red + unsigned{bmp.pixel(i, h - 1).red};
-    for (int j = 0; j < h; ++j) sum += bmp.pixel(0, j).green + unsigned{bmp.pixel(w - 1, j).green};
-    for (int k = 0; k < w && k < h; ++k) sum += bmp.pixel(k, k).blue;
+    for (int i = 0; i < w; ++i)
+      sum += pixelOf(bmp, i, 0).red + unsigned{pixelOf(bmp, i, h - 1).red};
+    for (int j = 0; j < h; ++j)
+      sum += pixelOf(bmp, 0, j).green + unsigned{pixelOf(bmp, w - 1, j).green};
+    for (int k = 0; k < w && k < h; ++k) sum += pixelOf(bmp, k, k).blue;
   }
   // Outside the picture every pixel is white with Alpha 0.
-  const Pixel outside[] = {bmp.pixel(-1, 0), bmp.pixel(0, -1), bmp.pixel(w, 0), bmp.pixel(0, h)};
+  const Pixel outside[] = {pixelOf(bmp, -1, 0), pixelOf(bmp, 0, -1), pixelOf(bmp, w, 0),
+                           pixelOf(bmp, 0, h)};
   for (const Pixel& p : outside) {
     if (!(p == Pixel{})) broken("pixel outside the picture is not white");
   }
@@ -141,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code == LoadCode::Complete && !text.empty()) broken("reason for a whole load");
     if (text.find('\n') != std::string::npos) broken("reason of more than one line");
     if (!loaded.loaded() && (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
-                             !(loaded.picture.pixel(0, 0) == Pixel{}))) {
+                             !(pixelOf(loaded.picture, 0, 0) == Pixel{}))) {
       broken("refusal with a picture other than the start-up one");
     }
     width = loaded.picture.width();

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "load_inspection.h"
 #include "load_picture.h"
 
 namespace pixelvane::fuzz_checks {
@@ -55,7 +56,7 @@ inline void checkWholeOrRefused(const std::string& bytes, PictureFormat format) 
     if (text.empty()) broken("refusal without its reason");
     if (text.find('\n') != std::string::npos) broken("reason of more than one line");
     if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
-        !(loaded.picture.pixel(0, 0) == Pixel{})) {
+        !(pixelOf(loaded.picture, 0, 0) == Pixel{})) {
       broken("refusal with a picture other than the start-up one");
     }
     if (loaded.frames != 1) broken("frames counted for a refusal");

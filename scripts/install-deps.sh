@@ -2,14 +2,14 @@
 # Installs the Debian packages the build, the tests and the packaging need,
 # when missing, so that a fresh Debian machine builds and passes everything:
 #   the build: cmake, g++, make, pkgconf (finds libspng), GoogleTest and
-#     Google Benchmark; libspng reads PNG files on Linux, stb's resize header
-#     (libstb-dev) scales pictures in the Linux and the Windows builds, and
-#     libjpeg, giflib and libwebp read JPEG, GIF and WebP pictures;
+#     Google Benchmark; libspng reads PNG files on Linux, and libjpeg, giflib
+#     and libwebp read JPEG, GIF and WebP pictures;
 #   the tests: Pillow (python3-pil), ImageMagick, Netpbm, cjpeg
 #     (libjpeg-turbo-progs) and cwebp (webp) write the foreign pictures of the
 #     end-to-end tests, strace watches the program flush its scripts to the
-#     disk, setpriv (util-linux) runs the program as another user, and tmux
-#     gives the Wine console test its terminal;
+#     disk, setpriv and prlimit (util-linux) run the program as another user
+#     and within an address-space limit, and tmux gives the Wine console test
+#     its terminal;
 #   the packaging: groff renders the manual page, dpkg-dev (dpkg-shlibdeps),
 #     file and binutils (readelf) give the Debian package its dependencies;
 #   git, which CI clones the commit under test with.
@@ -19,7 +19,7 @@
 #   scripts/install-deps.sh NAME...      # and the packages named
 set -euo pipefail
 
-packages=(cmake g++ make pkgconf googletest libgtest-dev libbenchmark-dev libspng-dev libstb-dev
+packages=(cmake g++ make pkgconf googletest libgtest-dev libbenchmark-dev libspng-dev
   libjpeg62-turbo-dev libgif-dev libwebp-dev python3-pil imagemagick netpbm libjpeg-turbo-progs
   webp strace util-linux tmux groff-base dpkg-dev file binutils gzip git)
 for argument in "$@"; do

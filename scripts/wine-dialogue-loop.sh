@@ -44,7 +44,8 @@ info+='\x02\x00\x00\x00\x00\x00\x00\x00'
 palette='\x1e\x14\x0a\x00\x3c\x32\x28\x07'
 printf "$header$info$palette"'\x80\x00\x00\x00' >"$work/whole.bmp"
 printf "$header$info$palette" >"$work/short.bmp"
-credit='echo "^f1This image was converted using ^f7Tarnwick'"'"'s ^f1Pixelvane(ver.^f1.1^f1)."'
+# The credit line, as the build wrote it beside the program.
+credit=$(cat "$(dirname "$program")/credit_line.txt")
 printf '%s\r\nimgwidth = 1\r\ndrawalpha = 1\r\nimgdata = [  40 50 60 7 ]' "$credit" >"$work/whole.cfg"
 printf '%s\r\nimgwidth = 1\r\nimgdata = [  255 255 255 0 ]' "$credit" >"$work/short.cfg"
 

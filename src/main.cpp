@@ -1,7 +1,12 @@
-// Pixelvane: turns a Windows bitmap into an image script for Sauerbraten.
+// Pixelvane: turns a picture (a Windows bitmap or a PNG file) into an image
+// script for Sauerbraten.
 //
 // Started without arguments it is the dialogue, one picture after another.
 // With arguments it converts the pictures they name (see command_line.h).
+
+#include <exception>
+#include <new>
+#include <string_view>
 
 #include "batch.h"
 #include "checked_output.h"
@@ -11,6 +16,7 @@
 #include "console_window.h"
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
+#include "message_line.h"
 #include "pause.h"
 #include "program_folder.h"
 #include "standard_output.h"
@@ -37,8 +43,8 @@ int runCommandLine(const std::vector<std::string>& arguments) {
     case CommandLine::Action::version:
       return writeOnly(kVersionText);
     case CommandLine::Action::usageError:
-      writeToStream(StandardStream::error, "pixelvane: " + commandLine.problem + "\n");
-      writeToStream(StandardStream::error, kUsageHint);
+      writeToStream(StandardStream::error,
+                    messageLine(commandLine.problem) + messageLine(kUsageHint));
       return 2;
     case CommandLine::Action::convert:
       break;
@@ -58,16 +64,42 @@ int run(int argc, char** argv) {
     if (consoleWindowClosesWithProgram()) waitBeforeConsoleCloses();
     return status;
   }
-  {
+  try {
     Console console(*device);
     TypedInput answers;
     runDialogue(DialogueIo{answers.stream(), console, pauseFor, programFolder()});
+  } catch (...) {
+    device->restoreColours();
+    throw;
   }
   device->restoreColours();
   return 0;
 }
 
+// What ends the program when a failure reaches it here: the dialogue and the
+// command line catch their own for each picture, so only one outside any
+// picture's work (at start-up, say) gets this far. Said on standard error in
+// the command line's form, with no console work that could need memory.
+int stoppedBy(std::string_view reason) {
+  static_cast<void>(writeToStream(StandardStream::error, "pixelvane: "));
+  static_cast<void>(writeToStream(StandardStream::error, reason));
+  static_cast<void>(writeToStream(StandardStream::error, "\n"));
+  return 1;
+}
+
+int runCatching(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return stoppedBy("not enough memory");
+  } catch (const std::exception& error) {
+    return stoppedBy(error.what());
+  } catch (...) {
+    return stoppedBy("stopped by an unknown failure");
+  }
+}
+
 }  // namespace
 }  // namespace pixelvane
 
-int main(int argc, char** argv) { return pixelvane::run(argc, argv); }
+int main(int argc, char** argv) { return pixelvane::runCatching(argc, argv); }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -59,6 +60,9 @@ struct Job {
 struct Outcome {
   bool finished = false;
   bool converted = false;
+  // Not converted for want of memory, with no memory left even for the line
+  // that says so: the reporting thread writes it piece by piece.
+  bool lineless = false;
   std::string warning;  // for standard error, before the line
   std::string line;     // for standard output when converted, standard error otherwise
 };
@@ -133,14 +137,38 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   const Picture& picture = loaded.picture;
   const ScriptFileResult result =
       writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
-  if (!result.written) {
-    outcome.line = notConverted(job, "cannot write " + job.scriptName +
-                                         (result.problem.empty() ? "" : ": " + result.problem));
+  if (!result.written()) {
+    const std::string& reason = result.failure->reason;
+    outcome.line =
+        notConverted(job, "cannot write " + job.scriptName + (reason.empty() ? "" : ": " + reason));
     return;
   }
   outcome.line = job.name + " -> " + job.scriptName + ": " +
                  preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
   outcome.converted = true;
+}
+
+constexpr std::string_view kNoMemory = "not enough memory";
+
+// The line of a picture that a failure stopped; making the line may itself
+// run out of memory, which must not end the converting thread.
+void stoppedBy(const Job& job, std::string_view reason, Outcome& outcome) {
+  outcome.warning.clear();
+  outcome.line.clear();
+  try {
+    outcome.line = notConverted(job, std::string(reason));
+  } catch (const std::bad_alloc&) {
+    outcome.lineless = true;
+  }
+}
+
+// A picture's line for want of memory, made of pieces that need none.
+void writeNoMemoryLine(std::string_view name) {
+  static_cast<void>(writeToStream(StandardStream::error, kMessagePrefix));
+  static_cast<void>(writeToStream(StandardStream::error, name));
+  static_cast<void>(writeToStream(StandardStream::error, ": not converted: "));
+  static_cast<void>(writeToStream(StandardStream::error, kNoMemory));
+  static_cast<void>(writeToStream(StandardStream::error, "\n"));
 }
 
 Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_t>& pixelsDone) {
@@ -149,9 +177,11 @@ Outcome convert(const Job& job, const Scaling& scaling, std::atomic<std::uint64_
   try {
     convertInto(job, scaling, progress, outcome);
   } catch (const std::bad_alloc&) {
-    outcome.line = notConverted(job, "not enough memory");
+    stoppedBy(job, kNoMemory, outcome);
+  } catch (const std::length_error&) {
+    stoppedBy(job, kNoMemory, outcome);
   } catch (const std::exception& error) {
-    outcome.line = notConverted(job, error.what());
+    stoppedBy(job, error.what(), outcome);
   }
   progress.finish(job.look.pixels);
   outcome.finished = true;
@@ -201,11 +231,11 @@ class Run {
     for (const Job& picture : pictures_) pixels += picture.look.pixels;
     bool allConverted = true;
     std::size_t written = 0;
-    std::size_t shownLength = 0;
-    Clock::time_point lastDrawn{};
+    ProgressLine progress = ProgressLine::onStandardError(showProgress);
     std::unique_lock lock(mutex_);
     while (written < end) {
       changed_.wait_for(lock, kRedrawInterval, [&] { return outcomes_[written].finished; });
+      const std::size_t firstReady = written;
       std::vector<Outcome> ready;
       while (written < end && outcomes_[written].finished) {
         ready.push_back(std::move(outcomes_[written]));
@@ -214,42 +244,40 @@ class Run {
       const std::size_t picturesDone = finished_;
       lock.unlock();
 
-      if (!ready.empty() && shownLength > 0) {
-        writeToStream(StandardStream::error, clearedLine(shownLength));
-        shownLength = 0;
-      }
-      for (const Outcome& outcome : ready) {
+      if (!ready.empty()) progress.clear();
+      for (std::size_t n = 0; n < ready.size(); ++n) {
+        const Outcome& outcome = ready[n];
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
         if (outcome.converted) {
           if (showConverted) output.write(outcome.line);
+        } else if (outcome.lineless) {
+          writeNoMemoryLine(pictures_[firstReady + n].name);
         } else {
           writeToStream(StandardStream::error, outcome.line);
         }
       }
       if (output.readerGone() && end == pictures_.size()) end = stopStarting();
       const Clock::time_point now = Clock::now();
-      if (showProgress && written < end && now - lastDrawn >= kRedrawInterval) {
-        const std::string text = progressLineText(
-            picturesDone, pictures_.size(), pixelsDone_.load(std::memory_order_relaxed), pixels);
-        writeToStream(StandardStream::error, redrawnLine(text, shownLength));
-        shownLength = std::max(shownLength, text.size());
-        lastDrawn = now;
+      if (written < end && progress.due(now)) {
+        progress.draw(progressLineText(picturesDone, pictures_.size(),
+                                       pixelsDone_.load(std::memory_order_relaxed), pixels),
+                      now);
       }
       lock.lock();
     }
     lock.unlock();
-    if (shownLength > 0) writeToStream(StandardStream::error, clearedLine(shownLength));
+    progress.clear();
     return allConverted && !output.failed() ? 0 : 1;
   }
 
- private:
   // Leaves the pictures not yet taken untouched. Returns how many were
   // taken: those are converted, or being converted, in any case.
   std::size_t stopStarting() {
     return std::min(next_.exchange(pictures_.size()), pictures_.size());
   }
 
+ private:
   std::vector<Job> pictures_;
   Scaling scaling_;
   std::atomic<std::size_t> next_{0};
@@ -304,11 +332,23 @@ int runBatch(const BatchOptions& options) {
       break;  // the threads already started share the pictures out
     }
   }
-  if (workers.empty()) run.work();
-  const int status =
-      run.report(!options.quiet && isTerminal(StandardStream::error), !options.quiet);
-  for (std::thread& worker : workers) worker.join();
-  return status;
+  // A failure of the report (no memory for a line, say) goes on to main's
+  // handler, but only once the workers have ended: a thread still running
+  // would otherwise end the program on the spot.
+  const auto joinAll = [&workers] {
+    for (std::thread& worker : workers) worker.join();
+  };
+  try {
+    if (workers.empty()) run.work();
+    const int status =
+        run.report(!options.quiet && isTerminal(StandardStream::error), !options.quiet);
+    joinAll();
+    return status;
+  } catch (...) {
+    run.stopStarting();
+    joinAll();
+    throw;
+  }
 }
 
 }  // namespace pixelvane

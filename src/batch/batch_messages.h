@@ -1,18 +1,14 @@
-// The lines the command line writes to standard error. Each begins with the
-// program's name, as image tools print theirs, so that they can be told
-// apart from other programs' lines in a pipeline or a log.
+// The lines the command line writes to standard error, each made by
+// messageLine (message_line.h).
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "message_line.h"
+
 namespace pixelvane {
-
-inline constexpr std::string_view kMessagePrefix = "pixelvane: ";
-
-// "pixelvane: <text>" and a line break.
-std::string messageLine(std::string_view text);
 
 // "pixelvane: pic.bmp: not converted: <reason>" and a line break.
 std::string failureLine(std::string_view name, std::string_view reason);

@@ -1,5 +1,10 @@
 #include "batch_progress.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "terminal.h"
+
 namespace pixelvane {
 
 std::string progressLineText(std::size_t picturesDone, std::size_t pictures,
@@ -10,14 +15,44 @@ std::string progressLineText(std::size_t picturesDone, std::size_t pictures,
          " pictures done, " + std::to_string(percent) + "% of the pixels";
 }
 
-std::string redrawnLine(const std::string& text, std::size_t shownLength) {
-  std::string line = "\r" + text;
-  if (shownLength > text.size()) line.append(shownLength - text.size(), ' ');
-  return line;
+ProgressLine ProgressLine::onStandardError(bool shown, Clock::time_point lastDrawn) {
+  return ProgressLine(
+      shown,
+      [](std::string_view text) {
+        // A terminal that takes no more text leaves nothing to tell it on.
+        static_cast<void>(writeToStream(StandardStream::error, text));
+      },
+      [] { return terminalColumns(StandardStream::error); }, lastDrawn);
 }
 
-std::string clearedLine(std::size_t shownLength) {
-  return "\r" + std::string(shownLength, ' ') + "\r";
+ProgressLine::ProgressLine(bool shown, Write write, Columns columns, Clock::time_point lastDrawn)
+    : shown_(shown),
+      write_(std::move(write)),
+      columns_(std::move(columns)),
+      lastDrawn_(lastDrawn) {}
+
+std::size_t ProgressLine::room() const {
+  const std::size_t columns = columns_();
+  return columns == 0 ? std::string_view::npos : columns - 1;
+}
+
+void ProgressLine::draw(std::string_view text, Clock::time_point now) {
+  const std::size_t fits = room();
+  text = text.substr(0, fits);
+  std::string line = "\r";
+  line += text;
+  const std::size_t blanks = std::min(shownLength_, fits);
+  if (blanks > text.size()) line.append(blanks - text.size(), ' ');
+  write_(line);
+  shownLength_ = std::max(blanks, text.size());
+  lastDrawn_ = now;
+}
+
+void ProgressLine::clear() {
+  if (shownLength_ == 0) return;
+  const std::size_t blanks = std::min(shownLength_, room());
+  write_("\r" + std::string(blanks, ' ') + "\r");
+  shownLength_ = 0;
 }
 
 }  // namespace pixelvane

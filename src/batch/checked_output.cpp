@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "message_line.h"
 #include "terminal.h"
 
 namespace pixelvane {
@@ -12,7 +13,7 @@ void CheckedOutput::write(std::string_view text) {
   if (!failure) return;
   failed_ = true;
   readerGone_ = failure->readerGone;
-  writeToStream(StandardStream::error, "pixelvane: write error: " + failure->reason + "\n");
+  writeToStream(StandardStream::error, messageLine("write error: " + failure->reason));
 }
 
 }  // namespace pixelvane

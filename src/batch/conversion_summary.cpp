@@ -1,6 +1,6 @@
 #include "conversion_summary.h"
 
-#include "image_script.h"
+#include "script_writer.h"
 
 namespace pixelvane {
 
@@ -8,8 +8,8 @@ std::string conversionSummary(int width, int height, std::optional<std::uint64_t
                               std::optional<ScaledSize> scaled) {
   std::string text = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (scaled) {
-    text += " scaled to " + std::to_string(scaled->width) + " x " +
-            std::to_string(scaled->height) + " (" + std::string(scaled->filter) + ")";
+    text += " scaled to " + std::to_string(scaled->width) + " x " + std::to_string(scaled->height) +
+            " (" + std::string(scaled->filter) + ")";
   }
   if (scriptBytes) {
     text += ", " + std::to_string(*scriptBytes) + " bytes";

@@ -19,39 +19,29 @@ namespace pixelvane {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::string_view kInputName = "standard input";
 
-// The progress line of the one picture on standard error, redrawn at most
-// every kRedrawInterval as the rows are reached; the clock is read once a
-// row, outside the pixels.
+// The progress line of the one picture on standard error, first drawn
+// kRedrawInterval after the start, as the rows are reached; the clock is
+// read once a row, outside the pixels.
 class ProgressOnError final : public PassProgress {
  public:
-  explicit ProgressOnError(bool shown) : shown_(shown) {}
+  explicit ProgressOnError(bool shown)
+      : line_(ProgressLine::onStandardError(shown, ProgressLine::Clock::now())) {}
 
   void startRow(int row, int height, std::size_t width) override {
-    if (!shown_) return;
-    const Clock::time_point now = Clock::now();
-    if (now - lastDrawn_ < kRedrawInterval) return;
+    if (!line_.shown()) return;
+    const ProgressLine::Clock::time_point now = ProgressLine::Clock::now();
+    if (!line_.due(now)) return;
     const std::uint64_t pixels = static_cast<std::uint64_t>(height) * width;
-    const std::string text =
-        progressLineText(0, 1, static_cast<std::uint64_t>(row) * width, pixels);
-    writeToStream(StandardStream::error, redrawnLine(text, shownLength_));
-    shownLength_ = std::max(shownLength_, text.size());
-    lastDrawn_ = now;
+    line_.draw(progressLineText(0, 1, static_cast<std::uint64_t>(row) * width, pixels), now);
   }
 
   // Blanks the line, if one was drawn, before the picture's own line.
-  void clear() {
-    if (shownLength_ > 0) writeToStream(StandardStream::error, clearedLine(shownLength_));
-    shownLength_ = 0;
-  }
+  void clear() { line_.clear(); }
 
  private:
-  bool shown_;
-  std::size_t shownLength_ = 0;
-  Clock::time_point lastDrawn_ = Clock::now();
+  ProgressLine line_;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "dialogue.h"
 
+#include <exception>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "banner.h"
@@ -46,6 +49,36 @@ void reportFailure(Console& console, std::string_view message, const std::string
   if (!reason.empty()) console.write(reason + "\n");
 }
 
+constexpr std::string_view kNoMemory = "not enough memory";
+
+// Why an exception ended a step, in words for the line under its message.
+std::string exceptionReason() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return std::string(kNoMemory);
+  } catch (const std::length_error&) {
+    return std::string(kNoMemory);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+// The script written as writeScriptFile writes it; a pass that runs out of
+// memory, or fails in any other way, is a script not written, its temporary
+// file gone with the AtomicFile that held it.
+ScriptFileResult writeScriptOrSayWhy(const Picture& picture, const std::string& scriptName,
+                                     PassProgress& progress) {
+  try {
+    return writeScriptFile(picture, pathFromTyped(scriptName), progress,
+                           UnstartedScript::convertAnyway);
+  } catch (const std::exception&) {
+    ScriptFileResult failed;
+    failed.failure = WriteFailure{exceptionReason()};
+    return failed;
+  }
+}
+
 // Writes the script for `picture` under `scriptName`, with the console's
 // progress field and the messages after the pass. The file appears only once
 // it is complete; the result says whether it was written, and why not.
@@ -53,8 +86,7 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
                                  const std::string& scriptName) {
   Console& console = io.console;
   ConsoleProgressField progress(console);
-  const ScriptFileResult result =
-      writeScriptFile(picture, pathFromTyped(scriptName), progress, UnstartedScript::convertAnyway);
+  ScriptFileResult result = writeScriptOrSayWhy(picture, scriptName, progress);
 
   txtColor(console, Colour::BrightWhite, Colour::Black);
   console.write("\b\b\b\bDone!         \n");
@@ -70,8 +102,8 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
 
 // "art.cfg": why it was not written.
 std::string writeFailureLine(const std::string& scriptName, const ScriptFileResult& result) {
-  if (result.problem.empty()) return {};
-  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.problem;
+  if (result.written() || result.failure->reason.empty()) return {};
+  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.failure->reason;
 }
 
 }  // namespace
@@ -88,14 +120,28 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, Colour::LightGrey, Colour::Black);
     if (!readAnswer(io, pictureAnswer)) return;
 
-    const PictureSearch search = searchPicture(pictureAnswer, io.programFolder);
+    PictureSearch search;
+    try {
+      search = searchPicture(pictureAnswer, io.programFolder);
+    } catch (const std::exception&) {
+      reportFailure(console, "Failed to open image!\n\n", exceptionReason());
+      continue;
+    }
     if (!search.found) {
       reportFailure(console, "Failed to open image!\n\n", searchFailureLine(search));
       continue;
     }
 
     // One picture a round: the last one's memory has gone before this load.
-    const LoadResult loaded = loadPictureFile(*search.found);
+    LoadResult loaded;
+    try {
+      loaded = loadPictureFile(*search.found);
+    } catch (const std::exception&) {
+      // The readers tell their own shortage of memory; this is one that
+      // struck before or after the reader's work, with no line of its own.
+      reportFailure(console, "Failed to load image!\n\n", exceptionReason());
+      continue;
+    }
     console.write(loadReport(loaded));
     if (!loaded.loaded()) {
       reportFailure(console, "Failed to load image!\n\n");
@@ -116,7 +162,7 @@ void runDialogue(const DialogueIo& io) {
     const ScriptFileResult written = convertAndWrite(io, loaded.picture, scriptName);
 
     pause(io, 500);
-    if (written.written) {
+    if (written.written()) {
       console.write("Done!\n");
     } else {
       reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));

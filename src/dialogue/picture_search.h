@@ -20,7 +20,7 @@ struct PictureSearch {
 };
 
 // Tries every name pictureNameCandidates() gives for `answer`, first in the
-// working folder (relative names as they stand, as they always were), then
+// working folder (relative names as they stand), then
 // the relative ones in `programFolder` unless that is empty or the working
 // folder itself. When none opens, the reason is that of the first name that
 // is there but does not open (a folder, a file this user may not read), or

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console.h"
-#include "conversion_pass.h"
+#include "pass_progress.h"
 
 namespace pixelvane {
 

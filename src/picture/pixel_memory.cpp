@@ -1,5 +1,8 @@
-// The allocation every system shares; how the bytes are had is in
-// pixel_memory_huge_pages.cpp (Linux) or pixel_memory_plain.cpp.
+// Plain pages from malloc on every system. Huge pages offered for large
+// pictures (MADV_HUGEPAGE) made a second conversion on a busy machine
+// quicker but the first one after an idle moment slower, as the kernel then
+// compacts and zeroes each 2 MiB page in the fault; bench/README.md has the
+// figures.
 #include "pixel_memory.h"
 
 #include <cstdint>
@@ -13,7 +16,7 @@ namespace picture_detail {
 
 Pixel* allocatePixels(std::size_t count) {
   if (count > SIZE_MAX / sizeof(Pixel)) return nullptr;
-  return static_cast<Pixel*>(allocatePixelBytes(count * sizeof(Pixel)));
+  return static_cast<Pixel*>(std::malloc(count == 0 ? 1 : count * sizeof(Pixel)));
 }
 
 void freePixels(Pixel* pixels) noexcept { std::free(pixels); }

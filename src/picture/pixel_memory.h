@@ -15,10 +15,6 @@ namespace picture_detail {
 Pixel* allocatePixels(std::size_t count);
 void freePixels(Pixel* pixels) noexcept;
 
-// `bytes` bytes (at least one) that freePixels can free, in the way this
-// system does it best; null when they are not to be had.
-void* allocatePixelBytes(std::size_t bytes);
-
 }  // namespace picture_detail
 
 }  // namespace pixelvane

@@ -1,5 +1,6 @@
 // Standard output and standard error on POSIX systems: file descriptors 1
 // and 2, written as bytes; terminals take colours as escape sequences.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,13 @@ int descriptorOf(StandardStream stream) {
 
 bool isTerminal(StandardStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
 
-std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
+std::size_t terminalColumns(StandardStream stream) {
+  winsize size{};
+  if (::ioctl(descriptorOf(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream,
                                                      std::string_view bytes) {
   const int fd = descriptorOf(stream);
   while (!bytes.empty()) {
@@ -29,7 +36,7 @@ std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
       // A write that takes nothing without an error is a device that has
       // stopped taking data.
       const int error = n < 0 ? errno : EIO;
-      return StreamWriteFailure{std::generic_category().message(error), error == EPIPE};
+      return WriteFailure{std::generic_category().message(error), error == EPIPE};
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -37,7 +44,7 @@ std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
 }
 
 // A terminal here takes UTF-8 as it is.
-std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
   return writeBytesToStream(stream, utf8);
 }
 

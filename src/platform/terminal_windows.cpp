@@ -9,6 +9,7 @@
 #include "terminal.h"
 #include "windows_console.h"
 #include "windows_error_text.h"
+#include "windows_text.h"
 
 namespace pixelvane {
 
@@ -20,7 +21,7 @@ HANDLE handleOf(StandardStream stream) {
 
 bool isHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
-StreamWriteFailure failureOf(DWORD error) {
+WriteFailure failureOf(DWORD error) {
   // A pipe whose reader is gone: Windows says ERROR_NO_DATA ("The pipe is
   // being closed") or ERROR_BROKEN_PIPE, Wine ERROR_PIPE_NOT_CONNECTED.
   const bool readerGone =
@@ -29,12 +30,9 @@ StreamWriteFailure failureOf(DWORD error) {
 }
 
 // A console shows characters, whatever its code page.
-std::optional<StreamWriteFailure> writeCharacters(HANDLE console, std::string_view utf8) {
-  const int size = static_cast<int>(utf8.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (wideSize <= 0) return failureOf(GetLastError());
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wideSize);
+std::optional<WriteFailure> writeCharacters(HANDLE console, std::string_view utf8) {
+  const std::wstring wide = utf16FromUtf8(utf8);
+  if (wide.empty()) return failureOf(GetLastError());
   DWORD written = 0;
   if (WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ==
       0) {
@@ -43,7 +41,7 @@ std::optional<StreamWriteFailure> writeCharacters(HANDLE console, std::string_vi
   return std::nullopt;
 }
 
-std::optional<StreamWriteFailure> writeBytes(HANDLE out, std::string_view bytes) {
+std::optional<WriteFailure> writeBytes(HANDLE out, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD piece = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
@@ -65,14 +63,21 @@ bool isConsole(HANDLE handle) {
 
 bool isTerminal(StandardStream stream) { return isConsole(handleOf(stream)); }
 
-std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+// The window's width, not the screen buffer's, which may be far wider.
+std::size_t terminalColumns(StandardStream stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(handleOf(stream), &info) == 0) return 0;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? static_cast<std::size_t>(columns) : 0;
+}
+
+std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
   const HANDLE out = handleOf(stream);
   if (utf8.empty() || !isHandle(out)) return std::nullopt;
   return isConsole(out) ? writeCharacters(out, utf8) : writeBytes(out, utf8);
 }
 
-std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream,
-                                                     std::string_view bytes) {
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes) {
   const HANDLE out = handleOf(stream);
   if (bytes.empty() || !isHandle(out)) return std::nullopt;
   return writeBytes(out, bytes);

@@ -6,16 +6,12 @@
 #include <iostream>
 
 #include "typed_input.h"
+#include "windows_console.h"
 #include "windows_text.h"
 
 namespace pixelvane {
 
 namespace {
-
-bool isConsoleInput(HANDLE input) {
-  DWORD mode = 0;
-  return input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
-}
 
 std::size_t readConsoleCharacters(wchar_t* buffer, std::size_t capacity) {
   DWORD read = 0;
@@ -32,7 +28,7 @@ struct TypedInput::State {
 };
 
 TypedInput::TypedInput() : state_(std::make_unique<State>()) {
-  if (isConsoleInput(GetStdHandle(STD_INPUT_HANDLE))) {
+  if (isConsole(GetStdHandle(STD_INPUT_HANDLE))) {
     state_->text = utf8FromCharacters(readConsoleCharacters);
   } else {
     // The bytes mean what they meant when they were taken as they came: text

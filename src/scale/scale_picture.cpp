@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "area_filter.h"
-#include "stb_resize.h"
+#include "cubic_filter.h"
 
 namespace pixelvane {
 

@@ -1,6 +1,8 @@
 #include "script_writer.h"
 
 #include "atomic_file.h"
+#include "conversion_pass.h"
+#include "image_script.h"
 #include "line_break.h"
 
 namespace pixelvane {
@@ -17,9 +19,18 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
   return scan.drawAlpha;
 }
 
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
+                      std::string_view lineBreak) {
+  return writeImageScript(picture, script, progress, lineBreak, kGameBlockLimits);
+}
+
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted) {
   AtomicFile file(target);
+  // The buffer is had before the temporary file exists: when there is no
+  // memory for it, nothing is left on the disk to remove.
+  BufferedWriter script(
+      [&file](const char* data, std::size_t size) { return file.write(data, size); });
   // For the dialogue the pass runs even when the temporary file could not be
   // created: the console then shows the same label, progress and messages as
   // for any other picture, and the failure is told once, at the end, by the
@@ -27,14 +38,11 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   const bool created = file.create();
   ScriptFileResult result;
   if (!created && unstarted == UnstartedScript::skipConversion) {
-    result.problem = file.problem();
+    result.failure = WriteFailure{file.problem()};
     return result;
   }
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) { return file.write(data, size); });
   result.drawAlpha = writeImageScript(picture, script, progress, hostLineBreak());
-  result.written = created && script.flush() && file.commit();
-  if (!result.written) result.problem = file.problem();
+  if (!(created && script.flush() && file.commit())) result.failure = WriteFailure{file.problem()};
   return result;
 }
 

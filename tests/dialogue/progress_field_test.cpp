@@ -13,7 +13,6 @@
 #include "console_recorder.h"
 #include "credit_line.h"
 #include "expected_dialogue.h"
-#include "image_script.h"
 #include "reference_script.h"
 #include "screen_model.h"
 #include "streamed_script.h"

@@ -32,8 +32,10 @@ std::vector<std::string> fillBatch(const fs::path& dir) {
   return names;
 }
 
-ProgramRun runBatch(const fs::path& dir, const std::vector<std::string>& options, Output output) {
+ProgramRun runBatch(const fs::path& dir, const std::vector<std::string>& options, Output output,
+                    unsigned short columns = 0) {
   ProgramSetup setup;
+  setup.terminalColumns = columns;
   setup.dir = dir;
   setup.arguments = options;
   const std::vector<std::string> names = fillBatch(dir);
@@ -58,6 +60,22 @@ TEST(BatchOnATerminal, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
   // The terminal: the line was drawn, and blanked at the end.
   EXPECT_NE(run.err.find("\rConverting: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" of 2 pictures done, "), std::string::npos) << run.err;
+  EXPECT_EQ(screenOf(run.err).find_first_not_of(" \n"), std::string::npos) << run.err;
+}
+
+// In a terminal of 40 columns the line is cut to 39, so that it never wraps:
+// each drawing returns to the same line, and the last one is blanked.
+TEST(BatchOnATerminal, ProgressKeepsToANarrowTerminal) {
+  TempDir dir;
+  const ProgramRun run = runBatch(dir.path(), {"-j", "1"}, Output::ErrorTerminal, 40);
+  ASSERT_TRUE(run.exitedWith(0)) << run.ending() << "\n" << run.err;
+  EXPECT_NE(run.err.find("\rConverting: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" of 2 pictures done, "), std::string::npos) << run.err;
+  for (std::size_t at = 0; at < run.err.size();) {
+    const std::size_t end = std::min(run.err.find_first_of("\r\n", at), run.err.size());
+    EXPECT_LT(end - at, 40U) << "at " << at << ": " << run.err;
+    at = end + 1;
+  }
   EXPECT_EQ(screenOf(run.err).find_first_not_of(" \n"), std::string::npos) << run.err;
 }
 

@@ -70,7 +70,9 @@ struct MessageCase {
   int status;
   std::string out;  // the start of standard output
   std::string err;  // all of standard error
-  friend std::ostream& operator<<(std::ostream& out, const MessageCase& c) { return out << c.name; }
+  friend std::ostream& operator<<(std::ostream& stream, const MessageCase& c) {
+    return stream << c.name;
+  }
 };
 
 class Messages : public testing::TestWithParam<MessageCase> {};

@@ -154,9 +154,7 @@ struct FlushCase {
 class DiskFlush : public testing::TestWithParam<FlushCase> {};
 
 TEST_P(DiskFlush, TheScriptThenTheRenameThenTheFolder) {
-#if !PIXELVANE_FLUSHES_TO_DISK
-  GTEST_SKIP() << "built without the flush to the disk";
-#endif
+  if (PIXELVANE_FLUSHES_TO_DISK == 0) GTEST_SKIP() << "built without the flush to the disk";
   const FlushCase& c = GetParam();
   TempDir dir;
   writeBigPicture(dir / "pic.bmp");

@@ -35,7 +35,8 @@ if ARGUMENTS[:1] == ["--preload"]:
     PRELOAD, ARGUMENTS = ARGUMENTS[1], ARGUMENTS[2:]
 PROGRAM = ARGUMENTS[0]
 LAUNCHER = ARGUMENTS[1:]  # e.g. wine, for a Windows build
-CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\""
+# The credit line every script opens with, which CTest gives the test.
+CREDIT = os.environ["PIXELVANE_CREDIT_LINE"]
 WIDTH, HEIGHT = 7, 5
 
 

@@ -46,7 +46,7 @@ for tool in ("convert", "cjpeg", "cwebp"):
 PROGRAM = sys.argv[1]
 LAUNCHER = sys.argv[2:]
 UNDER_WINE = bool(LAUNCHER)
-CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\""
+CREDIT = os.environ["PIXELVANE_CREDIT_LINE"]
 WEBP_CODEC = "WebP pictures need Windows' WebP codec (the WebP Image Extensions)"
 
 

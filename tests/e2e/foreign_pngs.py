@@ -38,7 +38,8 @@ if shutil.which("convert") is None:
 
 PROGRAM = sys.argv[1]
 LAUNCHER = sys.argv[2:]
-CREDIT = "echo \"^f1This image was converted using ^f7Tarnwick's ^f1Pixelvane(ver.^f1.1^f1).\""
+# The credit line every script opens with, which CTest gives the test.
+CREDIT = os.environ["PIXELVANE_CREDIT_LINE"]
 WIDTH, HEIGHT = 11, 9
 
 

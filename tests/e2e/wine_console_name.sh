@@ -4,6 +4,7 @@
 # gives it a console on that terminal, so its input is read with
 # ReadConsoleW. The keys are typed into the terminal; the script of a CJK
 # name must appear with the picture's values. Skipped (77) without tmux.
+# CTest gives the credit line in PIXELVANE_CREDIT_LINE.
 #
 #   wine_console_name.sh RUN_UNDER_WINE PREFIX pixelvane.exe
 set -euo pipefail
@@ -48,7 +49,7 @@ for _ in $(seq 600); do
   [ -f "$dir/日本 art.cfg" ] && grep -q ' ]$' "$dir/日本 art.cfg" 2>/dev/null && break
   sleep 0.1
 done
-expected=$(printf 'echo "^f1This image was converted using ^f7Tarnwick'"'"'s ^f1Pixelvane(ver.^f1.1^f1)."\r\nimgwidth = 1\r\nimgdata = [  7 8 9 0 ]')
+expected=$(printf '%s\r\nimgwidth = 1\r\nimgdata = [  7 8 9 0 ]' "$PIXELVANE_CREDIT_LINE")
 actual=$(cat "$dir/日本 art.cfg" 2>/dev/null || true)
 if [ "$actual" != "$expected" ]; then
   echo "the script of the CJK name is not the picture's:" >&2

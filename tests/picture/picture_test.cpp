@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "load_inspection.h"
+
 namespace pixelvane {
 
 namespace {
@@ -25,7 +27,8 @@ Picture numbered() {
   EXPECT_TRUE(made.has_value());
   if (!made) return {};
   for (int j = 0; j < 2; ++j) {
-    for (int i = 0; i < 3; ++i) made->pixels()[static_cast<std::size_t>(j * 3 + i)] = at(i, j);
+    for (int i = 0; i < 3; ++i)
+      made->pixels()[static_cast<std::size_t>(j) * 3 + static_cast<std::size_t>(i)] = at(i, j);
   }
   return std::move(*made);
 }
@@ -34,7 +37,7 @@ TEST(Picture, StartsAsOneWhitePixelWithAlphaZero) {
   const Picture picture;
   EXPECT_EQ(picture.width(), 1);
   EXPECT_EQ(picture.height(), 1);
-  EXPECT_EQ(picture.pixel(0, 0), kWhite);
+  EXPECT_EQ(pixelOf(picture, 0, 0), kWhite);
   ASSERT_EQ(picture.row(0).size(), 1u);
   EXPECT_EQ(picture.row(0)[0], kWhite);
 }
@@ -56,12 +59,12 @@ TEST(Picture, RowsRunTopFirstAndOutsideIsWhite) {
   for (int j = 0; j < 2; ++j) {
     ASSERT_EQ(picture.row(j).size(), 3u);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(picture.pixel(i, j), at(i, j));
+      EXPECT_EQ(pixelOf(picture, i, j), at(i, j));
       EXPECT_EQ(picture.row(j)[static_cast<std::size_t>(i)], at(i, j));
     }
   }
   for (const auto& [i, j] : {std::pair{-1, 0}, {3, 0}, {0, -1}, {0, 2}}) {
-    EXPECT_EQ(picture.pixel(i, j), kWhite) << i << ", " << j;
+    EXPECT_EQ(pixelOf(picture, i, j), kWhite) << i << ", " << j;
   }
   EXPECT_TRUE(picture.row(-1).empty());
   EXPECT_TRUE(picture.row(2).empty());
@@ -73,28 +76,28 @@ TEST(Picture, CopiesHoldMemoryOfTheirOwn) {
   Picture assigned;
   assigned = original;
   original.pixels()[0] = kWhite;
-  EXPECT_EQ(copy.pixel(0, 0), at(0, 0));
-  EXPECT_EQ(assigned.pixel(0, 0), at(0, 0));
+  EXPECT_EQ(pixelOf(copy, 0, 0), at(0, 0));
+  EXPECT_EQ(pixelOf(assigned, 0, 0), at(0, 0));
   // The one pixel of a picture without memory is copied too.
   Picture single;
   single.pixels()[0] = at(5, 6);
   const Picture singleCopy = single;
-  EXPECT_EQ(singleCopy.pixel(0, 0), at(5, 6));
+  EXPECT_EQ(pixelOf(singleCopy, 0, 0), at(5, 6));
 }
 
 TEST(Picture, AMovedFromPictureIsTheStartUpPictureAgain) {
   Picture original = numbered();
   const Picture moved = std::move(original);
   EXPECT_EQ(moved.width(), 3);
-  EXPECT_EQ(moved.pixel(2, 1), at(2, 1));
+  EXPECT_EQ(pixelOf(moved, 2, 1), at(2, 1));
   // NOLINTBEGIN(bugprone-use-after-move): the state after a move is the point.
   EXPECT_EQ(original.width(), 1);
   EXPECT_EQ(original.height(), 1);
-  EXPECT_EQ(original.pixel(0, 0), kWhite);
+  EXPECT_EQ(pixelOf(original, 0, 0), kWhite);
   Picture target = numbered();
   target = std::move(original);
   EXPECT_EQ(target.width(), 1);
-  EXPECT_EQ(target.pixel(0, 0), kWhite);
+  EXPECT_EQ(pixelOf(target, 0, 0), kWhite);
   // NOLINTEND(bugprone-use-after-move)
 }
 

@@ -216,7 +216,7 @@ TEST_P(RowArithmetic, LoadsWhiteAtTheAnnouncedSize) {
   EXPECT_EQ(result.picture.height(), w.height);
   for (const auto& [i, j] : {std::pair{0, 0}, std::pair{w.width - 1, w.height - 1},
                              std::pair{w.width / 2, w.height / 2}}) {
-    EXPECT_EQ(result.picture.pixel(i, j), kWhite) << i << ", " << j;
+    EXPECT_EQ(pixelOf(result.picture, i, j), kWhite) << i << ", " << j;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "bmp_builder.h"
 #include "child_process.h"
 #include "load_picture.h"
@@ -16,15 +17,6 @@
 namespace pixelvane {
 
 namespace {
-
-// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__clang__)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 constexpr rlim_t kAddressSpace = rlim_t{256} << 20;
 

@@ -249,6 +249,14 @@ TEST(SmoothFilter, KeepsFlatColoursAndAveragesInLinearLight) {
        drawn(9, 6, [&](int, int) { return glass; }),
        {4, 3},
        drawn(4, 3, [&](int, int) { return glass; })},
+      {"a flat colour stays where the area filter shrinks first",
+       drawn(70, 3, [&](int, int) { return glass; }),
+       {5, 1},
+       drawn(5, 1, [&](int, int) { return glass; })},
+      {"a long thin picture keeps its flat colour",
+       drawn(200000, 2, [&](int, int) { return teal; }),
+       {100000, 1},
+       drawn(100000, 1, [&](int, int) { return teal; })},
   };
   for (const auto& c : cases) {
     const Rows got = scaled(c.source, c.to, ScaleFilter::smooth);

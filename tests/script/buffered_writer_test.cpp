@@ -43,7 +43,7 @@ TEST(BufferedWriter, ReservedRoomIsWrittenInPlace) {
   out[0] = 'x';
   out[1] = 'y';
   writer.advance(out + 2);
-  writer.flush();
+  EXPECT_TRUE(writer.flush());
   EXPECT_EQ(sink.all(), "12345xy");
 }
 

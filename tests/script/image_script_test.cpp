@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "credit_line.h"
+#include "script_writer.h"
 
 namespace pixelvane {
 

@@ -42,8 +42,10 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
     RowCount progress;
     const ScriptFileResult result =
         writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted);
-    EXPECT_FALSE(result.written);
-    EXPECT_TRUE(result.problem.starts_with("cannot create its temporary file: ")) << result.problem;
+    ASSERT_FALSE(result.written());
+    EXPECT_TRUE(result.failure->reason.starts_with("cannot create its temporary file: "))
+        << result.failure->reason;
+    EXPECT_FALSE(result.failure->readerGone);
     EXPECT_EQ(progress.rows, rows);
     EXPECT_TRUE(dir.entries().empty());
   }
@@ -52,9 +54,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
        {UnstartedScript::convertAnyway, UnstartedScript::skipConversion}) {
     RowCount progress;
     const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted);
-    EXPECT_TRUE(result.written) << result.problem;
+    EXPECT_TRUE(result.written()) << result.failure->reason;
     EXPECT_EQ(progress.rows, 3);
-    EXPECT_EQ(result.problem, "");
   }
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
 }

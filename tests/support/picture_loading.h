@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "load_inspection.h"
 #include "load_picture.h"
 #include "sample_bitmap.h"
 #include "unseekable_stream.h"
@@ -65,7 +66,7 @@ inline Rows pictureOf(const Picture& picture) {
   Rows rows(static_cast<std::size_t>(picture.height()));
   for (int j = 0; j < picture.height(); ++j) {
     for (int i = 0; i < picture.width(); ++i)
-      rows[static_cast<std::size_t>(j)].push_back(picture.pixel(i, j));
+      rows[static_cast<std::size_t>(j)].push_back(pixelOf(picture, i, j));
   }
   return rows;
 }
@@ -142,7 +143,7 @@ inline void expectRefusal(const LoadResult& loaded, LoadCode code, PictureFormat
   EXPECT_TRUE(isOneLine(loaded.reason)) << name;
   EXPECT_EQ(loaded.picture.width(), 1) << name;
   EXPECT_EQ(loaded.picture.height(), 1) << name;
-  EXPECT_EQ(loaded.picture.pixel(0, 0), Pixel{}) << name;
+  EXPECT_EQ(pixelOf(loaded.picture, 0, 0), Pixel{}) << name;
   EXPECT_EQ(loaded.frames, 1U) << name;
 }
 

@@ -103,6 +103,45 @@ Bytes zlibStored(const Bytes& raw) {
   return out;
 }
 
+Bytes zlibZeros(std::size_t count) {
+  Bytes out = {0x78, 0x01};
+  std::uint32_t bits = 0;
+  unsigned filled = 0;
+  const auto putBits = [&](std::uint32_t value, unsigned n) {  // low bit first
+    for (unsigned k = 0; k < n; ++k) {
+      bits |= ((value >> k) & 1U) << filled;
+      if (++filled == 8) {
+        out.push_back(static_cast<std::uint8_t>(bits));
+        bits = 0;
+        filled = 0;
+      }
+    }
+  };
+  const auto putCode = [&](std::uint32_t code, unsigned n) {  // Huffman codes: high bit first
+    for (unsigned k = n; k-- > 0;) putBits(code >> k, 1);
+  };
+  putBits(1, 1);  // the last block
+  putBits(1, 2);  // fixed Huffman codes
+  constexpr std::uint32_t kLiteralZero = 0x30;  // 8 bits
+  constexpr std::size_t kLongestCopy = 258;
+  constexpr std::uint32_t kCopy258 = 0xC5;  // length code 285, 8 bits
+  std::size_t made = 0;
+  if (count > 0) {
+    putCode(kLiteralZero, 8);
+    made = 1;
+  }
+  for (; count - made >= kLongestCopy; made += kLongestCopy) {
+    putCode(kCopy258, 8);
+    putCode(0, 5);  // distance code 0: one byte back
+  }
+  for (; made < count; ++made) putCode(kLiteralZero, 8);
+  putCode(0, 7);  // end of block
+  if (filled > 0) out.push_back(static_cast<std::uint8_t>(bits));
+  // Adler-32 of zeros: the sum stays 1, and each byte adds it to the other.
+  put32(out, static_cast<std::uint32_t>(count % 65521) << 16 | 1U);
+  return out;
+}
+
 std::uint32_t crc32(const Bytes& bytes) {
   std::uint32_t crc = 0xFFFFFFFFU;
   for (const std::uint8_t byte : bytes) {

@@ -54,6 +54,10 @@ Bytes scanlines(const Samples& samples, std::uint8_t bitDepth, std::uint8_t colo
 // `raw` in a zlib stream of stored deflate blocks.
 Bytes zlibStored(const Bytes& raw);
 
+// A zlib stream that inflates to `count` zero bytes, nearly 160 times
+// smaller: fixed Huffman codes, each a copy of the longest length.
+Bytes zlibZeros(std::size_t count);
+
 // CRC-32 as PNG chunks use it, over `bytes`.
 std::uint32_t crc32(const Bytes& bytes);
 

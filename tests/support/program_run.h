@@ -67,6 +67,9 @@ struct ProgramSetup {
   int inputDescriptor = -1;
   Output output = Output::Apart;
   int outputDescriptor = -1;
+  // POSIX: the width in columns of the pseudo-terminal of the terminal
+  // outputs; 0 leaves it unset, as a terminal that does not tell.
+  unsigned short terminalColumns = 0;
   ReaderGone readerGone = ReaderGone::None;
   Pauses pauses = Pauses::Skipped;
   // POSIX: the library preloaded to skip the pauses: a copy of the built one,

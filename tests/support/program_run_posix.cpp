@@ -178,7 +178,7 @@ std::string found(const std::string& name) {
   std::string folders = path == nullptr ? "/usr/bin:/bin" : path;
   for (std::size_t at = 0; at <= folders.size();) {
     const std::size_t end = std::min(folders.find(':', at), folders.size());
-    const std::string candidate = folders.substr(at, end - at) + "/" + name;
+    std::string candidate = folders.substr(at, end - at) + "/" + name;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     at = end + 1;
   }
@@ -215,10 +215,12 @@ Command commandFor(const ProgramSetup& setup) {
                                      [&name](const auto& change) { return change.first == name; });
     if (!changed) command.environment.push_back(entry);
   }
-  for (const auto& [name, value] : changes) {
+  for (const auto& change : changes) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    const std::string& name = change.first;
     std::erase_if(command.environment,
                   [&name](const std::string& entry) { return entry.starts_with(name + "="); });
-    if (value) command.environment.push_back(name + "=" + *value);
+    if (change.second) command.environment.push_back(name + "=" + *change.second);
   }
   for (std::string& argument : command.argv) command.argvPointers.push_back(argument.data());
   command.argvPointers.push_back(nullptr);
@@ -242,7 +244,11 @@ Command commandFor(const ProgramSetup& setup) {
 void startOnATerminal(const ProgramSetup& setup, Command& command, Child& child) {
   int master = -1;
   int slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = setup.terminalColumns;
+  if (::openpty(&master, &slave, nullptr, nullptr, setup.terminalColumns == 0 ? nullptr : &size) !=
+      0) {
     ADD_FAILURE() << "openpty failed: " << std::strerror(errno);
     return;
   }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion_pass.h"
 #include "load_picture.h"
 #include "reference_script.h"
 #include "script_writer.h"
@@ -55,7 +56,7 @@ inline std::string collected(const std::function<void(BufferedWriter&)>& write,
       },
       bufferSize);
   write(script);
-  script.flush();
+  EXPECT_TRUE(script.flush());
   return text;
 }
 

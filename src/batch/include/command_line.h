@@ -50,8 +50,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 std::string_view usageText();
 // What --version prints.
 inline constexpr std::string_view kVersionText = "pixelvane " PIXELVANE_VERSION "\n";
-// What a usage error prints to standard error, after the problem.
-inline constexpr std::string_view kUsageHint =
-    "pixelvane: Try 'pixelvane --help' for more information.\n";
+// What a usage error prints to standard error, after the problem, as a
+// message line (message_line.h).
+inline constexpr std::string_view kUsageHint = "Try 'pixelvane --help' for more information.";
 
 }  // namespace pixelvane

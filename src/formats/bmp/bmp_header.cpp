@@ -104,8 +104,9 @@ BmpHeader parseHeaders(const std::uint8_t* p) {
 }
 
 LoadCode headerProblem(const BmpHeader& header, std::uint64_t maxPixels) {
-  // The order of the checks decides which refusal a file with several faults
-  // gets; it is kept as it was before more kinds of file were read.
+  // The order of the checks decides which refusal, and so which line, a file
+  // with several faults gets; it stays fixed so that such a file is always
+  // told the same.
   if (const LoadCode problem = compressionProblem(header); problem != LoadCode::Complete) {
     return problem;
   }

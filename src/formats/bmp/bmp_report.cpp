@@ -41,9 +41,6 @@ std::string explain(const LoadFacts& f) {
     case LoadCode::CannotOpen:
     case LoadCode::NotAPicture:
     case LoadCode::EmptyFile:
-      // Told where the file is opened and its format chosen, before this
-      // reader is asked.
-      return {};
     case LoadCode::PngTruncated:
     case LoadCode::PngChecksum:
     case LoadCode::PngBadHeader:
@@ -60,7 +57,8 @@ std::string explain(const LoadFacts& f) {
     case LoadCode::WebpTruncated:
     case LoadCode::WebpBroken:
     case LoadCode::WebpNoCodec:
-      // Other readers' results.
+      // The first three are told where the file is opened and its format
+      // chosen, before this reader is asked; the rest are other readers'.
       return {};
     case LoadCode::ShortHeader:
       return "file too short for the bitmap headers (" + std::to_string(f.headerBytesRead) +
@@ -88,7 +86,7 @@ std::string explain(const LoadFacts& f) {
       return "run-length encoded bitmaps cannot store their rows top-down (height " +
              std::to_string(h.height) + ")";
     case LoadCode::BitFieldsDepth:
-      return "bit-field compression is supported only at 16 bits, not at " +
+      return "bit-field compression is supported only at 16 and 32 bits, not at " +
              std::to_string(h.bitCount);
     case LoadCode::BrokenMasks:
       return "colour masks red " + hex(f.masks[0]) + ", green " + hex(f.masks[1]) + ", blue " +

@@ -98,6 +98,11 @@ LoadCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& h
   return headerProblem(h, facts);
 }
 
+bool isLeftOut(const std::uint8_t* head) {
+  const bool ancillary = (head[4] & 0x20) != 0;
+  return ancillary && readU32(head) <= kMaxChunkLength && !isChunk(head, "tRNS");
+}
+
 }  // namespace png_detail
 
 bool startsPng(std::span<const std::uint8_t> head) {

@@ -3,6 +3,7 @@
 // systems refuse the same headers with the same words.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,26 @@ std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t co
 inline std::uint32_t readU32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
          std::uint32_t{p[3]};
+}
+
+// A chunk's length and type, the eight bytes in front of its data.
+inline constexpr std::size_t kChunkHeadBytes = 8;
+// Its CRC, after the data.
+inline constexpr std::size_t kChunkCrcBytes = 4;
+// The longest chunk data the format allows.
+inline constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFU;
+
+// Whether the chunk whose length and type are `head` is one the readers
+// leave out unread: every ancillary chunk but tRNS, the one whose content
+// the picture's values depend on. Text, Exif, ICC profiles, colour and
+// animation chunks then cost neither memory nor the picture, whatever they
+// hold or announce, and their CRC is not checked. A length past the
+// format's is kept, for the decoder to refuse.
+bool isLeftOut(const std::uint8_t* head);
+
+// Whether the chunk whose length and type are `head` is `type`.
+inline bool isChunk(const std::uint8_t* head, const char (&type)[5]) {
+  return std::equal(head + 4, head + 8, type);
 }
 
 // Reads the first kHeadBytes of `source` into `head` and checks them:

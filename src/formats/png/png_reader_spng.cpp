@@ -20,11 +20,17 @@ using png_detail::PngFacts;
 using png_detail::PngHeader;
 
 // What libspng reads from: the head the reader has checked already, then
-// the rest of the stream.
+// the rest of the stream's chunks, less those left out (isLeftOut), so that
+// libspng never keeps or inflates one of them.
 struct Input {
   std::array<std::uint8_t, png_detail::kHeadBytes> head{};
   std::size_t headAt = 0;
   ForwardReader* source = nullptr;
+  // The length and type of the chunk being passed on, while libspng has not
+  // had all of them, and how many of its data and CRC bytes are still to come.
+  std::array<std::uint8_t, png_detail::kChunkHeadBytes> chunkHead{};
+  std::size_t chunkHeadAt = chunkHead.size();
+  std::uint64_t chunkLeft = 0;
   // The last bytes libspng asked for, newest last: they tell whether it
   // read IEND's CRC.
   std::array<std::uint8_t, 12> tail{};
@@ -33,6 +39,47 @@ struct Input {
     const std::size_t kept = std::min(count, tail.size());
     std::copy(tail.begin() + static_cast<std::ptrdiff_t>(kept), tail.end(), tail.begin());
     std::copy_n(bytes + count - kept, kept, tail.end() - static_cast<std::ptrdiff_t>(kept));
+  }
+
+  // Reads the next chunk that is passed on, skipping those left out. False
+  // when the stream ends first: a chunk left out whose announced length runs
+  // past the end is a file cut short, as any other chunk would be.
+  bool nextChunk() {
+    for (;;) {
+      if (source->read(chunkHead.data(), chunkHead.size()) < chunkHead.size()) return false;
+      const std::uint64_t rest =
+          std::uint64_t{png_detail::readU32(chunkHead.data())} + png_detail::kChunkCrcBytes;
+      if (!png_detail::isLeftOut(chunkHead.data())) {
+        chunkHeadAt = 0;
+        chunkLeft = rest;
+        return true;
+      }
+      source->skipTo(source->offset() + rest);
+    }
+  }
+
+  // Copies `length` bytes of what libspng reads to `out`; false when the
+  // stream ends first.
+  bool fill(std::uint8_t* out, std::size_t length) {
+    const std::size_t fromHead = std::min(length, head.size() - headAt);
+    std::copy_n(head.data() + headAt, fromHead, out);
+    headAt += fromHead;
+    out += fromHead;
+    length -= fromHead;
+    while (length > 0) {
+      if (chunkHeadAt == chunkHead.size() && chunkLeft == 0 && !nextChunk()) return false;
+      const std::size_t fromChunkHead = std::min(length, chunkHead.size() - chunkHeadAt);
+      std::copy_n(chunkHead.data() + chunkHeadAt, fromChunkHead, out);
+      chunkHeadAt += fromChunkHead;
+      out += fromChunkHead;
+      length -= fromChunkHead;
+      const auto fromData = static_cast<std::size_t>(std::min<std::uint64_t>(length, chunkLeft));
+      if (source->read(out, fromData) < fromData) return false;
+      chunkLeft -= fromData;
+      out += fromData;
+      length -= fromData;
+    }
+    return true;
   }
 };
 
@@ -43,11 +90,7 @@ constexpr std::array<std::uint8_t, 12> kIend = {0,   0,   0,    0,    'I',  'E',
 int readInput(spng_ctx* /*ctx*/, void* user, void* dest, std::size_t length) {
   auto* in = static_cast<Input*>(user);
   auto* out = static_cast<std::uint8_t*>(dest);
-  const std::size_t fromHead = std::min(length, in->head.size() - in->headAt);
-  std::copy_n(in->head.data() + in->headAt, fromHead, out);
-  in->headAt += fromHead;
-  const std::size_t rest = length - fromHead;
-  if (rest > 0 && in->source->read(out + fromHead, rest) < rest) return SPNG_IO_EOF;
+  if (!in->fill(out, length)) return SPNG_IO_EOF;
   in->remember(out, length);
   return 0;
 }
@@ -183,7 +226,7 @@ LoadCode readIendCrc(Input& input) {
     return LoadCode::Complete;
   }
   std::array<std::uint8_t, 4> crc{};
-  if (input.source->read(crc.data(), crc.size()) < crc.size()) return LoadCode::PngTruncated;
+  if (!input.fill(crc.data(), crc.size())) return LoadCode::PngTruncated;
   if (!std::equal(crc.begin(), crc.end(), kIend.begin() + 8)) return LoadCode::PngChecksum;
   return LoadCode::Complete;
 }
@@ -209,14 +252,16 @@ LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Pic
   if (!ctx) return LoadCode::OutOfMemory;
   const auto side = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(facts.maxPixels, std::numeric_limits<std::int32_t>::max()));
-  spng_set_image_limits(ctx.get(), side, side);
-  // Chunks libspng keeps (text, ICC profiles, Exif) stay within its memory.
-  spng_set_chunk_limits(ctx.get(), std::numeric_limits<std::int32_t>::max(),
-                        png_detail::kDecoderMemory / 2);
-  spng_set_png_stream(ctx.get(), readInput, &input);
-
-  int error = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
-                                SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+  // No chunk limits: the chunks libspng would keep or inflate (text, ICC
+  // profiles, Exif) never reach it, and a limit reached would refuse the
+  // picture as out of memory. Unknown chunks it is told not to keep.
+  int error = spng_set_image_limits(ctx.get(), side, side);
+  if (error == 0) error = spng_set_option(ctx.get(), SPNG_KEEP_UNKNOWN_CHUNKS, 0);
+  if (error == 0) error = spng_set_png_stream(ctx.get(), readInput, &input);
+  if (error == 0) {
+    error = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
+                              SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+  }
   if (error == 0) {
     std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.header.width),
                                                     static_cast<int>(facts.header.height));

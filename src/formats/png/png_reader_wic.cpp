@@ -29,18 +29,24 @@ struct Walked {
 };
 
 // Reads the chunks after IHDR up to IEND into `walked`, checking the CRC of
-// every critical chunk; an ancillary chunk with a bad CRC is left out, as
-// libspng drops it. The file held in memory stays within the decoder's
-// memory and eight bytes a pixel, the most a stored row of PNG holds.
+// every critical chunk. The chunks the readers leave out (isLeftOut) are
+// skipped unread, as is a tRNS chunk with a bad CRC, which libspng drops.
+// The file held in memory stays within the decoder's memory and eight bytes
+// a pixel, the most a stored row of PNG holds.
 LoadCode walkChunks(ForwardReader& source, const PngFacts& facts, Walked& walked,
                     bool& overMemory) {
   const std::uint64_t rowBytes = facts.header.width * std::uint64_t{8} + 1;
   const std::uint64_t limit = png_detail::kDecoderMemory + rowBytes * facts.header.height;
   for (;;) {
-    std::uint8_t head[8];
-    if (source.read(head, 8) < 8) return LoadCode::PngTruncated;
+    std::uint8_t head[png_detail::kChunkHeadBytes];
+    if (source.read(head, sizeof head) < sizeof head) return LoadCode::PngTruncated;
     const std::uint32_t length = readU32(head);
-    if (length > 0x7FFFFFFFU) return LoadCode::PngBroken;
+    if (length > png_detail::kMaxChunkLength) return LoadCode::PngBroken;
+    if (png_detail::isLeftOut(head)) {
+      // One that announces more than the file holds ends the walk as cut.
+      source.skipTo(source.offset() + length + png_detail::kChunkCrcBytes);
+      continue;
+    }
     if (walked.bytes.size() + length + 12 > limit) {
       overMemory = true;
       return LoadCode::TooLarge;
@@ -57,8 +63,8 @@ LoadCode walkChunks(ForwardReader& source, const PngFacts& facts, Walked& walked
       walked.bytes.resize(at);
       continue;
     }
-    if (std::equal(chunk + 4, chunk + 8, "tRNS")) walked.transparency = true;
-    if (std::equal(chunk + 4, chunk + 8, "IEND")) return LoadCode::Complete;
+    if (png_detail::isChunk(chunk, "tRNS")) walked.transparency = true;
+    if (png_detail::isChunk(chunk, "IEND")) return LoadCode::Complete;
   }
 }
 

@@ -70,14 +70,6 @@ enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Webp };
 // "WebP"; empty for Unknown.
 const char* formatName(PictureFormat format);
 
-// The code's name, as in the list above ("Complete", "TopDownRunLength").
-const char* loadCodeName(LoadCode code);
-
-// True for the codes that come with the file's picture.
-inline bool isLoaded(LoadCode code) {
-  return code == LoadCode::Complete || code == LoadCode::Truncated;
-}
-
 // The limits and wishes of one load.
 struct LoadOptions {
   // The largest picture the load accepts; larger ones fail as TooLarge before
@@ -88,13 +80,10 @@ struct LoadOptions {
   bool diagnose = true;
 };
 
-// The largest picture a load accepts unless its options say otherwise.
-inline constexpr std::uint64_t kMaxPixels = LoadOptions{}.maxPixels;
-
 struct LoadResult {
   LoadCode code = LoadCode::Complete;
-  // The file's picture when isLoaded(code); otherwise the 1 x 1 picture of
-  // a default Picture, which holds no memory.
+  // The file's picture when loaded(); otherwise the 1 x 1 picture of a
+  // default Picture, which holds no memory.
   Picture picture;
   // The reader that made the result; Unknown when none was chosen.
   PictureFormat format = PictureFormat::Unknown;
@@ -106,7 +95,8 @@ struct LoadResult {
   // picture is the first.
   std::uint32_t frames = 1;
 
-  bool loaded() const { return isLoaded(code); }
+  // True for the codes that come with the file's picture.
+  bool loaded() const { return code == LoadCode::Complete || code == LoadCode::Truncated; }
 };
 
 // The reason for the refusals every reader words alike, for a picture of

@@ -46,13 +46,6 @@ class Picture {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Column i (0 = leftmost), row j (0 = top). Outside the picture: white, Alpha 0.
-  Pixel pixel(int i, int j) const {
-    if (i < 0 || j < 0 || i >= width_ || j >= height_) return Pixel{};
-    return first()[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) +
-                   static_cast<std::size_t>(i)];
-  }
-
   // The pixels of row j (0 = top), left to right; empty outside the picture.
   // For callers that walk whole rows without a check per pixel.
   std::span<const Pixel> row(int j) const {

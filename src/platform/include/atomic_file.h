@@ -26,15 +26,15 @@ class AtomicFile {
   // cannot be written, or when the file in the target's place is one this
   // user may not write (POSIX: the system's access check, which lets root
   // write it; Windows: the read-only attribute).
-  bool create();
+  [[nodiscard]] bool create();
   // Appends bytes; false once any write has failed.
-  bool write(const char* data, std::size_t size);
+  [[nodiscard]] bool write(const char* data, std::size_t size);
   // Flushes the temporary file to the disk, closes it and moves it over the
   // target, which keeps the permission bits of the file it replaces, and its
   // owner and group as far as this process may set them (POSIX).
   // False, with the temporary file removed, when any step of the file's life
   // failed.
-  bool commit();
+  [[nodiscard]] bool commit();
 
   // Why the file could not be written, in words (the system's own where it
   // gave any); empty while nothing has failed.

@@ -2,34 +2,35 @@
 // text reaches a terminal, a console, a pipe or a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "write_failure.h"
+
 namespace pixelvane {
 
 enum class StandardStream { output, error };
 
-// Why a write to a standard stream did not take all of its text.
-struct StreamWriteFailure {
-  std::string reason;       // the system's own words, e.g. "No space left on device"
-  bool readerGone = false;  // a pipe its reader has closed: nothing written later is read
-};
-
 // True when the stream is a terminal or a console rather than a file or pipe.
 bool isTerminal(StandardStream stream);
+
+// The width in columns of the terminal or console window the stream shows
+// in; 0 when it is on none, or the terminal does not tell.
+std::size_t terminalColumns(StandardStream stream);
 
 // Writes lines of UTF-8 text: on a Windows console as the characters they
 // encode, whatever its code page; elsewhere as bytes. Returns why not all of
 // it was written, or nothing when it was (or when the process has no such
 // stream on Windows).
-std::optional<StreamWriteFailure> writeToStream(StandardStream stream, std::string_view utf8);
+std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8);
 
 // Writes the bytes exactly as given, on a Windows console too, whose code
 // page then decides what they show; a redirected stream holds the same bytes
 // on every system (no LF to CR LF translation). Returns as writeToStream.
-std::optional<StreamWriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes);
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes);
 
 // How this system's terminals take colours: escape sequences written with
 // the text (POSIX terminals), or character attributes set on the console

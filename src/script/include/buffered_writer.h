@@ -23,14 +23,15 @@ class BufferedWriter {
   // Room for at least `size` bytes (at most the capacity); write into it and
   // hand the end of what was written to advance().
   char* reserve(std::size_t size) {
-    if (capacity_ - used_ < size) flush();
+    // A failed drain is kept, and flush() reports it at the end.
+    if (capacity_ - used_ < size) static_cast<void>(flush());
     return buffer_.get() + used_;
   }
   void advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
   void write(std::string_view text);
   // Hands the buffered bytes to the drain; false once any drain has failed.
-  bool flush();
+  [[nodiscard]] bool flush();
 
   std::size_t capacity() const { return capacity_; }
 

@@ -2,28 +2,38 @@
 // converting a picture go through it, so their scripts are the same.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "buffered_writer.h"
-#include "conversion_pass.h"
-#include "image_script.h"
+#include "pass_progress.h"
 #include "picture.h"
+#include "write_failure.h"
 
 namespace pixelvane {
 
+// The game keeps a string's length in a C int, and reads a script whole into
+// one string before it runs it, so no script longer than this reaches it.
+inline constexpr std::uint64_t kGameLoadLimit = 2147483647;
+
+// Whether the game can load a script of `scriptBytes` bytes.
+constexpr bool gameCanLoad(std::uint64_t scriptBytes) { return scriptBytes <= kGameLoadLimit; }
+
 // Writes the whole script of `picture` to `script`: the opening, every pixel's
-// group through the conversion pass, and the closing. Returns whether the
-// alpha switch was set. Scripts for the game are written with its own block
-// limits.
+// group through the conversion pass, and the closing, with the game's own
+// block limits. Returns whether the alpha switch was set.
 bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
-                      std::string_view lineBreak, const BlockLimits& limits = kGameBlockLimits);
+                      std::string_view lineBreak);
 
 struct ScriptFileResult {
-  bool written = false;    // the script is complete under its name
-  bool drawAlpha = false;  // the script sets the alpha switch
-  std::string problem;     // why it was not written, in words; empty when it was
+  bool drawAlpha = false;               // the script sets the alpha switch
+  std::optional<WriteFailure> failure;  // why it was not written; none when it was
+
+  // The script is complete under its name.
+  bool written() const { return !failure; }
 };
 
 // What writeScriptFile does when the script cannot even be started (its

@@ -57,7 +57,7 @@ TEST_P(BitmapThirtyTwoBitFields, AppliesMasks) {
     return;
   }
   EXPECT_EQ(loaded.reason, "");
-  EXPECT_EQ(loaded.picture.pixel(0, 0), c.expected);
+  EXPECT_EQ(pixelOf(loaded.picture, 0, 0), c.expected);
 }
 
 constexpr std::array<std::uint32_t, 3> kBytes{0x00FF0000, 0x0000FF00, 0x000000FF};

@@ -22,9 +22,9 @@ TEST(BitmapStartup, PixelsOutsideThePictureAreWhiteWithAlphaZero) {
   plan.pixelData = {1, 2, 3, 4, 5, 6, 7, 8};
   const LoadResult result = loadBytes(testbmp::build(plan));
   ASSERT_TRUE(result.loaded());
-  ASSERT_EQ(result.picture.pixel(1, 0), rgba(7, 6, 5, 8));
+  ASSERT_EQ(pixelOf(result.picture, 1, 0), rgba(7, 6, 5, 8));
   for (const auto& [i, j] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, -1}, {0, 1}}) {
-    EXPECT_EQ(result.picture.pixel(i, j), kWhite) << "at " << i << ", " << j;
+    EXPECT_EQ(pixelOf(result.picture, i, j), kWhite) << "at " << i << ", " << j;
   }
   EXPECT_EQ(result.picture.row(0).size(), 2u);
   EXPECT_TRUE(result.picture.row(-1).empty());
@@ -157,7 +157,7 @@ TEST_P(BitmapSixteenBit, AppliesMasks) {
   const LoadResult result = loadBytes(testbmp::build(plan));
   ASSERT_TRUE(result.loaded());
   EXPECT_EQ(result.reason, "");
-  EXPECT_EQ(result.picture.pixel(0, 0), rgba(c.red, c.green, c.blue, 0));
+  EXPECT_EQ(pixelOf(result.picture, 0, 0), rgba(c.red, c.green, c.blue, 0));
 }
 
 constexpr std::array<std::uint32_t, 3> k565{0xF800, 0x07E0, 0x001F};
@@ -299,7 +299,7 @@ TEST_P(BitmapLargePicture, DecodesAcrossReadChunks) {
   ASSERT_TRUE(loadsCleanly(result, s));
   for (std::size_t y = 0; y < h; ++y) {
     for (std::size_t x = 0; x < w; ++x) {
-      const Pixel got = result.picture.pixel(static_cast<int>(x), static_cast<int>(y));
+      const Pixel got = pixelOf(result.picture, static_cast<int>(x), static_cast<int>(y));
       if (got != expectedAt(colours[y][x], s.bitCount)) {
         FAIL() << "first difference at column " << x << ", row " << y << ": "
                << ::testing::PrintToString(got);

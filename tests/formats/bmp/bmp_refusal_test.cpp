@@ -1,11 +1,16 @@
 // Every kind of file the reader refuses, with its result code, its exact
-// diagnostic line and the 1 x 1 start-up picture.
+// diagnostic line and the 1 x 1 start-up picture, and the same refusal
+// without a line when diagnostics are off; the pixel limit, checked before
+// anything past the headers is read; and the file entry point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "picture_loading.h"
@@ -47,6 +52,49 @@ std::vector<std::uint8_t> windows(std::uint16_t bitCount, std::uint32_t compress
   return headed(40, bitCount, compression, height);
 }
 
+// A well-formed 24-bit 1 x 1 file with some header fields changed.
+std::vector<std::uint8_t> withHeader(std::int32_t width, std::int32_t height,
+                                     std::uint16_t bitCount, std::uint32_t compression) {
+  BmpLayout plan;
+  plan.width = width;
+  plan.height = height;
+  plan.bitCount = bitCount;
+  plan.compression = compression;
+  plan.pixelData = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+  return testbmp::build(plan);
+}
+
+std::vector<std::uint8_t> validFile() { return withHeader(1, 1, 24, 0); }
+
+std::vector<std::uint8_t> bytes(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+std::vector<std::uint8_t> withSignature(char first, char second) {
+  auto file = validFile();
+  file[0] = static_cast<std::uint8_t>(first);
+  file[1] = static_cast<std::uint8_t>(second);
+  return file;
+}
+
+std::vector<std::uint8_t> firstBytes(std::size_t count) {
+  auto file = validFile();
+  file.resize(count);
+  return file;
+}
+
+// A 2 x 2 picture that loads.
+const std::vector<std::vector<testbmp::Rgba>> kEarlier{{{1, 2, 3, 4}, {5, 6, 7, 8}},
+                                                       {{9, 10, 11, 12}, {13, 14, 15, 16}}};
+
+Rows earlierPicture() {
+  Rows p(2);
+  for (std::size_t y = 0; y < 2; ++y) {
+    for (const auto& c : kEarlier[y]) p[y].push_back(rgba(c.r, c.g, c.b, c.a));
+  }
+  return p;
+}
+
 class BitmapRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(BitmapRefusal, GivesItsCodeItsLineAndTheStartUpPicture) {
@@ -55,8 +103,18 @@ TEST_P(BitmapRefusal, GivesItsCodeItsLineAndTheStartUpPicture) {
   EXPECT_EQ(loaded.code, r.result);
   EXPECT_FALSE(loaded.loaded());
   EXPECT_EQ(loaded.reason, r.text);
-  EXPECT_EQ(loaded.format,
-            r.result == LoadCode::NotAPicture ? PictureFormat::Unknown : PictureFormat::Bmp);
+  const bool chosen = r.result != LoadCode::NotAPicture && r.result != LoadCode::EmptyFile;
+  EXPECT_EQ(loaded.format, chosen ? PictureFormat::Bmp : PictureFormat::Unknown);
+  EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
+}
+
+TEST_P(BitmapRefusal, IsSilentWhenDiagnosticsAreOff) {
+  const Refusal& r = GetParam();
+  LoadOptions quiet;
+  quiet.diagnose = false;
+  const LoadResult loaded = loadBytes(r.file(), quiet);
+  EXPECT_EQ(loaded.code, r.result);
+  EXPECT_EQ(loaded.reason, "");
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
@@ -68,6 +126,30 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> file, std::size_t length
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BitmapRefusal,
     ::testing::Values(
+        // Not a picture, empty, and too short for the headers, whatever the bytes say.
+        Refusal{"SignatureMB", [] { return withSignature('M', 'B'); }, LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"SignatureLowerCase", [] { return withSignature('b', 'm'); }, LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"SignatureOnlyFirstByteRight", [] { return withSignature('B', 'A'); },
+                LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"TextFile", [] { return bytes("hello, this is not a picture\n"); },
+                LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"TwoWrongBytes", [] { return bytes("XY"); }, LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"Empty", [] { return bytes(""); }, LoadCode::EmptyFile, "the file is empty"},
+        Refusal{"OneByteB", [] { return bytes("B"); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (1 of 54 bytes)"},
+        Refusal{"OneByteOther", [] { return bytes("X"); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (1 of 54 bytes)"},
+        Refusal{"SignatureOnly", [] { return bytes("BM"); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (2 of 54 bytes)"},
+        Refusal{"FileHeaderOnly", [] { return firstBytes(14); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (14 of 54 bytes)"},
+        Refusal{"OneByteShortOfHeaders", [] { return firstBytes(53); }, LoadCode::ShortHeader,
+                "file too short for the bitmap headers (53 of 54 bytes)"},
         Refusal{"NotAPicture",
                 [] {
                   return std::vector<std::uint8_t>{'P', 'K', 3, 4};
@@ -92,10 +174,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "of range)"},
         Refusal{"CoreZeroWidth", [] { return headed(12, 24, 0, 1, 0); }, LoadCode::BadSize,
                 "unsupported picture size 0 x 1 (width and height must be at least 1)"},
+        Refusal{"ZeroHeight", [] { return withHeader(1, 0, 24, 0); }, LoadCode::BadSize,
+                "unsupported picture size 1 x 0 (width and height must be at least 1)"},
+        Refusal{"NegativeWidth", [] { return withHeader(-3, 1, 24, 0); }, LoadCode::BadSize,
+                "unsupported picture size -3 x 1 (width and height must be at least 1)"},
+        Refusal{"MostNegativeWidth", [] { return withHeader(INT32_MIN, 1, 24, 0); },
+                LoadCode::BadSize,
+                "unsupported picture size -2147483648 x 1 (width and height must be at least 1)"},
         Refusal{"TooLarge", [] { return headed(40, 24, 0, 1 << 20, 1 << 10); }, LoadCode::TooLarge,
                 "picture of 1024 x 1048576 pixels is larger than the limit of 268435456 pixels"},
         Refusal{"BitCountThree", [] { return windows(3, 0); }, LoadCode::UnsupportedBitCount,
                 "unsupported bit count 3"},
+        Refusal{"ZeroBits", [] { return withHeader(1, 1, 0, 0); }, LoadCode::UnsupportedBitCount,
+                "unsupported bit count 0"},
+        Refusal{"FifteenBits", [] { return withHeader(1, 1, 15, 0); },
+                LoadCode::UnsupportedBitCount, "unsupported bit count 15"},
+        Refusal{"FortyEightBits", [] { return withHeader(1, 1, 48, 0); },
+                LoadCode::UnsupportedBitCount, "unsupported bit count 48"},
+        Refusal{"LargestBitCount", [] { return withHeader(1, 1, 0xFFFF, 0); },
+                LoadCode::UnsupportedBitCount, "unsupported bit count 65535"},
         Refusal{"SixtyFourBits", [] { return windows(64, 0); }, LoadCode::SixtyFourBits,
                 "unsupported bit count 64"},
         Refusal{"CoreSixteenBits", [] { return headed(12, 16, 0); }, LoadCode::UnsupportedBitCount,
@@ -117,9 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TopDownRle4", [] { return windows(4, 2, -1); }, LoadCode::TopDownRunLength,
                 "run-length encoded bitmaps cannot store their rows top-down (height -1)"},
         Refusal{"BitFieldsAt24", [] { return windows(24, 3); }, LoadCode::BitFieldsDepth,
-                "bit-field compression is supported only at 16 bits, not at 24"},
+                "bit-field compression is supported only at 16 and 32 bits, not at 24"},
         Refusal{"BitFieldsAt8", [] { return windows(8, 3); }, LoadCode::BitFieldsDepth,
-                "bit-field compression is supported only at 16 bits, not at 8"},
+                "bit-field compression is supported only at 16 and 32 bits, not at 8"},
+        Refusal{"BitFieldsAt4", [] { return withHeader(1, 1, 4, 3); }, LoadCode::BitFieldsDepth,
+                "bit-field compression is supported only at 16 and 32 bits, not at 4"},
         Refusal{"AlphaBitFieldsAt16", [] { return windows(16, 6); }, LoadCode::AlphaBitFieldsDepth,
                 "unsupported compression 6"},
         Refusal{"AlphaBitFieldsAt24", [] { return windows(24, 6); }, LoadCode::AlphaBitFieldsDepth,
@@ -149,6 +248,58 @@ INSTANTIATE_TEST_SUITE_P(
                 "are not separate unbroken runs of bits"}),
     [](const auto& tp) { return tp.param.name; });
 
+// Headers announcing more than kMaxPixels pixels are refused from the
+// headers alone: nothing past them is read, nothing is allocated.
+struct HugeCase {
+  std::string name;
+  std::int32_t width, height;
+  std::uint16_t bitCount;
+
+  friend void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BitmapTooLarge : public ::testing::TestWithParam<HugeCase> {};
+
+TEST_P(BitmapTooLarge, FailsBeforeReadingPixelData) {
+  const HugeCase& c = GetParam();
+  ASSERT_GT(static_cast<std::uint64_t>(c.width) * static_cast<std::uint64_t>(c.height), kMaxPixels);
+  const auto file = withHeader(c.width, c.height, c.bitCount, 0);
+  std::istringstream in(std::string(file.begin(), file.end()));
+  const LoadResult result = loadPicture(in);
+  EXPECT_EQ(result.code, LoadCode::TooLarge);
+  EXPECT_TRUE(isOneLine(result.reason));
+  EXPECT_NE(result.reason.find("limit"), std::string::npos) << result.reason;
+  EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
+  EXPECT_EQ(in.tellg(), std::streampos(54));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapTooLarge,
+                         ::testing::Values(HugeCase{"OnePixelOverLimitWide", (1 << 28) + 1, 1, 1},
+                                           HugeCase{"OnePixelOverLimitTall", 1, (1 << 28) + 1, 24},
+                                           HugeCase{"JustOverLimitSquare", 16385, 16384, 8},
+                                           HugeCase{"Square65536", 65536, 65536, 32},
+                                           HugeCase{"LargestBothWays", INT32_MAX, INT32_MAX, 32},
+                                           HugeCase{"LargestBothWaysOneBit", INT32_MAX, INT32_MAX,
+                                                    1},
+                                           HugeCase{"LargestWidth", INT32_MAX, 1, 16}),
+                         [](const auto& tp) { return tp.param.name; });
+
+TEST(BitmapRefusalFile, LoadsFromDisk) {
+  ScratchFile file;
+  testbmp::writeFile(file.path(), testbmp::encode(kEarlier, 32));
+  const LoadResult result = loadPictureFile(file.path());
+  EXPECT_EQ(result.code, LoadCode::Complete);
+  EXPECT_EQ(result.reason, "");
+  EXPECT_EQ(pictureOf(result.picture), earlierPicture());
+}
+
+TEST(BitmapRefusalFile, DirectoryIsRefused) {
+  const LoadResult result = loadPictureFile(std::filesystem::temp_directory_path());
+  EXPECT_FALSE(result.loaded());
+  EXPECT_TRUE(isOneLine(result.reason));
+  EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
+}
+
 TEST(BitmapRefusalFile, MissingFileCannotBeOpened) {
   ScratchFile file;  // never written
   const LoadResult loaded = loadPictureFile(file.path());
@@ -157,15 +308,16 @@ TEST(BitmapRefusalFile, MissingFileCannotBeOpened) {
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
-// Each result has its own name.
+// Each result has its own name. loadCodeName's switch names every code (the
+// warnings-as-errors build fails on one it leaves out), so the codes from 0
+// up to the first without a name are all of them.
 TEST(LoadCodeNames, AreDistinct) {
   std::vector<std::string> names;
-  for (int n = 0; n <= static_cast<int>(LoadCode::WebpNoCodec); ++n) {
+  for (int n = 0; loadCodeName(static_cast<LoadCode>(n)) != std::string_view("?"); ++n) {
     names.emplace_back(loadCodeName(static_cast<LoadCode>(n)));
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
-  EXPECT_EQ(std::count(names.begin(), names.end(), "?"), 0);
 }
 
 // The pixels the headers announce, without a load: what a caller sizes its

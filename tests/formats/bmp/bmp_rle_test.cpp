@@ -237,10 +237,10 @@ TEST(BitmapRunLengthSize, LargePictureWithFewCodes) {
   plan.pixelData = {2, 1, 0, 1};
   const LoadResult loaded = loadBytes(testbmp::build(plan));
   EXPECT_EQ(loaded.code, LoadCode::Complete);
-  EXPECT_EQ(loaded.picture.pixel(0, 2999), fromEntry(kPalette[1]));
-  EXPECT_EQ(loaded.picture.pixel(1, 2999), fromEntry(kPalette[1]));
-  EXPECT_EQ(loaded.picture.pixel(2, 2999), kWhite);
-  EXPECT_EQ(loaded.picture.pixel(3999, 0), kWhite);
+  EXPECT_EQ(pixelOf(loaded.picture, 0, 2999), fromEntry(kPalette[1]));
+  EXPECT_EQ(pixelOf(loaded.picture, 1, 2999), fromEntry(kPalette[1]));
+  EXPECT_EQ(pixelOf(loaded.picture, 2, 2999), kWhite);
+  EXPECT_EQ(pixelOf(loaded.picture, 3999, 0), kWhite);
 }
 
 // RLE codes start where uncompressed pixel data would: right after the last

@@ -58,7 +58,7 @@ TEST(GifReader, APictureWithoutTransparencyThatCoversItsScreenHasAlphaZero) {
   const Bytes index = indices(7, 5);
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 7; ++x) {
-      EXPECT_EQ(loaded.picture.pixel(x, y), entry(index[static_cast<std::size_t>(y * 7 + x)], 0));
+      EXPECT_EQ(pixelOf(loaded.picture, x, y), entry(index[static_cast<std::size_t>(y * 7 + x)], 0));
     }
   }
 }
@@ -75,7 +75,7 @@ TEST(GifReader, TheTransparentIndexKeepsItsColourWithAlphaZero) {
     for (int y = 0; y < 5; ++y) {
       for (int x = 0; x < 7; ++x) {
         const int n = index[static_cast<std::size_t>(y * 7 + x)];
-        EXPECT_EQ(loaded.picture.pixel(x, y), entry(n, n == 3 ? 0 : 255)) << x << "," << y;
+        EXPECT_EQ(pixelOf(loaded.picture, x, y), entry(n, n == 3 ? 0 : 255)) << x << "," << y;
       }
     }
   }
@@ -97,7 +97,7 @@ TEST(GifReader, AFrameSmallerThanItsScreenLeavesTheRestClear) {
       const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
       const Pixel expected =
           inside ? entry(index[static_cast<std::size_t>((y - 1) * 4 + x - 2)], 255) : rgba(0, 0, 0, 0);
-      EXPECT_EQ(loaded.picture.pixel(x, y), expected) << x << "," << y;
+      EXPECT_EQ(pixelOf(loaded.picture, x, y), expected) << x << "," << y;
     }
   }
 }

@@ -43,7 +43,7 @@ TEST(JpegReader, GivesEveryPixelAlphaZeroAndGreyAsEqualChannels) {
       EXPECT_EQ(p.red, p.green);
       EXPECT_EQ(p.red, p.blue);
       EXPECT_EQ(p.alpha, 0);
-      varied = varied || p.red != loaded.picture.pixel(0, 0).red;
+      varied = varied || p.red != pixelOf(loaded.picture, 0, 0).red;
     }
   }
   EXPECT_TRUE(varied);
@@ -63,7 +63,7 @@ TEST(JpegReader, TurnsAdobeCmykAndYcckIntoRgb) {
     const LoadResult loaded = loadBytes(testenc::encodeJpeg(p, samples));
     ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
     const auto channel = [](int c, int k) { return ((255 - c) * (255 - k) + 127) / 255; };
-    const Pixel centre = loaded.picture.pixel(8, 8);
+    const Pixel centre = pixelOf(loaded.picture, 8, 8);
     EXPECT_NEAR(centre.red, channel(40, 60), 2) << (ycck ? "YCCK" : "CMYK");
     EXPECT_NEAR(centre.green, channel(120, 60), 2) << (ycck ? "YCCK" : "CMYK");
     EXPECT_NEAR(centre.blue, channel(200, 60), 2) << (ycck ? "YCCK" : "CMYK");
@@ -100,7 +100,7 @@ TEST(JpegReader, AppliesTheExifOrientation) {
           case 8: dx = y; dy = w - 1 - x; break;
           default: break;
         }
-        EXPECT_EQ(turned.picture.pixel(dx, dy), upright.picture.pixel(x, y))
+        EXPECT_EQ(pixelOf(turned.picture, dx, dy), pixelOf(upright.picture, x, y))
             << "orientation " << o << " at " << x << "," << y;
       }
     }
@@ -153,7 +153,7 @@ TEST(JpegReader, ReadsEverySampling) {
     long total = 0;
     for (int y = 0; y < 17; ++y) {
       for (int x = 0; x < 33; ++x) {
-        const Pixel q = loaded.picture.pixel(x, y);
+        const Pixel q = pixelOf(loaded.picture, x, y);
         const std::uint8_t* s = samples.data() + (y * 33 + x) * 3;
         total += std::abs(q.red - s[0]) + std::abs(q.green - s[1]) + std::abs(q.blue - s[2]);
       }

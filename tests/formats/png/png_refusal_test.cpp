@@ -39,12 +39,12 @@ PngPlan samplePlan() {
 Bytes sample() { return testpng::build(samplePlan()); }
 
 // The sample with its IHDR fields replaced (and its CRC made right).
-Bytes withHeader(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
-                 std::uint8_t type, std::uint8_t interlace = 0) {
+Bytes withHeader(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t type,
+                 std::uint8_t interlace = 0) {
   PngPlan plan = samplePlan();
   Bytes file = testpng::build(plan);
-  const Bytes ihdr = testpng::chunk({"IHDR", testpng::ihdrData(width, height, depth, type,
-                                                               interlace)});
+  const Bytes ihdr =
+      testpng::chunk({"IHDR", testpng::ihdrData(width, height, depth, type, interlace)});
   std::copy(ihdr.begin(), ihdr.end(), file.begin() + 8);
   return file;
 }
@@ -69,7 +69,7 @@ const std::string kEndsEarly = "file ends before the end of the PNG data (its IE
 TEST(PngRefusal, TheSampleItselfLoads) {
   const LoadResult loaded = loadBytes(sample());
   ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
-  EXPECT_EQ(loaded.picture.pixel(5, 4), rgba(200, 200, 7, 0));
+  EXPECT_EQ(pixelOf(loaded.picture, 5, 4), rgba(200, 200, 7, 0));
 }
 
 // Cut at every chunk boundary, inside every chunk's header, data and CRC,
@@ -144,14 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"PaletteAtSixteenBits", [] { return withHeader(6, 5, 16, 3); },
                    LoadCode::PngBadHeader,
                    "the IHDR chunk describes no PNG picture (bit depth 16 with colour type 3)"},
-        HeaderCase{"GreyAtThreeBits", [] { return withHeader(6, 5, 3, 0); },
-                   LoadCode::PngBadHeader,
+        HeaderCase{"GreyAtThreeBits", [] { return withHeader(6, 5, 3, 0); }, LoadCode::PngBadHeader,
                    "the IHDR chunk describes no PNG picture (bit depth 3 with colour type 0)"},
-        HeaderCase{"ColourTypeFive", [] { return withHeader(6, 5, 8, 5); },
-                   LoadCode::PngBadHeader,
+        HeaderCase{"ColourTypeFive", [] { return withHeader(6, 5, 8, 5); }, LoadCode::PngBadHeader,
                    "the IHDR chunk describes no PNG picture (unknown colour type 5)"},
-        HeaderCase{"InterlaceTwo", [] { return withHeader(6, 5, 8, 2, 2); },
-                   LoadCode::PngBadHeader,
+        HeaderCase{"InterlaceTwo", [] { return withHeader(6, 5, 8, 2, 2); }, LoadCode::PngBadHeader,
                    "the IHDR chunk describes no PNG picture (unknown interlace method)"},
         HeaderCase{"FirstChunkNotIhdr",
                    [] {

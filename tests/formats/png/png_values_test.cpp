@@ -20,7 +20,6 @@ using testpng::Bytes;
 using testpng::Chunk;
 using testpng::Samples;
 
-
 struct Case {
   std::uint8_t colourType;
   std::uint8_t bitDepth;
@@ -42,7 +41,8 @@ std::uint16_t maxSample(std::uint8_t depth) {
 
 // A sample that varies with the position and the channel, within the depth.
 std::uint16_t sampleAt(std::uint32_t x, std::uint32_t y, std::size_t channel, std::uint8_t depth) {
-  const std::uint32_t mixed = (x * 2654435761U) ^ (y * 40503U) ^ (static_cast<std::uint32_t>(channel) * 977U);
+  const std::uint32_t mixed =
+      (x * 2654435761U) ^ (y * 40503U) ^ (static_cast<std::uint32_t>(channel) * 977U);
   return static_cast<std::uint16_t>((mixed >> 7) & maxSample(depth));
 }
 
@@ -187,7 +187,7 @@ TEST(PngValues, SixteenBitsKeepTheHighByte) {
   const Samples samples = {{{0x80FF, 0x00FF, 0xFF00}}};
   const LoadResult loaded = loadBytes(testpng::encode(samples, 16, 2));
   ASSERT_EQ(loaded.code, LoadCode::Complete);
-  EXPECT_EQ(loaded.picture.pixel(0, 0), rgba(128, 0, 255, 0));
+  EXPECT_EQ(pixelOf(loaded.picture, 0, 0), rgba(128, 0, 255, 0));
 }
 
 // Colour management chunks change nothing; an ancillary chunk with a bad
@@ -210,7 +210,7 @@ TEST(PngValues, IgnoreGammaColourChunksBadAncillaryChunksAndAnimation) {
   const LoadResult loaded = loadBytes(file);
   ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
   EXPECT_EQ(pictureOf(loaded.picture), pictureOf(loadBytes(plain).picture));
-  EXPECT_EQ(loaded.picture.pixel(1, 0), rgba(40, 50, 60, 0));
+  EXPECT_EQ(pixelOf(loaded.picture, 1, 0), rgba(40, 50, 60, 0));
 }
 
 // The front door knows a PNG by its signature, and a file that starts with

@@ -34,7 +34,7 @@ TEST(WebpReader, LosslessKeepsEveryValueAndItsAlpha) {
       for (int x = 0; x < 9; ++x) {
         // WebP stores no colour under Alpha 0, so only the alpha is certain there.
         const Pixel expected = at(samples, 9, x, y, alpha);
-        const Pixel got = loaded.picture.pixel(x, y);
+        const Pixel got = pixelOf(loaded.picture, x, y);
         EXPECT_EQ(got.alpha, expected.alpha) << x << "," << y;
         if (expected.alpha != 0 || !alpha) {
           EXPECT_EQ(got, expected) << x << "," << y;
@@ -56,7 +56,7 @@ TEST(WebpReader, LossyWithoutAlphaHasAlphaZeroAndWithItKeepsIt) {
   ASSERT_EQ(withAlpha.code, LoadCode::Complete) << withAlpha.reason;
   int kept = 0;
   for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) kept += withAlpha.picture.pixel(x, y).alpha == at(samples, 16, x, y, true).alpha;
+    for (int x = 0; x < 16; ++x) kept += pixelOf(withAlpha.picture, x, y).alpha == at(samples, 16, x, y, true).alpha;
   }
   EXPECT_GT(kept, 200);  // lossy alpha is filtered, yet nearly every value stays
 }
@@ -69,7 +69,7 @@ TEST(WebpReader, AnAnimationGivesItsFirstFrameAndItsFrameCount) {
   EXPECT_EQ(loaded.frames, 3U);
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const Pixel got = loaded.picture.pixel(x, y);
+      const Pixel got = pixelOf(loaded.picture, x, y);
       const Pixel expected = at(samples, 8, x, y, true);
       EXPECT_EQ(got.red, expected.red) << x << "," << y;
       EXPECT_EQ(got.green, expected.green) << x << "," << y;

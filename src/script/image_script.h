@@ -1,6 +1,7 @@
-// The text of an image script: a Sauerbraten script that echoes a credit line
-// and sets the picture's width, an optional alpha switch and one list with
-// the red, green, blue and alpha values of every pixel.
+// The text of an image script, inside the script room: a Sauerbraten script
+// that echoes a credit line and sets the picture's width, an optional alpha
+// switch and one list with the red, green, blue and alpha values of every
+// pixel. Other rooms write scripts through script_writer.h.
 #pragma once
 
 #include <array>
@@ -37,13 +38,6 @@ inline constexpr std::size_t kConcatBlockLimit = std::size_t{1} << 23;
 // the data line is the concat of what remains. 27 blocks give
 //   "imgdata = (concat (concat [ ... ] ...25 blocks... [ ... ]) (concat [ ... ] [ ... ]))"
 inline constexpr std::size_t kMaxConcatArguments = 25;
-
-// The game keeps a string's length in a C int, and reads a script whole into
-// one string before it runs it, so no script longer than this reaches it.
-inline constexpr std::uint64_t kGameLoadLimit = 2147483647;
-
-// Whether the game can load a script of `scriptBytes` bytes.
-constexpr bool gameCanLoad(std::uint64_t scriptBytes) { return scriptBytes <= kGameLoadLimit; }
 
 // The lengths that choose the data line's form and split it into blocks.
 // The game's own are the only ones a script is written with; smaller ones

@@ -3,19 +3,14 @@
 // listener is told of each row.
 #pragma once
 
+#include <string_view>
+
 #include "buffered_writer.h"
 #include "image_script.h"
+#include "pass_progress.h"
 #include "picture.h"
 
 namespace pixelvane {
-
-// Told as the pass reaches each row, before the row's groups are written.
-class PassProgress {
- public:
-  virtual ~PassProgress() = default;
-  // Row `row` (0 = top) of a picture `height` rows high, `width` pixels a row.
-  virtual void startRow(int row, int height, std::size_t width) = 0;
-};
 
 // Writes the groups of every pixel to `script`, telling `progress` of each row.
 // In the concat form, a block break (the form's text for that boundary) goes
@@ -24,5 +19,10 @@ class PassProgress {
 // at least one whole group (kMaxGroupSize bytes).
 void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                        const DataLineForm& form = DataLineForm::oneBlock());
+
+// writeImageScript (script_writer.h) with other block limits than the
+// game's, so that a test reaches many blocks with a small picture.
+bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
+                      std::string_view lineBreak, const BlockLimits& limits);
 
 }  // namespace pixelvane

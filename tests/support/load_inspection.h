@@ -1,0 +1,108 @@
+// What only the tests and the fuzz targets ask of a picture and a load: one
+// pixel by its place, a result code's name, and the pixel limit of a load
+// with the default options.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "load_result.h"
+#include "picture.h"
+
+namespace pixelvane {
+
+// Column i (0 = leftmost), row j (0 = top). Outside the picture: white, Alpha 0.
+inline Pixel pixelOf(const Picture& picture, int i, int j) {
+  if (i < 0 || j < 0 || i >= picture.width() || j >= picture.height()) return Pixel{};
+  return picture.row(j)[static_cast<std::size_t>(i)];
+}
+
+// The code's name, as in its enumeration ("Complete", "TopDownRunLength");
+// "?" for a value that is none of them. The switch names every code: the
+// warnings-as-errors build fails on one it leaves out.
+inline const char* loadCodeName(LoadCode code) {
+  switch (code) {
+    case LoadCode::Complete:
+      return "Complete";
+    case LoadCode::Truncated:
+      return "Truncated";
+    case LoadCode::CannotOpen:
+      return "CannotOpen";
+    case LoadCode::NotAPicture:
+      return "NotAPicture";
+    case LoadCode::EmptyFile:
+      return "EmptyFile";
+    case LoadCode::ShortHeader:
+      return "ShortHeader";
+    case LoadCode::BadSize:
+      return "BadSize";
+    case LoadCode::TooLarge:
+      return "TooLarge";
+    case LoadCode::TooLargeForMachine:
+      return "TooLargeForMachine";
+    case LoadCode::OutOfMemory:
+      return "OutOfMemory";
+    case LoadCode::UnsupportedBitCount:
+      return "UnsupportedBitCount";
+    case LoadCode::SixtyFourBits:
+      return "SixtyFourBits";
+    case LoadCode::RunLengthDepth:
+      return "RunLengthDepth";
+    case LoadCode::TopDownRunLength:
+      return "TopDownRunLength";
+    case LoadCode::BitFieldsDepth:
+      return "BitFieldsDepth";
+    case LoadCode::AlphaBitFieldsDepth:
+      return "AlphaBitFieldsDepth";
+    case LoadCode::BrokenMasks:
+      return "BrokenMasks";
+    case LoadCode::Jpeg:
+      return "Jpeg";
+    case LoadCode::Png:
+      return "Png";
+    case LoadCode::Os2Huffman:
+      return "Os2Huffman";
+    case LoadCode::Os2Rle24:
+      return "Os2Rle24";
+    case LoadCode::UnknownCompression:
+      return "UnknownCompression";
+    case LoadCode::PngTruncated:
+      return "PngTruncated";
+    case LoadCode::PngChecksum:
+      return "PngChecksum";
+    case LoadCode::PngBadHeader:
+      return "PngBadHeader";
+    case LoadCode::PngBadData:
+      return "PngBadData";
+    case LoadCode::PngBroken:
+      return "PngBroken";
+    case LoadCode::JpegTruncated:
+      return "JpegTruncated";
+    case LoadCode::JpegBroken:
+      return "JpegBroken";
+    case LoadCode::JpegTwelveBit:
+      return "JpegTwelveBit";
+    case LoadCode::JpegLossless:
+      return "JpegLossless";
+    case LoadCode::GifTruncated:
+      return "GifTruncated";
+    case LoadCode::GifBroken:
+      return "GifBroken";
+    case LoadCode::GifNoPalette:
+      return "GifNoPalette";
+    case LoadCode::GifNoImage:
+      return "GifNoImage";
+    case LoadCode::WebpTruncated:
+      return "WebpTruncated";
+    case LoadCode::WebpBroken:
+      return "WebpBroken";
+    case LoadCode::WebpNoCodec:
+      return "WebpNoCodec";
+  }
+  return "?";
+}
+
+// The largest picture a load accepts unless its options say otherwise.
+inline constexpr std::uint64_t kMaxPixels = LoadOptions{}.maxPixels;
+
+}  // namespace pixelvane
