@@ -62,9 +62,12 @@ TEST(ForeignFormats, TheDialogueFindsPicAsAJpegAGifOrAWebp) {
     testbmp::writeFile(dir / (std::string("pic") + picture.extension), picture.file);
     const ProgramRun run = dialogueIn(dir.path(), "pic\nart\n");
     EXPECT_TRUE(run.exitedWith(0)) << run.ending();
-    EXPECT_EQ(run.out, banner + firstPrompt + secondPrompt +
-                           withoutColours(expectedConversion(8, 8, false)) + firstPrompt)
-        << picture.extension;
+    std::string expected = banner;
+    expected += firstPrompt;
+    expected += secondPrompt;
+    expected += withoutColours(expectedConversion(8, 8, false));
+    expected += firstPrompt;
+    EXPECT_EQ(run.out, expected) << picture.extension;
     const std::string script = readWholeFile(dir / "art.cfg");
     EXPECT_NE(script.find("imgwidth = 8"), std::string::npos) << picture.extension;
   }

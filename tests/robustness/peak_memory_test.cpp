@@ -52,7 +52,7 @@ TEST(PeakMemory, StaysWithinFourBytesAPixelAndSixtyFourMiB) {
   gif.width = gif.height = gif.screenWidth = gif.screenHeight = kSide;
   testenc::Bytes palette;
   for (int n = 0; n < 256; ++n) palette.insert(palette.end(), {static_cast<std::uint8_t>(n), 7, 9});
-  testenc::Bytes indices(rgb.begin(), rgb.begin() + kSide * kSide);
+  testenc::Bytes indices(rgb.begin(), rgb.begin() + std::ptrdiff_t{kSide} * kSide);
   // The coefficients of a 4:2:0 file: 2 bytes x 64 a block, 1.5 blocks a
   // block of luma.
   const std::uint64_t coefficients = kPicture / 4 / 64 * 3 / 2 * 128;

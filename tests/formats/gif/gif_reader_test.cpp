@@ -58,7 +58,7 @@ TEST(GifReader, APictureWithoutTransparencyThatCoversItsScreenHasAlphaZero) {
   const Bytes index = indices(7, 5);
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 7; ++x) {
-      EXPECT_EQ(pixelOf(loaded.picture, x, y), entry(index[static_cast<std::size_t>(y * 7 + x)], 0));
+      EXPECT_EQ(pixelOf(loaded.picture, x, y), entry(index[static_cast<std::size_t>(y) * 7 + static_cast<std::size_t>(x)], 0));
     }
   }
 }
@@ -74,7 +74,7 @@ TEST(GifReader, TheTransparentIndexKeepsItsColourWithAlphaZero) {
     const Bytes index = indices(7, 5);
     for (int y = 0; y < 5; ++y) {
       for (int x = 0; x < 7; ++x) {
-        const int n = index[static_cast<std::size_t>(y * 7 + x)];
+        const int n = index[static_cast<std::size_t>(y) * 7 + static_cast<std::size_t>(x)];
         EXPECT_EQ(pixelOf(loaded.picture, x, y), entry(n, n == 3 ? 0 : 255)) << x << "," << y;
       }
     }

@@ -154,11 +154,11 @@ TEST(JpegReader, ReadsEverySampling) {
     for (int y = 0; y < 17; ++y) {
       for (int x = 0; x < 33; ++x) {
         const Pixel q = pixelOf(loaded.picture, x, y);
-        const std::uint8_t* s = samples.data() + (y * 33 + x) * 3;
+        const std::uint8_t* s = samples.data() + static_cast<std::ptrdiff_t>(y * 33 + x) * 3;
         total += std::abs(q.red - s[0]) + std::abs(q.green - s[1]) + std::abs(q.blue - s[2]);
       }
     }
-    EXPECT_LE(total / (33 * 17 * 3), k.meanError) << k.name;
+    EXPECT_LE(total / (long{33} * 17 * 3), k.meanError) << k.name;
   }
 }
 
