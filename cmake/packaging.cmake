@@ -1,32 +1,64 @@
-# Installation and packages. `cmake --install` puts the program and its
-# manual page under a prefix; `cpack` in a build folder makes a Debian
-# package on Linux and, in the Windows cross build, a .zip of pixelvane.exe
-# with the README. Only the program is installed: the tests, GoogleTest (built
-# with INSTALL_GTEST off in the cross build), the fuzz targets and the
-# benchmarks have no install rules.
+# Installation and packages. `cmake --install` puts the program, its manual
+# page, the licence and the changelog under a prefix; `cpack` in a build
+# folder makes a Debian package on Linux and, in the Windows cross build, a
+# .zip of pixelvane.exe with LICENSE.txt and README.txt. Only the program is
+# installed: the tests, GoogleTest (built with INSTALL_GTEST off in the cross
+# build), the fuzz targets and the benchmarks have no install rules. The
+# `package` and `windows-package` presets build no tests, so that cpack
+# there builds the program alone.
 include(GNUInstallDirs)
-
-if(WIN32)
-  # A folder to unpack anywhere: the program and its README side by side.
-  install(TARGETS pixelvane RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
-else()
-  install(TARGETS pixelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/pixelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
 
 set(PIXELVANE_PACKAGE_CONTACT "Pixelvane maintainers <maintainers@pixelvane.invalid>"
     CACHE STRING "Maintainer of the packages cpack makes, as \"Name <address>\"")
 
+set(packaging_files ${CMAKE_BINARY_DIR}/packaging)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+
+if(WIN32)
+  # A folder to unpack anywhere: the program, the licence and a README for
+  # Windows users, with the line ends Notepad expects.
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/README-windows.txt ${packaging_files}/README.lf @ONLY)
+  file(READ ${packaging_files}/README.lf readme)
+  foreach(text IN ITEMS licence readme)
+    string(REPLACE "\n" "\r\n" ${text}_crlf "${${text}}")
+  endforeach()
+  file(WRITE ${packaging_files}/LICENSE.txt "${licence_crlf}")
+  file(WRITE ${packaging_files}/README.txt "${readme_crlf}")
+  install(TARGETS pixelvane RUNTIME DESTINATION .)
+  install(FILES ${packaging_files}/LICENSE.txt ${packaging_files}/README.txt DESTINATION .)
+else()
+  install(TARGETS pixelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/pixelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The licence in Debian's machine-readable copyright format: the text
+  # indented by one space, a blank line as " .".
+  string(REGEX REPLACE "\n$" "" licence_body "${licence}")
+  string(REPLACE "\n" "\n " licence_body "${licence_body}")
+  string(REPLACE "\n \n" "\n .\n" licence_body "${licence_body}")
+  string(REPLACE "\n \n" "\n .\n" licence_body "${licence_body}")
+  file(WRITE ${packaging_files}/copyright
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: pixelvane\n"
+    "\n"
+    "Files: *\n"
+    "Copyright: 2026 The Pixelvane developers\n"
+    "License: Zlib\n"
+    " ${licence_body}\n")
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${packaging_files}/changelog @ONLY)
+  install(FILES ${packaging_files}/copyright ${packaging_files}/changelog
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 set(CPACK_PACKAGE_NAME pixelvane)
 set(CPACK_PACKAGE_VENDOR "Pixelvane")
 set(CPACK_PACKAGE_CONTACT "${PIXELVANE_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn pictures into image scripts for Sauerbraten")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn BMP and PNG pictures into image scripts for Sauerbraten")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Pixelvane reads BMP, PNG, JPEG, GIF and WebP pictures and writes image scripts\n"
-  "(.cfg) for the game Sauerbraten, which set the picture's width, an alpha switch\n"
-  "and every pixel's red, green, blue and alpha values. Started without arguments\n"
-  "it asks for one picture after another, and given pictures it converts them all.")
+  "Pixelvane reads pictures in the formats BMP (Windows bitmaps, .bmp), PNG\n"
+  "(.png), JPEG (.jpg), GIF (.gif) and WebP (.webp) and writes image scripts\n"
+  "(.cfg) for the game Sauerbraten, which set the picture's width, an alpha\n"
+  "switch and every pixel's red, green, blue and alpha values. Started without\n"
+  "arguments it asks for one picture after another, and given pictures it\n"
+  "converts them all.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 

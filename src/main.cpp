@@ -17,6 +17,7 @@
 #include "dialogue.h"
 #include "interrupt_cleanup.h"
 #include "message_line.h"
+#include "pasted_names.h"
 #include "pause.h"
 #include "program_folder.h"
 #include "standard_output.h"
@@ -33,10 +34,30 @@ int writeOnly(std::string_view text) {
   return output.failed() ? 1 : 0;
 }
 
-int runCommandLine(const std::vector<std::string>& arguments) {
-  // A closed pipe is a failed write here, reported like any other.
+// The pictures with each pattern among them (Windows: an unquoted argument
+// with "*" or "?") replaced by the files it matches; one that matches none
+// stays as it is, to be refused as a missing file.
+std::vector<std::string> expandedPictures(const CommandLine& commandLine,
+                                          const std::vector<CommandLineArgument>& arguments) {
+  std::vector<std::string> pictures;
+  for (std::size_t n = 0; n < commandLine.options.pictures.size(); ++n) {
+    const std::string& picture = commandLine.options.pictures[n];
+    std::vector<std::string> matches;
+    if (arguments[commandLine.pictureArguments[n]].pattern) matches = filesMatching(picture);
+    if (matches.empty()) matches.push_back(picture);
+    pictures.insert(pictures.end(), matches.begin(), matches.end());
+  }
+  return pictures;
+}
+
+int runCommandLine(const std::vector<CommandLineArgument>& arguments) {
+  // A broken pipe is a failed write here, which ends the run quietly.
   ignoreBrokenPipeSignal();
-  const CommandLine commandLine = parseCommandLine(arguments);
+  std::vector<std::string> texts;
+  texts.reserve(arguments.size());
+  for (const CommandLineArgument& argument : arguments) texts.push_back(argument.text);
+  CommandLine commandLine = parseCommandLine(texts);
+  commandLine.options.pictures = expandedPictures(commandLine, arguments);
   switch (commandLine.action) {
     case CommandLine::Action::help:
       return writeOnly(usageText());
@@ -56,7 +77,7 @@ int run(int argc, char** argv) {
   const auto device = makeStandardOutputDevice();
   const ColourReset reset = device->colourReset();
   installInterruptCleanup(reset.bytes, reset.attribute);
-  const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+  const std::vector<CommandLineArgument> arguments = commandLineArguments(argc, argv);
   if (!arguments.empty()) {
     const int status = runCommandLine(arguments);
     // Pictures dropped onto the program in Explorer: its console window
@@ -67,7 +88,8 @@ int run(int argc, char** argv) {
   try {
     Console console(*device);
     TypedInput answers;
-    runDialogue(DialogueIo{answers.stream(), console, pauseFor, programFolder()});
+    runDialogue(
+        DialogueIo{answers.stream(), console, pauseFor, programFolder(), pastedNameRules()});
   } catch (...) {
     device->restoreColours();
     throw;

@@ -6,10 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -22,10 +23,13 @@
 #include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
+#include "opened_file.h"
 #include "picture_preparation.h"
 #include "script_names.h"
 #include "script_writer.h"
+#include "size_advice.h"
 #include "standard_input_conversion.h"
+#include "stream_head.h"
 #include "terminal.h"
 
 namespace pixelvane {
@@ -41,10 +45,12 @@ static_assert(kMaxJobs <= kMaxFilesToRemove, "the interrupt cleanup needs a slot
 
 // What the one look at a picture before the run finds: why it cannot be
 // opened, or the pixels its headers announce for the progress line's total
-// (0 when they describe nothing the reader would load).
+// (0 when they describe nothing the reader would load); for a picture on a
+// pipe, the pipe with the bytes the look read.
 struct FirstLook {
   std::string problem;
   std::uint64_t pixels = 0;
+  std::shared_ptr<StreamHead> stream;
 };
 
 // One picture to convert and where its script goes.
@@ -64,22 +70,26 @@ struct Outcome {
   // that says so: the reporting thread writes it piece by piece.
   bool lineless = false;
   std::string warning;  // for standard error, before the line
+  std::string note;     // for standard error, before the line, unless quiet
   std::string line;     // for standard output when converted, standard error otherwise
 };
 
-// The one look at a picture before the run; the load in the run opens it
-// again, once, and decodes it.
+// The one look at a picture before the run. A file is opened again, once,
+// by the load in the run; a pipe stays open, and its first bytes wait there
+// for the load.
 FirstLook lookAt(const fs::path& path) {
-  if (!namesAFile(path)) return {"cannot open it: the name is empty or holds a NUL character"};
-  // The status before the open: only a regular file is opened, as opening a
-  // named pipe would wait for a writer and a terminal for a typist.
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error) return {"cannot open it: " + error.message()};
-  if (!fs::is_regular_file(status)) return {"cannot open it: not a regular file"};
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return {"cannot open it for reading"};
-  return {{}, announcedPixels(in)};
+  OpenedFile file = OpenedFile::open(path);
+  if (!file.isOpen()) return {"cannot open it: " + file.refusal().reason, 0, nullptr};
+  if (!file.isStream()) return {{}, announcedPixels(file.bytes()), nullptr};
+  auto stream = std::make_shared<StreamHead>(std::move(file));
+  std::istringstream head(stream->head());
+  return {{}, announcedPixels(head), std::move(stream)};
+}
+
+// Loads the picture the look found: from the pipe it kept, or the file.
+LoadResult loadLookedAt(const Job& job) {
+  if (job.look.stream) return loadPicture(job.look.stream->whole());
+  return loadPictureFile(job.path);
 }
 
 // The script's length on the disk, when it can be told.
@@ -123,7 +133,7 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   }
   // Each thread has its own picture, so at most as many pictures as threads
   // are in memory at once.
-  LoadResult loaded = loadPictureFile(job.path);
+  LoadResult loaded = loadLookedAt(job);
   if (loaded.code == LoadCode::CannotOpen) {
     outcome.line = notConverted(job, "cannot open it for reading");
     return;
@@ -135,8 +145,13 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   }
   if (!prepared.warning.empty()) outcome.warning = warningLine(job.name, prepared.warning);
   const Picture& picture = loaded.picture;
-  const ScriptFileResult result =
-      writeScriptFile(picture, job.script, progress, UnstartedScript::skipConversion);
+  const ScriptFileResult result = writeScriptFile(
+      picture, job.script, progress, UnstartedScript::skipConversion, ScriptPastGameLimit::refuse);
+  if (result.refused) {
+    outcome.line = notConverted(
+        job, pastGameLimitReason({picture.width(), picture.height()}, *result.pastGameLimit));
+    return;
+  }
   if (!result.written()) {
     const std::string& reason = result.failure->reason;
     outcome.line =
@@ -145,6 +160,10 @@ void convertInto(const Job& job, const Scaling& scaling, PassProgress& progress,
   }
   outcome.line = job.name + " -> " + job.scriptName + ": " +
                  preparedSummary(prepared, picture, scriptLength(job.script)) + "\n";
+  if (const std::string note = drawingTimeNote({picture.width(), picture.height()});
+      !note.empty()) {
+    outcome.note = noteLine(job.name, note);
+  }
   outcome.converted = true;
 }
 
@@ -249,6 +268,11 @@ class Run {
         const Outcome& outcome = ready[n];
         allConverted = allConverted && outcome.converted;
         if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
+        // The note goes with the converted picture's line: not when that
+        // is left out, nor once standard output has failed.
+        if (showConverted && !output.failed() && !outcome.note.empty()) {
+          writeToStream(StandardStream::error, outcome.note);
+        }
         if (outcome.converted) {
           if (showConverted) output.write(outcome.line);
         } else if (outcome.lineless) {
@@ -300,13 +324,16 @@ int runBatch(const BatchOptions& options) {
     }
   }
 
+  // The looks come first: a pipe's script is named by what the look finds.
   std::vector<Job> pictures;
   std::vector<fs::path> picturePaths;
   std::vector<fs::path> scriptPaths;
   for (const std::string& given : options.pictures) {
     const fs::path path = pathFromArgument(given);
-    const fs::path script = scriptPathFor(path, outputDir);
-    pictures.push_back({path, script, given, displayName(script), {}});
+    FirstLook look = lookAt(path);
+    const fs::path script = look.stream ? streamScriptPathFor(path, outputDir)
+                                        : scriptPathFor(path, outputDir);
+    pictures.push_back({path, script, given, displayName(script), std::move(look)});
     picturePaths.push_back(path);
     scriptPaths.push_back(script);
   }
@@ -320,7 +347,6 @@ int runBatch(const BatchOptions& options) {
     return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
                   first.scriptName + "'; nothing was converted");
   }
-  for (Job& picture : pictures) picture.look = lookAt(picture.path);
 
   const unsigned threads = threadCount(options.jobs, pictures.size());
   Run run(std::move(pictures), {options.size, options.filter});

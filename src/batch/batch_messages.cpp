@@ -21,6 +21,10 @@ std::string warningLine(std::string_view name, std::string_view warning) {
   return messageLine(std::string(name) + ": warning: " + std::string(warning));
 }
 
+std::string noteLine(std::string_view name, std::string_view text) {
+  return messageLine(std::string(name) + ": note: " + std::string(text));
+}
+
 std::string oneLine(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   std::replace(text.begin(), text.end(), '\n', ' ');

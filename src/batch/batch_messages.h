@@ -17,6 +17,10 @@ std::string failureLine(std::string_view name, std::string_view reason);
 // converted all the same.
 std::string warningLine(std::string_view name, std::string_view warning);
 
+// "pixelvane: pic.bmp: note: <text>" and a line break: advice on a picture
+// that was converted.
+std::string noteLine(std::string_view name, std::string_view text);
+
 // Text as one line, without a final line break.
 std::string oneLine(std::string text);
 

@@ -13,6 +13,9 @@ void CheckedOutput::write(std::string_view text) {
   if (!failure) return;
   failed_ = true;
   readerGone_ = failure->readerGone;
+  // A reader that has gone, as `head` does once it has its lines, is no
+  // fault to report: the run only stops.
+  if (readerGone_) return;
   writeToStream(StandardStream::error, messageLine("write error: " + failure->reason));
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pixelvane {
 
@@ -17,7 +19,9 @@ constexpr std::string_view kUsage =
     "name is replaced. Started without arguments, pixelvane asks for one picture\n"
     "after another instead.\n"
     "A PICTURE of \"-\" is read from standard input, and its script is written to\n"
-    "standard output; it must be the only PICTURE, without -o.\n"
+    "standard output; it must be the only PICTURE, without -o. A PICTURE on a pipe,\n"
+    "such as <(curl URL), is read as a stream, and its script goes into the -o\n"
+    "folder or the working folder (/dev/fd/63 gives 63.cfg).\n"
     "\n"
     "Options:\n"
     "  -o, --output-dir DIR  write the scripts into DIR, which must exist\n"
@@ -32,6 +36,8 @@ constexpr std::string_view kUsage =
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "      --                take every later argument as a picture\n"
+    "Short options go together (-qj2, -qo DIR), a value may be attached (-j2,\n"
+    "--jobs=2), and a long option may be shortened while it stays unique (--out).\n"
     "\n"
     "Example:\n"
     "  pixelvane -o Sauerbraten/zedo-art castle.bmp tree.bmp\n"
@@ -73,106 +79,156 @@ std::string standardInputProblem(const BatchOptions& options) {
   return {};
 }
 
-// What one argument is, before any value is read.
-enum class ArgumentKind { picture, endOfOptions, help, version, quiet, optionWithValue };
-
-ArgumentKind kindOf(const std::string& argument, bool optionsEnded) {
-  if (optionsEnded || argument.size() < 2 || argument.front() != '-') return ArgumentKind::picture;
-  if (argument == "--") return ArgumentKind::endOfOptions;
-  if (argument == "-h" || argument == "--help") return ArgumentKind::help;
-  if (argument == "--version") return ArgumentKind::version;
-  if (argument == "-q" || argument == "--quiet") return ArgumentKind::quiet;
-  return ArgumentKind::optionWithValue;
-}
-
-// An option that takes a value, as one argument holds it: the value is
-// attached to a short option (-j4) or follows "=" after a long one (--jobs=4).
-struct OptionArgument {
-  std::string_view name;
-  std::string value;
-  bool attached = false;
+// What the options read so far have set.
+struct ParseState {
+  CommandLine result;
+  bool filterNamed = false;  // --filter was given, which means something only with --size
 };
 
-OptionArgument splitOption(const std::string& argument) {
-  if (argument.starts_with("--")) {
-    const auto equals = argument.find('=');
-    if (equals == std::string::npos) return {argument, {}, false};
-    return {std::string_view(argument).substr(0, equals), argument.substr(equals + 1), true};
+// One option: its names, whether it takes a value, and what it does with it.
+// Adding an option is adding one entry to kOptions.
+struct OptionSpec {
+  char shortName;            // 0 when it has only the long name
+  std::string_view longName;
+  const char* valueNeeded;   // what its value is, for the message when it is missing; nullptr: none
+  // Applies the option; `typed` is its name as given, for messages. Returns
+  // what is wrong with the value, or nothing.
+  std::string (*apply)(std::string_view typed, const std::string& value, ParseState& state);
+};
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+constexpr OptionSpec kOptions[] = {
+    {'o', "output-dir", "a folder",
+     [](std::string_view typed, const std::string& value, ParseState& state) -> std::string {
+       if (value.empty()) return "option " + quoted(typed) + " needs a folder";
+       state.result.options.outputDir = value;
+       return {};
+     }},
+    {'j', "jobs", "a number",
+     [](std::string_view, const std::string& value, ParseState& state) -> std::string {
+       if (parseJobs(value, state.result.options.jobs)) return {};
+       return quoted(value) + " is not a number of jobs from 1 to " + std::to_string(kMaxJobs);
+     }},
+    {'s', "size", "a size",
+     [](std::string_view, const std::string& value, ParseState& state) -> std::string {
+       state.result.options.size = parseSizeBound(value);
+       if (state.result.options.size) return {};
+       return quoted(value) + " is not a size such as 64x36, 64x or x36";
+     }},
+    {0, "filter", "a name",
+     [](std::string_view, const std::string& value, ParseState& state) -> std::string {
+       const auto named = parseScaleFilter(value);
+       if (!named) return quoted(value) + " is not a filter: nearest, area or smooth";
+       state.result.options.filter = *named;
+       state.filterNamed = true;
+       return {};
+     }},
+    {'q', "quiet", nullptr,
+     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+       state.result.options.quiet = true;
+       return {};
+     }},
+    {'h', "help", nullptr,
+     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+       state.result.action = CommandLine::Action::help;
+       return {};
+     }},
+    {0, "version", nullptr,
+     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+       state.result.action = CommandLine::Action::version;
+       return {};
+     }},
+};
+
+const OptionSpec* shortOption(char name) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.shortName != 0 && option.shortName == name) return &option;
   }
-  if (argument.size() > 2)
-    return {std::string_view(argument).substr(0, 2), argument.substr(2), true};
-  return {argument, {}, false};
+  return nullptr;
 }
 
-enum class ValueOption { outputDir, jobs, size, filter, unknown };
-
-ValueOption valueOptionNamed(std::string_view name) {
-  if (name == "-o" || name == "--output-dir") return ValueOption::outputDir;
-  if (name == "-j" || name == "--jobs") return ValueOption::jobs;
-  if (name == "-s" || name == "--size") return ValueOption::size;
-  if (name == "--filter") return ValueOption::filter;
-  return ValueOption::unknown;
-}
-
-// What an option's value is, for the message when it is missing.
-const char* valueNeeded(ValueOption option) {
-  switch (option) {
-    case ValueOption::outputDir:
-      return "a folder";
-    case ValueOption::jobs:
-      return "a number";
-    case ValueOption::size:
-      return "a size";
-    case ValueOption::filter:
-    case ValueOption::unknown:
-      break;
+// The long option `name` stands for: its whole name, or as GNU tools take
+// them, the start of exactly one option's name. Sets `problem` when it
+// stands for none or for several.
+const OptionSpec* longOption(std::string_view name, std::string& problem) {
+  std::vector<const OptionSpec*> starting;
+  for (const OptionSpec& option : kOptions) {
+    if (option.longName == name) return &option;
+    if (!name.empty() && option.longName.starts_with(name)) starting.push_back(&option);
   }
-  return "a name";
-}
-
-// Stores an option's value; returns what is wrong with it, or nothing.
-std::string storeValue(ValueOption option, const OptionArgument& given, BatchOptions& options) {
-  const std::string& value = given.value;
-  switch (option) {
-    case ValueOption::outputDir:
-      if (value.empty()) return "option '" + std::string(given.name) + "' needs a folder";
-      options.outputDir = value;
-      return {};
-    case ValueOption::jobs:
-      if (parseJobs(value, options.jobs)) return {};
-      return "'" + value + "' is not a number of jobs from 1 to " + std::to_string(kMaxJobs);
-    case ValueOption::size:
-      options.size = parseSizeBound(value);
-      if (options.size) return {};
-      return "'" + value + "' is not a size such as 64x36, 64x or x36";
-    case ValueOption::filter:
-      if (const auto named = parseScaleFilter(value)) {
-        options.filter = *named;
-        return {};
-      }
-      return "'" + value + "' is not a filter: nearest, area or smooth";
-    case ValueOption::unknown:
-      break;
+  if (starting.size() == 1) return starting.front();
+  if (starting.empty()) {
+    problem = "unknown option " + quoted("--" + std::string(name));
+    return nullptr;
   }
-  return "unknown option '" + std::string(given.name) + "'";
+  problem = "option " + quoted("--" + std::string(name)) + " is ambiguous:";
+  const char* separator = " ";
+  for (const OptionSpec* option : starting) {
+    problem += separator + quoted("--" + std::string(option->longName));
+    separator = ", ";
+  }
+  return nullptr;
 }
 
-// Reads the option at arguments[n] and its value, from the same argument or
-// the next one; `n` moves past the arguments used. Returns what is wrong, or
-// nothing.
-std::string readOption(const std::vector<std::string>& arguments, std::size_t& n,
-                       BatchOptions& options) {
+// Takes the value of an option that needs one: `attached` when the argument
+// held it, otherwise the next argument, moving `n` past it.
+std::optional<std::string> valueFor(std::optional<std::string> attached,
+                                    const std::vector<std::string>& arguments, std::size_t& n) {
+  if (attached) return attached;
+  if (n + 1 == arguments.size()) return std::nullopt;
+  return arguments[++n];
+}
+
+std::string missingValue(std::string_view typed, const OptionSpec& option) {
+  return "option " + quoted(typed) + " needs " + option.valueNeeded;
+}
+
+// --name, --name=value, --name value, or a unique start of the name.
+std::string readLongOption(const std::vector<std::string>& arguments, std::size_t& n,
+                           ParseState& state) {
   const std::string& argument = arguments[n];
-  OptionArgument given = splitOption(argument);
-  const ValueOption option = valueOptionNamed(given.name);
-  if (option == ValueOption::unknown) return "unknown option '" + argument + "'";
-  if (!given.attached) {
-    if (n + 1 == arguments.size()) {
-      return "option '" + argument + "' needs " + valueNeeded(option);
-    }
-    given.value = arguments[++n];
+  const std::size_t equals = argument.find('=');
+  const std::string_view typed = std::string_view(argument).substr(0, equals);
+  std::string problem;
+  const OptionSpec* option = longOption(typed.substr(2), problem);
+  if (option == nullptr) return problem;
+  std::optional<std::string> attached;
+  if (equals != std::string::npos) attached = argument.substr(equals + 1);
+  if (option->valueNeeded == nullptr) {
+    if (attached) return "option " + quoted("--" + std::string(option->longName)) +
+                         " takes no value";
+    return option->apply(typed, {}, state);
   }
-  return storeValue(option, given, options);
+  const std::optional<std::string> value = valueFor(std::move(attached), arguments, n);
+  if (!value) return missingValue(typed, *option);
+  return option->apply(typed, *value, state);
+}
+
+// Short options, alone or bundled (-qj2, -qo DIR): each letter is an option
+// until one that takes a value, which is the rest of the argument or the
+// next argument.
+std::string readShortOptions(const std::vector<std::string>& arguments, std::size_t& n,
+                             ParseState& state) {
+  const std::string& argument = arguments[n];
+  for (std::size_t i = 1; i < argument.size(); ++i) {
+    const std::string typed = {'-', argument[i]};
+    const OptionSpec* option = shortOption(argument[i]);
+    if (option == nullptr) {
+      return "unknown option " + quoted(typed);
+    }
+    if (option->valueNeeded == nullptr) {
+      if (std::string problem = option->apply(typed, {}, state); !problem.empty()) return problem;
+      if (state.result.action != CommandLine::Action::convert) return {};
+      continue;
+    }
+    std::optional<std::string> attached;
+    if (i + 1 < argument.size()) attached = argument.substr(i + 1);
+    const std::optional<std::string> value = valueFor(std::move(attached), arguments, n);
+    if (!value) return missingValue(typed, *option);
+    return option->apply(typed, *value, state);
+  }
+  return {};
 }
 
 }  // namespace
@@ -184,38 +240,34 @@ bool readsStandardInput(const BatchOptions& options) {
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine result;
-  result.action = CommandLine::Action::convert;
+  ParseState state;
+  state.result.action = CommandLine::Action::convert;
+  BatchOptions& options = state.result.options;
   bool optionsEnded = false;
   for (std::size_t n = 0; n < arguments.size(); ++n) {
-    switch (kindOf(arguments[n], optionsEnded)) {
-      case ArgumentKind::picture:
-        result.options.pictures.push_back(arguments[n]);
-        break;
-      case ArgumentKind::endOfOptions:
-        optionsEnded = true;
-        break;
-      case ArgumentKind::help:
-        result.action = CommandLine::Action::help;
-        return result;
-      case ArgumentKind::version:
-        result.action = CommandLine::Action::version;
-        return result;
-      case ArgumentKind::quiet:
-        result.options.quiet = true;
-        break;
-      case ArgumentKind::optionWithValue:
-        if (std::string problem = readOption(arguments, n, result.options); !problem.empty()) {
-          return usageError(std::move(problem));
-        }
-        break;
+    const std::string& argument = arguments[n];
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      options.pictures.push_back(argument);
+      state.result.pictureArguments.push_back(n);
+      continue;
     }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string problem = argument.starts_with("--") ? readLongOption(arguments, n, state)
+                                                     : readShortOptions(arguments, n, state);
+    if (!problem.empty()) return usageError(std::move(problem));
+    if (state.result.action != CommandLine::Action::convert) return state.result;
   }
-  if (result.options.pictures.empty()) return usageError("no picture named");
-  if (std::string problem = standardInputProblem(result.options); !problem.empty()) {
+  if (state.filterNamed && !options.size) {
+    return usageError("option '--filter' does nothing without '--size'");
+  }
+  if (options.pictures.empty()) return usageError("no picture given");
+  if (std::string problem = standardInputProblem(options); !problem.empty()) {
     return usageError(std::move(problem));
   }
-  return result;
+  return state.result;
 }
 
 }  // namespace pixelvane

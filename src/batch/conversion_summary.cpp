@@ -1,7 +1,5 @@
 #include "conversion_summary.h"
 
-#include "script_writer.h"
-
 namespace pixelvane {
 
 std::string conversionSummary(int width, int height, std::optional<std::uint64_t> scriptBytes,
@@ -13,7 +11,6 @@ std::string conversionSummary(int width, int height, std::optional<std::uint64_t
   }
   if (scriptBytes) {
     text += ", " + std::to_string(*scriptBytes) + " bytes";
-    if (!gameCanLoad(*scriptBytes)) text += "; too large for the game to load";
   }
   return text;
 }

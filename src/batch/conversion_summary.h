@@ -17,9 +17,8 @@ struct ScaledSize {
 
 // "640 x 480 pixels, 3901234 bytes": the picture's size and the script's
 // length when it is known; for a scaled picture "1920 x 1080 pixels scaled
-// to 64 x 36 (area), 9812 bytes". A script too long for the game
-// (gameCanLoad) gets "; too large for the game to load" after it: it is
-// written all the same.
+// to 64 x 36 (area), 9812 bytes". No script that the game cannot load
+// gets this far: the command line refuses it before it is written.
 std::string conversionSummary(int width, int height, std::optional<std::uint64_t> scriptBytes,
                               std::optional<ScaledSize> scaled = std::nullopt);
 

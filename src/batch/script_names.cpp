@@ -13,6 +13,11 @@ std::filesystem::path scriptPathFor(const std::filesystem::path& picture,
   return script;
 }
 
+std::filesystem::path streamScriptPathFor(const std::filesystem::path& picture,
+                                          const std::filesystem::path& outputDir) {
+  return scriptPathFor(picture.filename(), outputDir);
+}
+
 std::optional<NameClash> findNameClash(const std::vector<std::filesystem::path>& pictures,
                                        const std::vector<std::filesystem::path>& scripts) {
   std::map<std::filesystem::path::string_type, std::size_t> pictureAt;

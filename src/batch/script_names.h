@@ -15,6 +15,13 @@ namespace pixelvane {
 std::filesystem::path scriptPathFor(const std::filesystem::path& picture,
                                     const std::filesystem::path& outputDir);
 
+// The script of a picture read from a pipe (a named pipe, or /dev/fd/63 from
+// a shell's <(...)): named after it the same way, in `outputDir`, or in the
+// working folder when that is empty, since a pipe's own folder is seldom one
+// to write in (/dev/fd/63 gives 63.cfg).
+std::filesystem::path streamScriptPathFor(const std::filesystem::path& picture,
+                                          const std::filesystem::path& outputDir);
+
 // Two pictures of a run whose files would collide.
 struct NameClash {
   std::size_t first;   // the picture whose script it is

@@ -12,6 +12,7 @@
 #include "load_picture.h"
 #include "picture_preparation.h"
 #include "script_writer.h"
+#include "size_advice.h"
 #include "standard_input.h"
 #include "terminal.h"
 
@@ -60,18 +61,31 @@ int convertStandardInput(const BatchOptions& options) {
     if (!prepared.warning.empty()) {
       writeToStream(StandardStream::error, warningLine(kInputName, prepared.warning));
     }
+    const Picture& picture = loaded.picture;
+    const PictureSize pictureSize{picture.width(), picture.height()};
     std::uint64_t bytes = 0;
     BufferedWriter script([&](const char* data, std::size_t size) {
       output.write({data, size});
       bytes += size;
       return !output.failed();
     });
-    // The same bytes as the script file: the host's line breaks.
-    writeImageScript(loaded.picture, script, progress, hostLineBreak());
+    // The same bytes as the script file: the host's line breaks. Nothing is
+    // written of a script the game could not load.
+    const LoadableScript loadable =
+        writeScriptTheGameLoads(picture, script, progress, hostLineBreak());
+    if (loadable.pastGameLimit) {
+      writeToStream(StandardStream::error, failureLine(kInputName, pastGameLimitReason(
+                                                                       pictureSize,
+                                                                       *loadable.pastGameLimit)));
+      return 1;
+    }
     const bool written = script.flush();
     progress.clear();
     if (!written) return 1;  // the write error is told already
     if (!options.quiet) {
+      if (const std::string note = drawingTimeNote(pictureSize); !note.empty()) {
+        writeToStream(StandardStream::error, noteLine(kInputName, note));
+      }
       writeToStream(StandardStream::error,
                     messageLine(std::string(kInputName) + " -> standard output: " +
                                 preparedSummary(prepared, loaded.picture, bytes)));

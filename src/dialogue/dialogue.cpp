@@ -14,6 +14,7 @@
 #include "load_report.h"
 #include "picture_search.h"
 #include "progress_field.h"
+#include "script_length.h"
 #include "script_writer.h"
 
 namespace pixelvane {
@@ -71,7 +72,7 @@ ScriptFileResult writeScriptOrSayWhy(const Picture& picture, const std::string& 
                                      PassProgress& progress) {
   try {
     return writeScriptFile(picture, pathFromTyped(scriptName), progress,
-                           UnstartedScript::convertAnyway);
+                           UnstartedScript::convertAnyway, ScriptPastGameLimit::write);
   } catch (const std::exception&) {
     ScriptFileResult failed;
     failed.failure = WriteFailure{exceptionReason()};
@@ -100,10 +101,15 @@ ScriptFileResult convertAndWrite(const DialogueIo& io, const Picture& picture,
   return result;
 }
 
+// "art.cfg": <text>, the way a line says why.
+std::string reasonLine(const std::string& scriptName, const std::string& text) {
+  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + text;
+}
+
 // "art.cfg": why it was not written.
 std::string writeFailureLine(const std::string& scriptName, const ScriptFileResult& result) {
   if (result.written() || result.failure->reason.empty()) return {};
-  return '"' + shown(displayName(pathFromTyped(scriptName))) + "\": " + result.failure->reason;
+  return reasonLine(scriptName, result.failure->reason);
 }
 
 }  // namespace
@@ -122,7 +128,7 @@ void runDialogue(const DialogueIo& io) {
 
     PictureSearch search;
     try {
-      search = searchPicture(pictureAnswer, io.programFolder);
+      search = searchPicture(pictureAnswer, io.programFolder, io.pastedNames);
     } catch (const std::exception&) {
       reportFailure(console, "Failed to open image!\n\n", exceptionReason());
       continue;
@@ -164,6 +170,14 @@ void runDialogue(const DialogueIo& io) {
     pause(io, 500);
     if (written.written()) {
       console.write("Done!\n");
+      // No size limit is enforced here, but the user is told that the
+      // script is of no use to the game, in the grey of a reason line.
+      if (written.pastGameLimit) {
+        txtColor(console, Colour::LightGrey, Colour::Black);
+        console.write(reasonLine(scriptName, "the game cannot load it: " +
+                                                 pastGameLimitText(*written.pastGameLimit)) +
+                      "\n");
+      }
     } else {
       reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));
     }

@@ -36,9 +36,10 @@ std::string shown(std::string text) {
   return text;
 }
 
-PictureSearch searchPicture(const std::string& answer, const std::filesystem::path& programFolder) {
+PictureSearch searchPicture(const std::string& answer, const std::filesystem::path& programFolder,
+                            const PastedNameRules& pastedNames) {
   PictureSearch search;
-  search.namesTried = pictureNameCandidates(answer);
+  search.namesTried = pictureNameCandidates(answer, pastedNames);
   std::vector<std::filesystem::path> attempts;
   for (const std::string& name : search.namesTried) attempts.push_back(pathFromTyped(name));
   bool anyRelative = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pasted_names.h"
+
 namespace pixelvane {
 
 struct PictureSearch {
@@ -19,13 +21,15 @@ struct PictureSearch {
   std::string reason;
 };
 
-// Tries every name pictureNameCandidates() gives for `answer`, first in the
-// working folder (relative names as they stand), then
+// Tries every name pictureNameCandidates() gives for `answer` by the
+// `pastedNames` rules, first in the working folder (relative names as they
+// stand), then
 // the relative ones in `programFolder` unless that is empty or the working
 // folder itself. When none opens, the reason is that of the first name that
 // is there but does not open (a folder, a file this user may not read), or
 // when nothing is there, that of the last name tried.
-PictureSearch searchPicture(const std::string& answer, const std::filesystem::path& programFolder);
+PictureSearch searchPicture(const std::string& answer, const std::filesystem::path& programFolder,
+                            const PastedNameRules& pastedNames = {});
 
 // Text for a line on the console: a name's bytes with control characters
 // shown as '?', so that no typed byte can steer the terminal.

@@ -1,7 +1,6 @@
 #include "load_picture.h"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "forward_reader.h"
 #include "gif_reader.h"
 #include "jpeg_reader.h"
+#include "opened_file.h"
 #include "png_reader.h"
 #include "webp_reader.h"
 
@@ -67,12 +67,14 @@ LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
 }
 
 LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in.is_open()) {
+  // Opened the way every name is checked, so that a file replaced by a
+  // named pipe since the check is read as a stream and cannot hang the load.
+  OpenedFile file = OpenedFile::open(name);
+  if (!file.isOpen()) {
     return refused(LoadCode::CannotOpen, "cannot open \"" + name.string() + "\" for reading",
                    options);
   }
-  return loadPicture(in, options);
+  return loadPicture(file.bytes(), options);
 }
 
 std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {

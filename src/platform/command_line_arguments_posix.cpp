@@ -2,10 +2,13 @@
 
 namespace pixelvane {
 
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int n = 1; n < argc; ++n) arguments.emplace_back(argv[n]);
+// The shell has split and expanded them already.
+std::vector<CommandLineArgument> commandLineArguments(int argc, char** argv) {
+  std::vector<CommandLineArgument> arguments;
+  for (int n = 1; n < argc; ++n) arguments.push_back({argv[n], false});
   return arguments;
 }
+
+std::vector<std::string> filesMatching(const std::string&) { return {}; }
 
 }  // namespace pixelvane

@@ -2,10 +2,10 @@
 // file_names_posix.cpp and file_names_windows.cpp.
 #include "file_names.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "name_case.h"
+#include "opened_file.h"
 
 namespace pixelvane {
 
@@ -25,15 +25,17 @@ bool namesAFile(const std::filesystem::path& path) {
                               std::filesystem::path::string_type::npos;
 }
 
+ReadRefusal whyNotReadable(const std::filesystem::path& path) {
+  OpenedFile file = OpenedFile::open(path);
+  if (!file.isOpen()) return file.refusal();
+  // Only a regular file is a picture here: a pipe's bytes would be gone
+  // after this look.
+  if (file.isStream()) return {false, "it is not a regular file"};
+  return {};
+}
+
 bool canOpenForReading(const std::filesystem::path& path) {
-  // The system would open only the part before a NUL: another file.
-  if (!namesAFile(path)) return false;
-  // Only a regular file is a picture. A folder cannot be read as one, and
-  // opening a named pipe or a terminal would wait for a writer or a typist.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream probe(path, std::ios::binary);
-  return probe.is_open();
+  return whyNotReadable(path).reason.empty();
 }
 
 }  // namespace pixelvane

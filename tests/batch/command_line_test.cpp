@@ -87,7 +87,42 @@ INSTANTIATE_TEST_SUITE_P(
             "JobsHuge", {"-j", "99999999999999999999", "a.bmp"}, Action::usageError, {}, "", 0},
         ParseCase{"JobsMissingValue", {"a.bmp", "-j"}, Action::usageError, {}, "", 0},
         ParseCase{"OutputMissingValue", {"a.bmp", "--output-dir"}, Action::usageError, {}, "", 0},
-        ParseCase{"OutputEmptyValue", {"--output-dir=", "a.bmp"}, Action::usageError, {}, "", 0}),
+        ParseCase{"OutputEmptyValue", {"--output-dir=", "a.bmp"}, Action::usageError, {}, "", 0},
+        // The forms of GNU tools: bundled short options, a value attached or
+        // next, long options shortened while they stay unique.
+        ParseCase{"BundledWithAttachedValue", {"-qj2", "a.bmp"}, Action::convert, {"a.bmp"}, "", 2},
+        ParseCase{"BundledWithNextValue",
+                  {"-qo", "out", "a.bmp"},
+                  Action::convert,
+                  {"a.bmp"},
+                  "out",
+                  0},
+        ParseCase{"BundledValueTakesTheRest",
+                  {"-j3q", "a.bmp"},
+                  Action::usageError,
+                  {},
+                  "",
+                  0},
+        ParseCase{"LongPrefixes",
+                  {"--out", "dir", "--jo=3", "a.bmp", "--qui"},
+                  Action::convert,
+                  {"a.bmp"},
+                  "dir",
+                  3},
+        ParseCase{"OneLetterPrefix", {"--o=x", "-j", "4", "b"}, Action::convert, {"b"}, "x", 4},
+        ParseCase{"HelpPrefix", {"a.bmp", "--he"}, Action::help, {}, "", 0},
+        ParseCase{"VersionPrefix", {"--vers"}, Action::version, {}, "", 0},
+        ParseCase{"HelpInABundle", {"-qh"}, Action::help, {}, "", 0},
+        ParseCase{"BundledUnknown", {"-qx", "a.bmp"}, Action::usageError, {}, "", 0},
+        ParseCase{"PrefixLongerThanTheName", {"--jobss=2", "a.bmp"}, Action::usageError, {}, "", 0},
+        ParseCase{"FlagWithAValue", {"--qui=1", "a.bmp"}, Action::usageError, {}, "", 0},
+        ParseCase{"BundledValueMissing", {"a.bmp", "-qj"}, Action::usageError, {}, "", 0},
+        ParseCase{"OptionAfterPictures",
+                  {"a.bmp", "b.bmp", "-j2"},
+                  Action::convert,
+                  {"a.bmp", "b.bmp"},
+                  "",
+                  2}),
     [](const testing::TestParamInfo<ParseCase>& param) { return std::string(param.param.name); });
 
 // A usage error says what was wrong, naming the argument.
@@ -114,7 +149,44 @@ INSTANTIATE_TEST_SUITE_P(Arguments, UsageProblem,
                                          ProblemCase{{"-s", "64y", "a.bmp"}, "'64y'"},
                                          ProblemCase{{"--filter=box", "a.bmp"}, "'box'"},
                                          ProblemCase{{"a.bmp", "--size"}, "a size"},
-                                         ProblemCase{{}, "no picture"}));
+                                         ProblemCase{{}, "no picture"},
+                                         ProblemCase{{"-qx", "a.bmp"}, "'-x'"},
+                                         ProblemCase{{"--qu=1", "a.bmp"}, "'--quiet'"},
+                                         ProblemCase{{"--filter", "smooth", "a.bmp"}, "'--size'"}));
+
+// The exact lines: the ones the parser always gave, and those of the forms
+// and rules it reads now.
+TEST(ParseCommandLine, SaysExactlyWhatIsWrong) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* problem;
+  } cases[] = {
+      {{"-q"}, "no picture given"},
+      {{"--quiet", "--"}, "no picture given"},
+      {{"-j", "300", "a.bmp"}, "'300' is not a number of jobs from 1 to 256"},
+      {{"-qj999", "a.bmp"}, "'999' is not a number of jobs from 1 to 256"},
+      {{"--colour", "a.bmp"}, "unknown option '--colour'"},
+      {{"--jobz=2", "a.bmp"}, "unknown option '--jobz'"},
+      {{"-x", "a.bmp"}, "unknown option '-x'"},
+      {{"-qvx", "a.bmp"}, "unknown option '-v'"},
+      {{"a.bmp", "-j"}, "option '-j' needs a number"},
+      {{"a.bmp", "-qj"}, "option '-j' needs a number"},
+      {{"a.bmp", "--output-dir"}, "option '--output-dir' needs a folder"},
+      {{"a.bmp", "--out"}, "option '--out' needs a folder"},
+      {{"--output-dir=", "a.bmp"}, "option '--output-dir' needs a folder"},
+      {{"a.bmp", "--size"}, "option '--size' needs a size"},
+      {{"a.bmp", "--filter"}, "option '--filter' needs a name"},
+      {{"--qu=1", "a.bmp"}, "option '--quiet' takes no value"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"--filter", "smooth", "a.bmp"}, "option '--filter' does nothing without '--size'"},
+      {{"--fil=nearest", "-"}, "option '--filter' does nothing without '--size'"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = parseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.action, Action::usageError) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.problem, c.problem) << testing::PrintToString(c.arguments);
+  }
+}
 
 // -s/--size and --filter: the bound and the filter they set, or a usage
 // error for a malformed value.
@@ -135,7 +207,8 @@ TEST(ParseCommandLine, ReadsTheSizeAndTheFilter) {
        SizeBound{2, 2},
        ScaleFilter::area},
       {{"-s", "5x5", "-s", "x3", "a.bmp"}, SizeBound{0, 3}, ScaleFilter::area},
-      {{"--filter", "smooth", "a.bmp"}, std::nullopt, ScaleFilter::smooth},
+      {{"--fil=smooth", "--si", "9x", "a.bmp"}, SizeBound{9, 0}, ScaleFilter::smooth},
+      {{"-s9x", "--filter", "nearest", "a.bmp"}, SizeBound{9, 0}, ScaleFilter::nearest},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = parseCommandLine(c.arguments);
@@ -182,7 +255,8 @@ TEST(ParseCommandLine, QuietAndStandardInput) {
       {{"--", "-q"}, Action::convert, false},
       {{"-q", "-"}, Action::convert, true},
       {{"-s", "8x8", "-j", "2", "-"}, Action::convert, false},
-      {{"-qq", "a.bmp"}, Action::usageError, false},
+      {{"-qq", "a.bmp"}, Action::convert, true},
+      {{"--qui", "a.bmp"}, Action::convert, true},
       {{"--quiet=yes", "a.bmp"}, Action::usageError, false},
       {{"-", "a.bmp"}, Action::usageError, false},
       {{"a.bmp", "--", "-"}, Action::usageError, false},

@@ -60,7 +60,8 @@ TEST(BatchOnATerminal, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
   // The terminal: the line was drawn, and blanked at the end.
   EXPECT_NE(run.err.find("\rConverting: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" of 2 pictures done, "), std::string::npos) << run.err;
-  EXPECT_EQ(screenOf(run.err).find_first_not_of(" \n"), std::string::npos) << run.err;
+  EXPECT_EQ(screenOf(withoutNotes(run.err)).find_first_not_of(" \n"), std::string::npos)
+      << run.err;
 }
 
 // In a terminal of 40 columns the line is cut to 39, so that it never wraps:
@@ -71,12 +72,14 @@ TEST(BatchOnATerminal, ProgressKeepsToANarrowTerminal) {
   ASSERT_TRUE(run.exitedWith(0)) << run.ending() << "\n" << run.err;
   EXPECT_NE(run.err.find("\rConverting: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" of 2 pictures done, "), std::string::npos) << run.err;
-  for (std::size_t at = 0; at < run.err.size();) {
-    const std::size_t end = std::min(run.err.find_first_of("\r\n", at), run.err.size());
-    EXPECT_LT(end - at, 40U) << "at " << at << ": " << run.err;
+  // The pictures' notes are lines of their own, which may wrap.
+  const std::string drawn = withoutNotes(run.err);
+  for (std::size_t at = 0; at < drawn.size();) {
+    const std::size_t end = std::min(drawn.find_first_of("\r\n", at), drawn.size());
+    EXPECT_LT(end - at, 40U) << "at " << at << ": " << drawn;
     at = end + 1;
   }
-  EXPECT_EQ(screenOf(run.err).find_first_not_of(" \n"), std::string::npos) << run.err;
+  EXPECT_EQ(screenOf(drawn).find_first_not_of(" \n"), std::string::npos) << drawn;
 }
 
 TEST(BatchOnATerminal, QuietDrawsNoProgress) {

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "good.bmp -> good.cfg: 2 x 2 pixels, ",
                     "pixelvane: bad.bmp: not converted: not a picture Pixelvane reads (it reads "
                     "BMP, PNG, JPEG, GIF and WebP)\n"
-                    "pixelvane: out: not converted: cannot open it: not a regular file\n"},
+                    "pixelvane: out: not converted: cannot open it: it is a folder\n"},
         MessageCase{"OutputFolderIsAFile",
                     {"-o", "good.bmp", "cut.bmp"},
                     2,
@@ -214,8 +214,8 @@ TEST(PictureOnStandardInput, TellsWhatItCouldNotRead) {
   }
 }
 
-// Standard output on a pipe nobody reads: the one write error line.
-TEST(PictureOnStandardInput, AClosedOutputIsAWriteError) {
+// Standard output on a pipe nobody reads: the run ends quietly, with 1.
+TEST(PictureOnStandardInput, AClosedOutputEndsQuietly) {
   TempDir dir;
   ProgramSetup setup;
   setup.dir = dir.path();
@@ -224,8 +224,7 @@ TEST(PictureOnStandardInput, AClosedOutputIsAWriteError) {
   setup.readerGone = ReaderGone::Output;
   const ProgramRun run = runProgram(setup);
   EXPECT_TRUE(run.exitedWith(1)) << run.ending();
-  EXPECT_TRUE(run.err.starts_with("pixelvane: write error: ")) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err, "");
   EXPECT_TRUE(dir.entries().empty());
 }
 

@@ -72,7 +72,7 @@ struct BadPicture {
 std::vector<BadPicture> badPictures() {
   return {{"bad.bmp", "not a picture at all", false, "not a picture Pixelvane reads"},
           {"short.bmp", "BM\x01\x02\x03", false, "file too short"},
-          {"folder.bmp", "", true, "cannot open it: not a regular file"},
+          {"folder.bmp", "", true, "cannot open it: it is a folder"},
           {"missing.bmp", "", false, "cannot open it: "}};
 }
 
@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
             "IntoAFolder", {"-o", "out"}, {"maps/tile.bmp", "GLASS.BMP", "bad.bmp"}, "out", 1},
         BatchCase{
             "IntoAFolderLongForm", {"--output-dir=out", "--jobs=1"}, {"art", "red.bmp"}, "out", 0},
-        BatchCase{"NameStartingWithADash", {"--"}, {"red.bmp"}, "", 0}),
+        BatchCase{"NameStartingWithADash", {"--"}, {"red.bmp"}, "", 0},
+        BatchCase{"ShortenedLongOptions", {"--out", "out", "--jo=1"}, {"art", "bad.bmp"}, "out", 1}),
     [](const testing::TestParamInfo<BatchCase>& param) { return std::string(param.param.name); });
 
 // Usage errors and collisions: status 2, a message naming what was wrong,
@@ -219,6 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, Refusal,
     testing::Values(RefusalCase{"UnknownOption", {"--colour", "red.bmp"}, {"'--colour'", "--help"}},
                     RefusalCase{"NoPicture", {"-j", "4"}, {"no picture"}},
+                    RefusalCase{"OnlyQuiet", {"-q"}, {"pixelvane: no picture given\n"}},
+                    RefusalCase{"FilterWithoutSize",
+                                {"--filter", "smooth", "red.bmp"},
+                                {"'--filter' does nothing without '--size'"}},
+                    RefusalCase{"JobsAboveTheMost", {"-qj", "257", "red.bmp"}, {"from 1 to 256"}},
+                    RefusalCase{"FlagWithAValue", {"--quiet=no", "red.bmp"}, {"takes no value"}},
                     RefusalCase{"JobsZero", {"-j", "0", "red.bmp"}, {"'0'"}},
                     RefusalCase{"JobsNotANumber", {"--jobs=all", "red.bmp"}, {"'all'"}},
                     RefusalCase{"SizeWithoutAnX", {"-s", "64", "red.bmp"}, {"'64'", "--help"}},
@@ -330,9 +337,30 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
-// Standard output on a pipe nobody reads (on Windows too): the run says so
-// on standard error, ends with 1 and leaves only whole scripts.
-TEST(CommandLine, OutputToAClosedPipeIsAWriteError) {
+// Short options bundled as GNU tools take them: -qo DIR is -q -o DIR, and
+// -qj1 is -q -j1; the scripts are those of the options spelt out.
+TEST(CommandLine, BundledShortOptions) {
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{"-qo", "out"}, {"-qj1", "--output-d=out"}}) {
+    TempDir dir;
+    fillFolder(dir);
+    std::map<std::string, std::string> expected = filesUnder(dir.path());
+    expected["out/art.cfg"] = good("art")->script();
+    expected["out/red.cfg"] = good("red.bmp")->script();
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"art", "red.bmp"});
+    const ProgramRun run = runProgramWith(dir.path(), arguments);
+    EXPECT_EQ(run.status, 0) << options.front() << ": " << run.err;
+    EXPECT_EQ(run.out, "") << options.front();
+    EXPECT_EQ(run.err, "") << options.front();
+    EXPECT_EQ(filesUnder(dir.path()), expected) << options.front();
+  }
+}
+
+// Standard output on a pipe nobody reads (on Windows too), as with
+// `pixelvane *.bmp | head -1`: the run ends quietly with 1 and leaves only
+// whole scripts.
+TEST(CommandLine, OutputToAClosedPipeEndsQuietly) {
   const std::vector<std::vector<std::string>> runs = {
       {"--help"}, {"--version"}, {"-j", "1", "red.bmp", "GLASS.BMP", "art"}};
   for (const std::vector<std::string>& arguments : runs) {
@@ -345,8 +373,7 @@ TEST(CommandLine, OutputToAClosedPipeIsAWriteError) {
     setup.readerGone = ReaderGone::Output;
     const ProgramRun run = runProgram(setup);
     EXPECT_TRUE(run.exitedWith(1)) << arguments.front() << ": " << run.ending();
-    EXPECT_TRUE(run.err.starts_with("pixelvane: write error: ")) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err, "");
     // The first picture is converted before any line is written; the ones
     // after it may be or not, but each script there is whole.
     std::map<std::string, std::string> expected = before;

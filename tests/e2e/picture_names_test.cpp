@@ -2,8 +2,10 @@
 // user meets them: the real program, its answers on standard input.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -44,6 +46,25 @@ ProgramRun dialogueIn(const fs::path& dir, const std::string& answers,
   setup.input = answers;
   setup.output = Output::Together;
   return runProgram(setup);
+}
+
+// `path` as a file manager hands it over: a file URI, each byte that is not
+// a letter, a digit or one of "/-._~" percent-encoded; a drive's path gets a
+// slash before it.
+std::string fileUri(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  std::string uri = text.starts_with(u8"/") ? "file://" : "file:///";
+  for (const char8_t c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || std::string_view("/-._~:").find(static_cast<char>(byte)) !=
+                                       std::string_view::npos) {
+      uri.push_back(static_cast<char>(byte));
+    } else {
+      constexpr const char* kHex = "0123456789ABCDEF";
+      uri += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
+  return uri;
 }
 
 // A folder as the program shows it: absolute, as the system resolves it.
@@ -159,6 +180,39 @@ TEST(PictureNames, AScriptInAMissingFolderSaysWhy) {
   EXPECT_EQ(run.out.substr(lineEnd + 1), firstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
 }
+
+// A picture dragged from a file manager arrives as a file URI: it opens,
+// percent-decoded, after today's names have been tried.
+TEST(PictureNames, AFileUriOpensThePicture) {
+  TempDir dir;
+  testbmp::writeFile(dir / "my pic (1).bmp", marked(21));
+  const std::string uri = fileUri(fs::canonical(dir.path()) / "my pic (1).bmp");
+  const ProgramRun run = dialogueIn(dir.path(), uri + "\nuri\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  EXPECT_EQ(run.out, banner + oneConversion + firstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "uri.cfg"), markedScript(21));
+}
+
+#ifndef _WIN32
+// Pasted from a terminal: shell characters escaped with backslashes, and a
+// trailing space; and a name in the home folder. Each opens its picture.
+TEST(PictureNames, PastedNamesOpenThePicture) {
+  TempDir dir;
+  fs::create_directory(dir / "art");
+  testbmp::writeFile(dir / "art" / "it's (2).bmp", marked(22));
+  testbmp::writeFile(dir / "art" / "home.bmp", marked(23));
+  ProgramSetup setup;
+  setup.dir = dir.path();
+  setup.input = "art/it\\'s\\ \\(2\\).bmp \nescaped\n~/art/home.bmp\nhome\n";
+  setup.output = Output::Together;
+  setup.environment = {{"HOME", dir.path().string()}};
+  const ProgramRun run = runProgram(setup);
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  EXPECT_EQ(run.out, banner + oneConversion + oneConversion + firstPrompt);
+  EXPECT_EQ(readWholeFile(dir / "escaped.cfg"), markedScript(22));
+  EXPECT_EQ(readWholeFile(dir / "home.cfg"), markedScript(23));
+}
+#endif
 
 }  // namespace
 

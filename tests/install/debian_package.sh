@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build in a folder of its own and checks it
 # with dpkg-deb: its fields, a Depends line from dpkg-shlibdeps, and exactly
-# the program and its gzipped manual page under /usr; the packed program
-# runs and the packed page is the project's.
+# the program, its gzipped manual page, the copyright file and the gzipped
+# changelog under /usr; the packed program runs, the packed page is the
+# project's, the copyright file holds the licence in Debian's
+# machine-readable format and the changelog names the version.
 #
 #   debian_package.sh CPACK BUILD_DIR SOURCE_DIR BUILT_PROGRAM WORK_DIR
 set -euo pipefail
@@ -38,6 +40,10 @@ field() { dpkg-deb --field "$package" "$1"; }
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
+# The description names every format the program reads.
+for format in BMP PNG; do
+  grep -qw "$format" <<<"$(field Description)" || fail "the Description does not name $format"
+done
 depends=$(field Depends)
 [[ ", $depends," =~ ,\ libc6\ \(\>=\ [0-9.]+\), ]] || fail "Depends has no versioned libc6: '$depends'"
 # Every shared library the program needs directly: its package is in
@@ -61,7 +67,13 @@ done
 
 contents=$(dpkg-deb --contents "$package")
 files=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$contents" | sort)
-expected=$'-rw-r--r-- root/root ./usr/share/man/man1/pixelvane.1.gz\n-rwxr-xr-x root/root ./usr/bin/pixelvane'
+expected=$(sort <<'EOF'
+-rw-r--r-- root/root ./usr/share/man/man1/pixelvane.1.gz
+-rwxr-xr-x root/root ./usr/bin/pixelvane
+-rw-r--r-- root/root ./usr/share/doc/pixelvane/copyright
+-rw-r--r-- root/root ./usr/share/doc/pixelvane/changelog.gz
+EOF
+)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 
 dpkg-deb --extract "$package" "$work/root"
@@ -70,5 +82,20 @@ gzip -dc "$work/root/usr/share/man/man1/pixelvane.1.gz" | cmp -s - "$source/man/
   fail "the packed manual page differs from man/pixelvane.1"
 [ "$(timeout 30 "$work/root/usr/bin/pixelvane" --version)" = "pixelvane $number" ] ||
   fail "the packed program does not run"
+
+doc=$work/root/usr/share/doc/pixelvane
+head -n 1 "$doc/copyright" |
+  grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$doc/copyright")"
+grep -qx "Files: \*" "$doc/copyright" || fail "the copyright file has no 'Files: *' paragraph"
+grep -qx "Copyright: 2026 The Pixelvane developers" "$doc/copyright" ||
+  fail "the copyright file does not name the copyright holder"
+# The licence's text, as the continuation lines of its License field hold it.
+licence=$(sed -n '/^License: Zlib$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
+[ "$licence" = "$(cat "$source/LICENSE")" ] ||
+  fail "the copyright file's licence differs from LICENSE:"$'\n'"$licence"
+gzip -t "$doc/changelog.gz" || fail "the changelog is not gzipped"
+gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^pixelvane ($number) " ||
+  fail "the changelog does not start with version $number"
 echo "$info"
 echo "$contents"

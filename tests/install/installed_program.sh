@@ -21,7 +21,7 @@ env -u DESTDIR timeout 60 "$cmake" --install "$build" --prefix "$prefix" >"$work
   fail "cmake --install failed: $(cat "$work/install.log")"
 
 installed=$(cd "$prefix" && find . ! -type d | sort)
-expected=$'./bin/pixelvane\n./share/man/man1/pixelvane.1'
+expected=$'./bin/pixelvane\n./share/doc/pixelvane/changelog\n./share/doc/pixelvane/copyright\n./share/man/man1/pixelvane.1'
 [ "$installed" = "$expected" ] ||
   fail "the prefix holds"$'\n'"$installed"$'\n'"instead of"$'\n'"$expected"
 [ -x "$prefix/bin/pixelvane" ] || fail "bin/pixelvane is not executable"

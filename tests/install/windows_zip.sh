@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows .zip of the cross build in a folder of its own and checks
-# that it holds pixelvane.exe and the README, and nothing else; the program
+# that it holds pixelvane.exe, LICENSE.txt and README.txt, and nothing else,
+# the texts with CR LF line ends and the licence the project's; the program
 # from the .zip, run under the emulator (Wine), writes the build's script.
 #
 #   windows_zip.sh CMAKE CPACK BUILD_DIR SOURCE_DIR BUILT_PROGRAM WRITE_PICTURE WORK_DIR EMULATOR...
@@ -25,12 +26,19 @@ folder=$(basename "$archive" .zip)
 [[ "$folder" =~ ^pixelvane-[0-9.]+-win64$ ]] || fail "the archive is named $folder.zip"
 
 listed=$("$cmake" -E tar tf "$archive" | grep -v '/$' | sort)
-expected="$folder/README.md"$'\n'"$folder/pixelvane.exe"
+expected="$folder/LICENSE.txt"$'\n'"$folder/README.txt"$'\n'"$folder/pixelvane.exe"
 [ "$listed" = "$expected" ] || fail "the archive holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
 
 cd "$work/unpacked"
 "$cmake" -E tar xf "$archive"
-cmp -s "$source/README.md" "$folder/README.md" || fail "the packed README differs from README.md"
+for text in LICENSE.txt README.txt; do
+  lines=$(wc -l <"$folder/$text")
+  crlf=$(grep -c $'\r$' "$folder/$text" || true)
+  ((lines > 0 && lines == crlf)) || fail "$text has $crlf of $lines lines ending in CR LF"
+done
+tr -d '\r' <"$folder/LICENSE.txt" | cmp -s - "$source/LICENSE" ||
+  fail "the packed LICENSE.txt differs from LICENSE"
+grep -q 'zedo-art' "$folder/README.txt" || fail "README.txt does not say where the scripts go"
 
 # Relative names, which mean the same under Wine as here.
 timeout 120 "${emulator[@]}" "$write_picture" pic.bmp || fail "the sample picture was not written"

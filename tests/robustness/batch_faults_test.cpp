@@ -148,7 +148,7 @@ TEST(BatchProgress, OnATerminalTheLineIsDrawnAndLeavesNoTrace) {
   setup.output = Output::Terminal;
   const ProgramRun run = runProgram(setup);
   ASSERT_TRUE(run.exitedWith(0)) << run.ending();
-  const std::string& all = run.out;
+  const std::string all = withoutNotes(run.out);
 
   EXPECT_NE(all.find("\rConverting: "), std::string::npos) << all;
   EXPECT_NE(all.find(" pictures done, "), std::string::npos) << all;
@@ -160,11 +160,13 @@ TEST(BatchProgress, OnATerminalTheLineIsDrawnAndLeavesNoTrace) {
   }
 }
 
-// A named pipe nobody writes to, a device and a folder, among pictures: each
-// is refused at once, as no regular file, and the pictures around them are
-// converted. Opening the pipe for reading would wait for a writer, and the
-// run would be killed at its deadline.
-TEST(BatchFaults, APipeADeviceAndAFolderAreRefusedWithoutWaiting) {
+// A named pipe nobody writes to, a device and a folder, among pictures: none
+// is waited for, and the pictures around them are converted. The pipe is
+// read as a stream, which is empty without a writer; the device and the
+// folder are refused for what they are. Opening the pipe for reading in the
+// ordinary way would wait for a writer, and the run would be killed at its
+// deadline.
+TEST(BatchFaults, APipeADeviceAndAFolderAreNotWaitedFor) {
   TempDir dir;
   testbmp::writeFile(dir / "first.bmp", smallPicture(1));
   testbmp::writeFile(dir / "last.bmp", smallPicture(2));
@@ -180,11 +182,10 @@ TEST(BatchFaults, APipeADeviceAndAFolderAreRefusedWithoutWaiting) {
   const ProgramRun run = runProgram(setup);
 
   ASSERT_TRUE(run.exitedWith(1)) << run.ending();
-  std::string expectedErr;
-  for (const std::string& name : refused) {
-    expectedErr += "pixelvane: " + name + ": not converted: cannot open it: not a regular file\n";
-  }
-  EXPECT_EQ(run.err, expectedErr);
+  EXPECT_EQ(run.err,
+            "pixelvane: pipe.bmp: not converted: the file is empty\n"
+            "pixelvane: device.bmp: not converted: cannot open it: it is not a regular file\n"
+            "pixelvane: folder.bmp: not converted: cannot open it: it is a folder\n");
   EXPECT_TRUE(run.out.starts_with("first.bmp -> first.cfg: 2 x 1 pixels, ")) << run.out;
   EXPECT_NE(run.out.find("\nlast.bmp -> last.cfg: 2 x 1 pixels, "), std::string::npos) << run.out;
   EXPECT_TRUE(fs::is_regular_file(dir / "first.cfg"));

@@ -1,7 +1,7 @@
-// The command line when its standard output fails: on a full device and on
-// a pipe whose reader has gone it says "pixelvane: write error: <reason>" on
-// standard error and ends with status 1, keeps every script it finished and
-// leaves no temporary file. A pipe nobody reads stops the batch; the
+// The command line when its standard output fails: on a full device it says
+// "pixelvane: write error: <reason>" on standard error, on a pipe whose
+// reader has gone it says nothing; either way it ends with status 1, keeps
+// every script it finished and leaves no temporary file. A pipe nobody reads stops the batch; the
 // dialogue still ends on SIGPIPE as before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -155,7 +155,8 @@ TEST_P(ClosedPipe, EndsTheBatchCleanly) {
   const ProgramRun run = program.finish();
 
   EXPECT_TRUE(run.exitedWith(1)) << run.ending();
-  EXPECT_EQ(run.err, writeError(EPIPE));
+  // The reader has gone as `head` goes: no fault to report.
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(temporaryFiles(dir.path()), 0U);
   if (GetParam() == ReaderCloses::afterTheFirstLine) {
     EXPECT_TRUE(firstLine.starts_with("small0.bmp -> small0.cfg: ")) << firstLine;

@@ -41,7 +41,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
                                         std::pair{UnstartedScript::skipConversion, 0}}) {
     RowCount progress;
     const ScriptFileResult result =
-        writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted);
+        writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted,
+                        ScriptPastGameLimit::refuse);
     ASSERT_FALSE(result.written());
     EXPECT_TRUE(result.failure->reason.starts_with("cannot create its temporary file: "))
         << result.failure->reason;
@@ -53,7 +54,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
   for (const UnstartedScript unstarted :
        {UnstartedScript::convertAnyway, UnstartedScript::skipConversion}) {
     RowCount progress;
-    const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted);
+    const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted,
+                                                    ScriptPastGameLimit::refuse);
     EXPECT_TRUE(result.written()) << result.failure->reason;
     EXPECT_EQ(progress.rows, 3);
   }

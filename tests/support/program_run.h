@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,10 @@ struct ProgramSetup {
   // POSIX: a program the program is started under, with its arguments
   // (found on the PATH); the program's path and arguments follow them.
   std::vector<std::string> wrapper;
+  // Windows: each argument in double quotes on the command line; when false,
+  // only those with a space, a tab or a quote, as a user types them in
+  // cmd.exe, so that a "*" reaches the program outside quotes.
+  bool quoteEveryArgument = true;
   // Windows: a console of its own that shows no window, like a user's
   // console whose streams are redirected, or no console at all.
   bool ownConsole = true;
@@ -147,6 +152,35 @@ inline ProgramRun runProgramWith(const std::filesystem::path& dir,
   setup.arguments = arguments;
   setup.input = input;
   return runProgram(setup);
+}
+
+// What a run wrote without the lines that note a big picture's drawing time
+// ("pixelvane: big.bmp: note: ..."), for tests of other things that convert
+// pictures of more than a million pixels. On a terminal a line is what
+// follows the last carriage return before its line feed; what comes before
+// that is kept.
+inline std::string withoutNotes(const std::string& text) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t feed = text.find('\n', start);
+    const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+    const std::string_view segment(text.data() + start, end - start);
+    // A terminal that translates line feeds ends the line with CR LF.
+    std::string_view body = segment;
+    if (body.ends_with('\n')) body.remove_suffix(1);
+    if (body.ends_with('\r')) body.remove_suffix(1);
+    const std::size_t lastReturn = body.find_last_of('\r');
+    const std::size_t lineStart = lastReturn == std::string_view::npos ? 0 : lastReturn + 1;
+    const std::string_view line = body.substr(lineStart);
+    if (line.starts_with("pixelvane: ") && line.find(": note: ") != std::string_view::npos) {
+      kept.append(segment.substr(0, lineStart));
+    } else {
+      kept.append(segment);
+    }
+    start = end;
+  }
+  return kept;
 }
 
 }  // namespace pixelvane

@@ -175,7 +175,9 @@ RunningProgram::RunningProgram(const ProgramSetup& setup) : state_(std::make_uni
   startup.hStdError = apart ? errWrite : outWrite;
   std::wstring commandLine = quoted(programToStart(setup).wstring());
   for (const std::string& argument : setup.arguments) {
-    commandLine += L" " + quoted(widened(argument));
+    const bool plain = !argument.empty() && argument.find_first_of(" \t\"") == std::string::npos;
+    commandLine += L" " + (plain && !setup.quoteEveryArgument ? widened(argument)
+                                                               : quoted(widened(argument)));
   }
   std::wstring environment = environmentFor(setup);
   const DWORD flags = (setup.ownConsole ? CREATE_NO_WINDOW : DETACHED_PROCESS) |

@@ -1,8 +1,9 @@
 // Standard output as the command line writes it, checked as the coreutils
 // tools check theirs: the first write that fails is reported on standard
 // error as "pixelvane: write error: <reason>", and nothing more is written
-// to standard output after it. Standard error itself is not checked: there
-// is nowhere left to say that it failed.
+// to standard output after it. A pipe whose reader has closed it is not
+// reported: the run ends quietly, with the status of a failed write. Standard
+// error itself is not checked: there is nowhere left to say that it failed.
 #pragma once
 
 #include <string_view>

@@ -36,14 +36,20 @@ struct CommandLine {
   enum class Action { convert, help, version, usageError };
   Action action = Action::usageError;
   BatchOptions options;
+  // For each picture of `options`, the index of the argument it came from.
+  std::vector<std::size_t> pictureArguments;
   std::string problem;  // what is wrong, for a usage error
 };
 
-// Reads the arguments after the program's name. Options: -o/--output-dir DIR,
-// -j/--jobs N, -s/--size WxH, --filter NAME, -q/--quiet, -h/--help and --version; "--" ends the
-// options, so that a picture's name may start with "-". An option's value may follow it as the
-// next argument, joined to a short option (-j4) or after "=" (--jobs=4). "-" (standard input)
-// must be the only picture, and -o does not go with it.
+// Reads the arguments after the program's name, by the rules of GNU tools.
+// Options: -o/--output-dir DIR, -j/--jobs N, -s/--size WxH, --filter NAME
+// (only with --size), -q/--quiet, -h/--help and --version. Short options may
+// be bundled (-qj2, -qo DIR); a value follows its option as the next argument,
+// attached to a short one (-j4) or after "=" (--jobs=4); a long option may be
+// shortened to any start of its name that no other option shares (--out).
+// Options and pictures may come in any order; "--" ends the options, so that
+// a picture's name may start with "-". "-" (standard input) must be the only
+// picture, and -o does not go with it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // What --help prints.

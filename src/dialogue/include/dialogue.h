@@ -7,6 +7,7 @@
 #include <istream>
 
 #include "console.h"
+#include "pasted_names.h"
 
 namespace pixelvane {
 
@@ -18,6 +19,9 @@ struct DialogueIo {
   // Where relative picture names are looked for when the working folder
   // has none of them: the program's own folder; empty for nowhere else.
   std::filesystem::path programFolder = {};
+  // How names dragged from a file manager or pasted from a terminal look
+  // here; by default none of those forms is taken.
+  PastedNameRules pastedNames = {};
 };
 
 // Returns only when the answers run out.

@@ -16,7 +16,8 @@ namespace pixelvane {
 // reader knows as NotAPicture.
 LoadResult loadPicture(std::istream& in, const LoadOptions& options = {});
 
-// The same for a file; CannotOpen when it does not open for reading.
+// The same for a file, opened as OpenedFile opens it (a named pipe is read as
+// a stream); CannotOpen when it does not open.
 LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options = {});
 
 // The pixels a picture's headers announce, read from the start of `in`

@@ -26,17 +26,19 @@ std::filesystem::path::string_type sameFileKey(const std::filesystem::path& path
 // holding a NUL character (the system would stop reading the name there).
 bool namesAFile(const std::filesystem::path& path);
 
-// True when `path` names a regular file (following symbolic links) that can
-// be opened for reading: not a folder, a named pipe or a device.
-bool canOpenForReading(const std::filesystem::path& path);
-
-// Why canOpenForReading() refuses `path`, for a message.
+// Why a name does not open as a picture file, for a message.
 struct ReadRefusal {
   bool missing = false;  // nothing is there under that name, or its folder is missing
-  std::string reason;    // in words: the system's own, or what the name is instead of a file
+  // In words: the system's own, or what the name is instead of a file: "it
+  // is a folder", "it is not a regular file".
+  std::string reason;
 };
-// The refusal of a path that does not open; on a path that does, a refusal
-// with an empty reason.
+
+// Whether `path` opens as a regular file (following symbolic links): the
+// one check of a name for reading, made by opening it as OpenedFile does
+// (opened_file.h). A named pipe is refused here: looking at it would use up
+// its bytes. On a path that opens, a refusal with an empty reason.
 ReadRefusal whyNotReadable(const std::filesystem::path& path);
+bool canOpenForReading(const std::filesystem::path& path);
 
 }  // namespace pixelvane

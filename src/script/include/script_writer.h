@@ -28,12 +28,28 @@ constexpr bool gameCanLoad(std::uint64_t scriptBytes) { return scriptBytes <= kG
 bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak);
 
+// What writeScriptTheGameLoads did.
+struct LoadableScript {
+  bool drawAlpha = false;  // the script sets the alpha switch
+  // The script's length when the game could not load it: then nothing was written.
+  std::optional<std::uint64_t> pastGameLimit;
+};
+
+// Writes the script as writeImageScript does, unless the game could not load
+// it: the picture's one scan tells before the first byte.
+LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& script,
+                                       PassProgress& progress, std::string_view lineBreak);
+
 struct ScriptFileResult {
   bool drawAlpha = false;               // the script sets the alpha switch
   std::optional<WriteFailure> failure;  // why it was not written; none when it was
+  // Its length, when the game cannot load it.
+  std::optional<std::uint64_t> pastGameLimit;
+  // Not written for that reason, with ScriptPastGameLimit::refuse.
+  bool refused = false;
 
   // The script is complete under its name.
-  bool written() const { return !failure; }
+  bool written() const { return !failure && !refused; }
 };
 
 // What writeScriptFile does when the script cannot even be started (its
@@ -42,10 +58,16 @@ struct ScriptFileResult {
 // the command line has nothing to gain from the pass.
 enum class UnstartedScript { convertAnyway, skipConversion };
 
+// What writeScriptFile does with a script too long for the game to load: the
+// dialogue writes it as it always did, the command line refuses it before
+// any file is made.
+enum class ScriptPastGameLimit { write, refuse };
+
 // Writes the script of `picture` to `target` the safe way: into a temporary
 // file beside it, flushed to the disk and moved over the target only when
 // complete. On failure the target is untouched.
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
-                                 PassProgress& progress, UnstartedScript unstarted);
+                                 PassProgress& progress, UnstartedScript unstarted,
+                                 ScriptPastGameLimit pastGameLimit);
 
 }  // namespace pixelvane

@@ -1,0 +1,73 @@
+#include "size_advice.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "script_length.h"
+#include "script_writer.h"
+
+namespace pixelvane {
+
+namespace {
+
+// A picture the game draws in a few minutes.
+constexpr std::uint64_t kQuickPixels = 65'536;
+// The game's loop takes about 11 minutes over a million values.
+constexpr std::uint64_t kMinutesPerMillionValues = 11;
+constexpr std::uint64_t kValuesPerPixel = 4;
+// Room for the lines around the groups and the breaks between blocks.
+constexpr std::uint64_t kScriptFrame = 1 << 16;
+
+std::uint64_t pixelsOf(PictureSize size) {
+  return static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
+}
+
+// A bound on the longer side of `size`.
+SizeBound longerSideBound(PictureSize size, int side) {
+  return size.width >= size.height ? SizeBound{side, 0} : SizeBound{0, side};
+}
+
+int longerSide(PictureSize size) { return std::max(size.width, size.height); }
+
+// "--size 256x" or "--size x256".
+std::string sizeOption(SizeBound bound) {
+  return bound.width != 0 ? "--size " + std::to_string(bound.width) + "x"
+                          : "--size x" + std::to_string(bound.height);
+}
+
+int powerOfTwoAtMost(int side) {
+  return static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(side, 1))));
+}
+
+}  // namespace
+
+std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
+  int side = longerSide(size);
+  const auto loads = [&size](int bounded) {
+    const PictureSize fitted = fittedSize(size.width, size.height, longerSideBound(size, bounded));
+    return gameCanLoad(pixelsOf(fitted) * kMostScriptBytesPerPixel + kScriptFrame);
+  };
+  do {
+    side = std::max(side / 2, 1);
+  } while (side > 1 && !loads(side));
+  return "its script would be " + pastGameLimitText(scriptBytes) + "; try " +
+         sizeOption(longerSideBound(size, powerOfTwoAtMost(side)));
+}
+
+std::string drawingTimeNote(PictureSize size) {
+  const std::uint64_t pixels = pixelsOf(size);
+  if (pixels <= kNotedPixels) return {};
+  const std::uint64_t minutes = pixels * kValuesPerPixel * kMinutesPerMillionValues / 1'000'000;
+  int side = powerOfTwoAtMost(longerSide(size));
+  while (side > 1 &&
+         pixelsOf(fittedSize(size.width, size.height, longerSideBound(size, side))) > kQuickPixels) {
+    side /= 2;
+  }
+  const SizeBound bound = longerSideBound(size, side);
+  const PictureSize fitted = fittedSize(size.width, size.height, bound);
+  return groupedDigits(pixels) + " pixels take the game " + (minutes >= 60 ? "hours" : "minutes") +
+         " to draw; " + sizeOption(bound) + " gives " + std::to_string(fitted.width) + " x " +
+         std::to_string(fitted.height);
+}
+
+}  // namespace pixelvane

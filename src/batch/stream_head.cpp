@@ -1,0 +1,50 @@
+#include "stream_head.h"
+
+#include <algorithm>
+
+namespace pixelvane {
+
+StreamHead::StreamHead(OpenedFile stream)
+    : stream_(std::move(stream)), joined_(head_, stream_.bytes()), whole_(&joined_) {
+  head_.resize(kStreamHeadBytes);
+  stream_.bytes().read(head_.data(), static_cast<std::streamsize>(head_.size()));
+  head_.resize(static_cast<std::size_t>(std::max<std::streamsize>(stream_.bytes().gcount(), 0)));
+  stream_.bytes().clear();
+}
+
+StreamHead::Joined::int_type StreamHead::Joined::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (!headGiven_) {
+    headGiven_ = true;
+    if (!head_.empty()) {
+      setg(head_.data(), head_.data(), head_.data() + head_.size());
+      return traits_type::to_int_type(*gptr());
+    }
+  }
+  const int_type next = rest_.get();
+  if (traits_type::eq_int_type(next, traits_type::eof())) return next;
+  byte_ = traits_type::to_char_type(next);
+  setg(&byte_, &byte_, &byte_ + 1);
+  return next;
+}
+
+std::streamsize StreamHead::Joined::xsgetn(char* data, std::streamsize count) {
+  std::streamsize total = 0;
+  // What is buffered first: the head, or the byte underflow() took.
+  while (total < count && (gptr() < egptr() || !headGiven_)) {
+    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) {
+      return total;
+    }
+    const std::streamsize taken = std::min<std::streamsize>(egptr() - gptr(), count - total);
+    std::copy(gptr(), gptr() + taken, data + total);
+    gbump(static_cast<int>(taken));
+    total += taken;
+  }
+  if (total < count) {
+    rest_.read(data + total, count - total);
+    total += std::max<std::streamsize>(rest_.gcount(), 0);
+  }
+  return total;
+}
+
+}  // namespace pixelvane

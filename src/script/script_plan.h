@@ -1,0 +1,43 @@
+// What one scan of a picture tells before its script's first byte: the alpha
+// switch, the data line's form, and the script's length when the game could
+// not load it; and the writing of the script as planned.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "buffered_writer.h"
+#include "image_script.h"
+#include "pass_progress.h"
+#include "picture.h"
+#include "script_writer.h"
+
+namespace pixelvane {
+
+struct ScriptPlan {
+  PictureScan scan;
+  DataLineForm form;
+  std::optional<std::uint64_t> pastGameLimit;  // the script's length, when the game cannot load it
+};
+
+// Scans the picture for its script, with the game's block limits unless a
+// test asks for others.
+ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
+                      const BlockLimits& limits = kGameBlockLimits);
+
+// Writes the whole script of `picture`, as `plan` has it, to `script`: the
+// opening, every pixel's group through the conversion pass, and the closing.
+void writePlannedScript(const Picture& picture, const ScriptPlan& plan, BufferedWriter& script,
+                        PassProgress& progress, std::string_view lineBreak);
+
+// The script's exact length when it would be longer than `limit`, the
+// game's unless a test asks for less; nothing when it would not. `scan` and
+// `form` are the picture's own, as the writer finds them. The blocks of a
+// concat form are counted only when the script comes near the limit.
+std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const PictureScan& scan,
+                                                 const DataLineForm& form,
+                                                 std::string_view lineBreak,
+                                                 std::uint64_t limit = kGameLoadLimit);
+
+}  // namespace pixelvane

@@ -1,0 +1,119 @@
+// Pictures too big for the game, run as a user runs them: a script past what
+// the game loads is refused on the command line before any file is made and
+// written by the dialogue with a line that says so; a picture of more than a
+// million pixels is converted with a note that points to --size. The pictures
+// are bitmaps whose headers claim them and whose pixel data is missing, so
+// each is a gigabyte in memory; POSIX only.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The headers of a 24-bit width x height bitmap, and no pixel data: it loads
+// white, every group " 255 255 255 0".
+std::string headersOnly(int width, int height) {
+  testbmp::BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  const std::vector<std::uint8_t> bytes = testbmp::build(layout);
+  return {bytes.begin(), bytes.end()};
+}
+
+constexpr const char* kCutWarning =
+    ": warning: file ends before the pixel data; the picture is left white\n";
+
+// 16000 x 16000: a script of 3,584,002,420 bytes. Nothing is written, from a
+// file or from standard input, and -q changes nothing of it.
+TEST(GameLimits, TheCommandLineRefusesAScriptTheGameCannotLoad) {
+  TempDir dir;
+  writeWholeFile(dir / "huge.bmp", headersOnly(16000, 16000));
+  const std::string refusal =
+      ": not converted: its script would be 3,584,002,420 bytes, more than the game loads "
+      "(2,147,483,647); try --size 4096x\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string name;
+  } cases[] = {
+      {{"huge.bmp"}, "", "huge.bmp"},
+      {{"-q", "huge.bmp"}, "", "huge.bmp"},
+      {{"-"}, headersOnly(16000, 16000), "standard input"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = runProgramWith(dir.path(), c.arguments, c.input);
+    EXPECT_TRUE(run.exitedWith(1)) << run.ending();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "pixelvane: " + c.name + kCutWarning + "pixelvane: " + c.name + refusal);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"huge.bmp"});
+  }
+}
+
+// 1001 x 1000 pixels: converted as always, with the note before its line;
+// -q leaves the note out with the line. A million pixels get no note.
+TEST(GameLimits, APictureOfMoreThanAMillionPixelsGetsANote) {
+  TempDir dir;
+  writeWholeFile(dir / "wide.bmp", headersOnly(1001, 1000));
+  writeWholeFile(dir / "million.bmp", headersOnly(1000, 1000));
+  const std::string note =
+      "pixelvane: wide.bmp: note: 1,001,000 pixels take the game minutes to draw; "
+      "--size 256x gives 256 x 256\n";
+
+  const ProgramRun loud = runProgramWith(dir.path(), {"-j1", "wide.bmp", "million.bmp"});
+  EXPECT_TRUE(loud.exitedWith(0)) << loud.ending();
+  EXPECT_EQ(loud.err, "pixelvane: wide.bmp" + std::string(kCutWarning) + note +
+                          "pixelvane: million.bmp" + kCutWarning);
+  EXPECT_TRUE(loud.out.starts_with("wide.bmp -> wide.cfg: 1001 x 1000 pixels, ")) << loud.out;
+  const std::string script = readWholeFile(dir / "wide.cfg");
+  EXPECT_GT(script.size(), 1001U * 1000U * 14U);
+
+  const ProgramRun quiet = runProgramWith(dir.path(), {"-q", "wide.bmp"});
+  EXPECT_TRUE(quiet.exitedWith(0)) << quiet.ending();
+  EXPECT_EQ(quiet.err, "pixelvane: wide.bmp" + std::string(kCutWarning));
+  EXPECT_EQ(readWholeFile(dir / "wide.cfg"), script);
+
+  const ProgramRun piped = runProgramWith(dir.path(), {"-"}, headersOnly(1001, 1000));
+  EXPECT_TRUE(piped.exitedWith(0)) << piped.ending();
+  EXPECT_EQ(piped.out, script);
+  EXPECT_NE(piped.err.find("pixelvane: standard input: note: 1,001,000 pixels take the game "
+                           "minutes to draw; --size 256x gives 256 x 256\n"),
+            std::string::npos)
+      << piped.err;
+}
+
+// 12386 x 12386: a script of 2,147,783,446 bytes, 299,799 past the limit.
+// The dialogue writes it as it always did, then says the game cannot load
+// it, in a reason line after "Done!".
+TEST(GameLimits, TheDialogueWritesTheScriptAndSaysTheGameCannotLoadIt) {
+  TempDir dir;
+  writeWholeFile(dir / "big.bmp", headersOnly(12386, 12386));
+  ProgramSetup setup;
+  setup.dir = dir.path();
+  setup.input = "big\nart\n";
+  const ProgramRun run = runProgram(setup);
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  const std::string ending =
+      "Done!         \n"
+      "Writing data to file:\tDone!\n"
+      "\"art.cfg\": the game cannot load it: 2,147,783,446 bytes, more than the game loads "
+      "(2,147,483,647)\n"
+      "________________________________________________________________________________\n"
+      "Gimmie a file to convert: (Ideally in this same dir)\n";
+  EXPECT_TRUE(run.out.ends_with(ending)) << run.out.substr(run.out.size() - 400);
+  EXPECT_EQ(fs::file_size(dir / "art.cfg"), 2147783446U);
+}
+
+}  // namespace
+
+}  // namespace pixelvane

@@ -1,0 +1,80 @@
+// The one way a name is opened for reading: a regular file gives its bytes,
+// with reads of any size and seeks; a folder and a missing name are refused
+// with their reason, on every system.
+#include "opened_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+// More than the buffer's 64 KiB, so that reads cross its pieces.
+std::string someBytes() {
+  std::string bytes(200'000, '\0');
+  for (std::size_t n = 0; n < bytes.size(); ++n) bytes[n] = static_cast<char>(n * 7 + n / 251);
+  return bytes;
+}
+
+TEST(OpenedFile, AFileGivesItsBytesInReadsOfAnySize) {
+  TempDir dir;
+  const std::string bytes = someBytes();
+  writeWholeFile(dir / "pic.bmp", bytes);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{100'000}}) {
+    OpenedFile file = OpenedFile::open(dir / "pic.bmp");
+    ASSERT_TRUE(file.isOpen()) << file.refusal().reason;
+    EXPECT_FALSE(file.isStream());
+    std::string read;
+    std::string chunk(piece, '\0');
+    while (file.bytes().read(chunk.data(), static_cast<std::streamsize>(piece)) ||
+           file.bytes().gcount() > 0) {
+      read.append(chunk.data(), static_cast<std::size_t>(file.bytes().gcount()));
+    }
+    EXPECT_TRUE(read == bytes) << "pieces of " << piece << ": " << read.size() << " bytes";
+  }
+}
+
+TEST(OpenedFile, AFileSeeksAndTellsWhereItIs) {
+  TempDir dir;
+  const std::string bytes = someBytes();
+  writeWholeFile(dir / "pic.bmp", bytes);
+  OpenedFile file = OpenedFile::open(dir / "pic.bmp");
+  ASSERT_TRUE(file.isOpen());
+  std::istream& in = file.bytes();
+  char first[10];
+  in.read(first, 10);
+  EXPECT_EQ(in.tellg(), std::streampos(10));
+  in.seekg(150'000);
+  EXPECT_EQ(in.tellg(), std::streampos(150'000));
+  EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[150'000]));
+  in.seekg(-100, std::ios_base::cur);
+  EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[149'901]));
+}
+
+TEST(OpenedFile, AFolderAndAMissingNameAreRefused) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.bmp");
+  const OpenedFile folder = OpenedFile::open(dir / "folder.bmp");
+  EXPECT_FALSE(folder.isOpen());
+  EXPECT_EQ(folder.refusal().reason, "it is a folder");
+  EXPECT_FALSE(folder.refusal().missing);
+  for (const auto& missing : {dir / "none.bmp", dir / "none" / "pic.bmp"}) {
+    const OpenedFile none = OpenedFile::open(missing);
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_TRUE(none.refusal().missing) << none.refusal().reason;
+    EXPECT_FALSE(none.refusal().reason.empty());
+  }
+  EXPECT_EQ(OpenedFile::open({}).refusal().reason, "the name is empty or holds a NUL character");
+  // The one check the dialogue asks: the same reasons.
+  EXPECT_EQ(whyNotReadable(dir / "folder.bmp").reason, "it is a folder");
+  EXPECT_TRUE(whyNotReadable(dir / "none.bmp").missing);
+}
+
+}  // namespace
+
+}  // namespace pixelvane
