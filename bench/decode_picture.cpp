@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   for (int n = 1; n < argc; ++n) {
     const pixelvane::LoadResult loaded = pixelvane::loadPictureFile(argv[n]);
     if (!loaded.loaded()) {
-      std::fputs(loaded.diagnostic.c_str(), stderr);
+      std::fputs(loaded.reason.c_str(), stderr);
       status = 1;
       continue;
     }

@@ -53,11 +53,12 @@ set(CPACK_PACKAGE_VENDOR "Pixelvane")
 set(CPACK_PACKAGE_CONTACT "${PIXELVANE_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn BMP and PNG pictures into image scripts for Sauerbraten")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Pixelvane reads pictures in the formats BMP (Windows bitmaps, .bmp) and PNG\n"
-  "(.png) and writes image scripts (.cfg) for the game Sauerbraten, which set the\n"
-  "picture's width, an alpha switch and every pixel's red, green, blue and alpha\n"
-  "values. Started without arguments it asks for one picture after another, and\n"
-  "given pictures it converts them all.")
+  "Pixelvane reads pictures in the formats BMP (Windows bitmaps, .bmp), PNG\n"
+  "(.png), JPEG (.jpg), GIF (.gif) and WebP (.webp) and writes image scripts\n"
+  "(.cfg) for the game Sauerbraten, which set the picture's width, an alpha\n"
+  "switch and every pixel's red, green, blue and alpha values. Started without\n"
+  "arguments it asks for one picture after another, and given pictures it\n"
+  "converts them all.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 

@@ -20,7 +20,6 @@
 #include <string>
 #include <system_error>
 
-#include "fuzz_checks.h"
 #include "load_inspection.h"
 #include "load_picture.h"
 #include "unseekable_stream.h"
@@ -29,6 +28,12 @@ namespace pixelvane {
 namespace {
 
 namespace fs = std::filesystem;
+
+[[noreturn]] void broken(const char* what) {
+  std::fputs(what, stderr);
+  std::fputc('\n', stderr);
+  std::abort();
+}
 
 // Reading every pixel of a large picture would make each such input slow;
 // above this many pixels the check reads the edges and the diagonal instead.
@@ -134,12 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     const LoadResult loaded = load(feed, bytes, kOptions);
     checkPicture(loaded.picture);
-    const std::string& text = loaded.diagnostic;
+    const std::string& text = loaded.reason;
     code = loaded.code;
-    if (code != LoadCode::Complete && text.empty()) broken("load without its diagnostic");
-    if (code == LoadCode::Complete && !text.empty()) broken("diagnostic for a whole load");
-    if (!text.empty() && text.back() != '\n') broken("diagnostic is not a whole line");
-    if (text.find('\n') + 1 != text.size() && !text.empty()) broken("more than one line");
+    if (code != LoadCode::Complete && text.empty()) broken("load without its reason");
+    if (code == LoadCode::Complete && !text.empty()) broken("reason for a whole load");
+    if (text.find('\n') != std::string::npos) broken("reason of more than one line");
     if (!loaded.loaded() && (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
                              !(pixelOf(loaded.picture, 0, 0) == Pixel{}))) {
       broken("refusal with a picture other than the start-up one");
@@ -155,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quiet.diagnose = false;
   const LoadResult again = load(feed, bytes, quiet);
   if (again.code != code) broken("second load of the same bytes differs");
-  if (!again.diagnostic.empty()) broken("diagnostic made while diagnostics are off");
+  if (!again.reason.empty()) broken("reason made while reasons are off");
   checkPicture(again.picture);
   if (again.picture.width() != width || again.picture.height() != height) {
     broken("second load of the same bytes gives another size");

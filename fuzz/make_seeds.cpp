@@ -4,11 +4,13 @@
 // the dialogue the same pictures behind a few typed sessions. Each bitmap
 // seed ends with the byte that tells the reader's target how to feed it.
 //
-// PNG files of every kind seed the PNG reader's target, and image scripts in
-// every form of the data line, whole and broken, the script reader's.
+// PNG files of every kind seed the PNG reader's target, and JPEG, GIF and
+// WebP files and Exif blocks of every kind theirs; image scripts in every
+// form of the data line, whole and broken, the script reader's.
 //
 // Usage: make_seeds <bitmap corpus folder> <dialogue corpus folder> <png corpus folder>
-//                   <script corpus folder>
+//                   <jpeg corpus folder> <gif corpus folder> <webp corpus folder>
+//                   <exif corpus folder> <script corpus folder>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "bmp_builder.h"
 #include "credit_line.h"
+#include "foreign_seeds.h"
 #include "png_builder.h"
 #include "sample_bitmap.h"
 
@@ -227,21 +230,42 @@ std::vector<std::pair<std::string, std::string>> scripts() {
 
 int main(int argc, char** argv) {
   using namespace pixelvane;
-  if (argc != 5) {
+  const std::vector<Seeds> foreign = foreignSeeds();
+  if (argc < 4 || static_cast<std::size_t>(argc) > 5 + foreign.size()) {
     std::fprintf(stderr,
-                 "usage: %s <bitmap corpus> <dialogue corpus> <png corpus> <script corpus>\n",
+                 "usage: %s <bitmap corpus> <dialogue corpus> <png corpus> [<jpeg corpus> <gif "
+                 "corpus> <webp corpus> <exif corpus> [<script corpus>]]\n",
                  argv[0]);
     return 2;
   }
   const fs::path bitmapDir = argv[1];
   const fs::path dialogueDir = argv[2];
   const fs::path pngDir = argv[3];
-  const fs::path scriptDir = argv[4];
-  fs::create_directories(scriptDir);
-  for (const auto& [name, text] : scripts()) save(scriptDir / name, Bytes(text.begin(), text.end()));
   fs::create_directories(bitmapDir);
   fs::create_directories(dialogueDir);
   fs::create_directories(pngDir);
+  // The script corpus comes last, after every foreign one.
+  const auto given = static_cast<std::size_t>(argc);
+  if (given == 5 + foreign.size()) {
+    const fs::path scriptDir = argv[given - 1];
+    fs::create_directories(scriptDir);
+    for (const auto& [name, text] : scripts()) {
+      save(scriptDir / name, Bytes(text.begin(), text.end()));
+    }
+  }
+  for (std::size_t set = 0; set + 4 < given && set < foreign.size(); ++set) {
+    const fs::path dir = argv[set + 4];
+    fs::create_directories(dir);
+    for (const auto& [name, bytes] : foreign[set]) {
+      save(dir / name, bytes);
+      // The front door's target gets the pictures too, from a string stream;
+      // the last set is the Exif blocks.
+      if (set + 1 == foreign.size()) continue;
+      Bytes fed = bytes;
+      fed.push_back(0);
+      save(fs::path(argv[1]) / (dir.filename().string() + "-" + name), fed);
+    }
+  }
   for (const auto& [name, bytes] : pngs()) save(pngDir / name, bytes);
 
   const std::string sessions[] = {

@@ -1,70 +1,21 @@
 // Feeds arbitrary bytes to the picture loader as a PNG file and checks what
-// every PNG load must give: the whole picture the IHDR chunk announces, or a
-// refusal with the start-up picture and one diagnostic line, never a part;
-// and the same result, pixel for pixel, when the same bytes are loaded again
-// without diagnostics.
+// every load of a reader must give (reader_checks.h).
 //
 // An input that does not start with the PNG signature gets it in front, so
 // that every input reaches the PNG reader.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
-#include "fuzz_checks.h"
-#include "load_inspection.h"
-#include "load_picture.h"
+#include "reader_checks.h"
 
-namespace pixelvane {
 namespace {
-
-// Smaller than the default limit, so that a header announcing a huge
-// picture cannot make each input slow; the unit tests load large ones.
-constexpr LoadOptions kOptions{std::uint64_t{1} << 16};
-
 constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
-
-LoadResult load(const std::string& bytes, const LoadOptions& options) {
-  std::istringstream in(bytes);
-  return loadPicture(in, options);
-}
-
 }  // namespace
-}  // namespace pixelvane
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace pixelvane;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.compare(0, 8, kSignature, 8) != 0) bytes.insert(0, kSignature, 8);
-
-  const LoadResult loaded = load(bytes, kOptions);
-  const std::string& text = loaded.diagnostic;
-  if (loaded.code == LoadCode::Truncated) broken("a partial PNG picture");
-  if (loaded.code == LoadCode::Complete && !text.empty()) broken("diagnostic for a whole load");
-  if (loaded.code != LoadCode::Complete) {
-    if (text.rfind("PNG error: ", 0) != 0) broken("refusal without its PNG line");
-    if (text.find('\n') + 1 != text.size()) broken("diagnostic is not one whole line");
-    if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
-        !(pixelOf(loaded.picture, 0, 0) == Pixel{})) {
-      broken("refusal with a picture other than the start-up one");
-    }
-  }
-  const std::uint64_t pixels = static_cast<std::uint64_t>(loaded.picture.width()) *
-                               static_cast<std::uint64_t>(loaded.picture.height());
-  if (pixels > kOptions.maxPixels) broken("picture larger than the limit");
-  if (loaded.code == LoadCode::Complete) {
-    std::istringstream in(bytes);
-    if (announcedPixels(in, kOptions) != pixels) broken("picture size differs from its header");
-  }
-
-  LoadOptions quiet = kOptions;
-  quiet.diagnose = false;
-  const LoadResult again = load(bytes, quiet);
-  if (again.code != loaded.code) broken("second load of the same bytes differs");
-  if (!again.diagnostic.empty()) broken("diagnostic made while diagnostics are off");
-  if (digest(again.picture) != digest(loaded.picture)) broken("second load gives other pixels");
+  pixelvane::fuzz_checks::checkWholeOrRefused(bytes, pixelvane::PictureFormat::Png);
   return 0;
 }

@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the image script reader and checks what every
 // script load must give: the whole picture, or a refusal with the start-up
-// picture and one "Script error: " line that names a line and a byte, never
-// a part; the same result, pixel for pixel, when the bytes come again
-// through a stream that cannot seek, a few bytes at a time, without
-// diagnostics; and for a picture read, its script written by the program's
+// picture and a reason of one line that names a line and a byte, never a
+// part; the same result, pixel for pixel, when the bytes come again through
+// a stream that cannot seek, a few bytes at a time, without reasons; and for a picture read, its script written by the program's
 // writer and read once more gives the same picture again.
 //
 // An input that does not start like a script gets "imgwidth = " in front,
@@ -13,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_checks.h"
 #include "load_inspection.h"
+#include "reader_checks.h"
 #include "script_text_reading.h"
 
 namespace pixelvane {
@@ -29,6 +28,8 @@ constexpr LoadOptions kOptions{std::uint64_t{1} << 16};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pixelvane;
+  using fuzz_checks::broken;
+  using fuzz_checks::digest;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t head = std::min(bytes.size(), kScriptSignatureBytes);
   if (!startsImageScript({reinterpret_cast<const std::uint8_t*>(bytes.data()), head})) {
@@ -36,13 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const LoadResult loaded = readScriptText(bytes, kOptions, false);
-  const std::string& text = loaded.diagnostic;
+  const std::string& text = loaded.reason;
+  if (loaded.format != PictureFormat::Script) broken("the load is not told as a script's");
   if (loaded.code == LoadCode::Truncated) broken("a partial script picture");
-  if (loaded.code == LoadCode::Complete && !text.empty()) broken("diagnostic for a whole load");
+  if (loaded.code == LoadCode::Complete && !text.empty()) broken("reason for a whole load");
   if (loaded.code != LoadCode::Complete) {
-    if (text.rfind("Script error: line ", 0) != 0) broken("refusal without its place");
+    if (text.rfind("line ", 0) != 0) broken("refusal without its place");
     if (text.find(", byte ") == std::string::npos) broken("refusal without its byte");
-    if (text.find('\n') + 1 != text.size()) broken("diagnostic is not one whole line");
+    if (text.find('\n') != std::string::npos) broken("reason of more than one line");
     if (loaded.picture.width() != 1 || loaded.picture.height() != 1 ||
         !(pixelOf(loaded.picture, 0, 0) == Pixel{})) {
       broken("refusal with a picture other than the start-up one");
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quiet.diagnose = false;
   const LoadResult again = readScriptText(bytes, quiet, true);
   if (again.code != loaded.code) broken("the same bytes through a pipe give another result");
-  if (!again.diagnostic.empty()) broken("diagnostic made while diagnostics are off");
+  if (!again.reason.empty()) broken("reason made while reasons are off");
   if (digest(again.picture) != digest(loaded.picture)) broken("second read gives other pixels");
 
   if (loaded.code == LoadCode::Complete) {

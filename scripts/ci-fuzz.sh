@@ -22,25 +22,29 @@ root="$PWD/build-fuzz"
 regressions="$PWD/fuzz/regressions"
 bin="$root/fuzz"
 rm -rf "$root/seeds" "$root/findings" "$root/tmp"
-mkdir -p "$root/findings" "$root/tmp" "$root/corpus/bitmap_reader" "$root/corpus/dialogue" \
-  "$root/corpus/png_reader" "$root/corpus/script_reader"
+targets=(bitmap_reader png_reader jpeg_reader gif_reader webp_reader exif script_reader dialogue)
+mkdir -p "$root/findings" "$root/tmp"
+for target in "${targets[@]}"; do mkdir -p "$root/corpus/$target"; done
 "$bin/make_seeds" "$root/seeds/bitmap_reader" "$root/seeds/dialogue" "$root/seeds/png_reader" \
+  "$root/seeds/jpeg_reader" "$root/seeds/gif_reader" "$root/seeds/webp_reader" "$root/seeds/exif" \
   "$root/seeds/script_reader"
 
 parallel=()
 ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
 
 status=0
-for target in bitmap_reader png_reader script_reader dialogue; do
+for target in "${targets[@]}"; do
   echo "== Fuzzing $target for ${seconds} s"
   log="$root/findings/$target.log"
+  inputs=("$root/corpus/$target" "$root/seeds/$target")
+  [ -d "$regressions/$target" ] && inputs+=("$regressions/$target")
   # The dialogue target works in a folder of its own under TMPDIR; pointing
   # TMPDIR here keeps whatever a killed run leaves inside the build tree.
   if ! (cd "$root/findings" && TMPDIR="$root/tmp" "$bin/${target}_fuzzer" \
           -max_total_time="$seconds" "${parallel[@]}" \
           -max_len=4096 -rss_limit_mb=2560 -timeout=10 -print_final_stats=1 \
           -artifact_prefix="$root/findings/$target-" \
-          "$root/corpus/$target" "$root/seeds/$target" "$regressions/$target" \
+          "${inputs[@]}" \
           >"$log" 2>&1); then
     echo "!! $target fuzzer stopped with a finding:"
     status=1

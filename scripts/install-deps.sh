@@ -4,11 +4,12 @@
 #   the build: cmake, g++, make, pkgconf (finds libspng), GoogleTest and
 #     Google Benchmark; libspng reads PNG files on Linux, and libjpeg, giflib
 #     and libwebp read JPEG, GIF and WebP pictures;
-#   the tests: Pillow (python3-pil), ImageMagick and Netpbm write the foreign
-#     pictures of the end-to-end tests, strace watches the program flush its
-#     scripts to the disk, setpriv and prlimit (util-linux) run the program
-#     as another user and within an address-space limit, and tmux gives the
-#     Wine console test and the test of --show their terminal;
+#   the tests: Pillow (python3-pil), ImageMagick, Netpbm, cjpeg
+#     (libjpeg-turbo-progs) and cwebp (webp) write the foreign pictures of the
+#     end-to-end tests, strace watches the program flush its scripts to the
+#     disk, setpriv and prlimit (util-linux) run the program as another user
+#     and within an address-space limit, and tmux gives the Wine console test
+#     and the test of --show their terminal;
 #   the packaging: groff renders the manual page, dpkg-dev (dpkg-shlibdeps),
 #     file and binutils (readelf) give the Debian package its dependencies;
 #   git, which CI clones the commit under test with.
@@ -19,8 +20,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf googletest libgtest-dev libbenchmark-dev libspng-dev
-  libjpeg62-turbo-dev libgif-dev libwebp-dev python3-pil imagemagick netpbm strace util-linux tmux
-  groff-base dpkg-dev file binutils gzip git)
+  libjpeg62-turbo-dev libgif-dev libwebp-dev python3-pil imagemagick netpbm libjpeg-turbo-progs
+  webp strace util-linux tmux groff-base dpkg-dev file binutils gzip git)
 for argument in "$@"; do
   case "$argument" in
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;

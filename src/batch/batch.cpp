@@ -167,7 +167,7 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
     outcome.line = notConverted(job, prepared.problem);
     return;
   }
-  if (!prepared.diagnostic.empty()) outcome.warning = warningLine(job.name, prepared.diagnostic);
+  if (!prepared.warning.empty()) outcome.warning = warningLine(job.name, prepared.warning);
   const Picture& picture = loaded.picture;
   bool drawAlpha = false;
   std::string written;  // the files named in the line

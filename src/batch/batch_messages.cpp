@@ -1,7 +1,6 @@
 #include "batch_messages.h"
 
 #include <algorithm>
-#include <array>
 #include <system_error>
 
 namespace pixelvane {
@@ -18,18 +17,8 @@ std::string failureLine(std::string_view name, std::string_view reason) {
   return messageLine(std::string(name) + ": not converted: " + std::string(reason));
 }
 
-std::string warningLine(std::string_view name, const std::string& diagnostic) {
-  std::string reason = oneLine(diagnostic);
-  // The readers open every line with their format's name; a warning says
-  // "warning:" in its place.
-  constexpr std::array<std::string_view, 2> kOpenings = {"BMP error: ", "PNG error: "};
-  for (const std::string_view opening : kOpenings) {
-    if (reason.starts_with(opening)) {
-      reason.erase(0, opening.size());
-      break;
-    }
-  }
-  return messageLine(std::string(name) + ": warning: " + reason);
+std::string warningLine(std::string_view name, std::string_view warning) {
+  return messageLine(std::string(name) + ": warning: " + std::string(warning));
 }
 
 std::string noteLine(std::string_view name, std::string_view text) {

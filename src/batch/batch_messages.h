@@ -13,16 +13,15 @@ namespace pixelvane {
 // "pixelvane: pic.bmp: not converted: <reason>" and a line break.
 std::string failureLine(std::string_view name, std::string_view reason);
 
-// "pixelvane: pic.bmp: warning: <what the reader said>" and a line break, for
-// a picture converted all the same: the reader's text without its "BMP
-// error: " or "PNG error: " opening.
-std::string warningLine(std::string_view name, const std::string& diagnostic);
+// "pixelvane: pic.bmp: warning: <warning>" and a line break, for a picture
+// converted all the same.
+std::string warningLine(std::string_view name, std::string_view warning);
 
 // "pixelvane: pic.bmp: note: <text>" and a line break: advice on a picture
 // that was converted.
 std::string noteLine(std::string_view name, std::string_view text);
 
-// A reader's diagnostic lines as one line, without the final line break.
+// Text as one line, without a final line break.
 std::string oneLine(std::string text);
 
 // Why `dir`, given on the command line as `given`, cannot take the scripts;

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: pixelvane [OPTIONS] PICTURE...\n"
-    "Converts each PICTURE, a Windows bitmap or a PNG file, into an image script\n"
-    "for Sauerbraten.\n"
+    "Converts each PICTURE, a BMP, PNG, JPEG, GIF or WebP file, into an image\n"
+    "script for Sauerbraten; of an animation, its first frame.\n"
     "Each script goes beside its picture, named after it with \".cfg\" in place of\n"
     "its extension (maps/pic.bmp gives maps/pic.cfg). An existing script of that\n"
     "name is replaced. Started without arguments, pixelvane asks for one picture\n"

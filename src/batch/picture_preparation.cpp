@@ -7,12 +7,20 @@
 
 namespace pixelvane {
 
+std::string loadWarning(const LoadResult& loaded) {
+  if (loaded.frames > 1) {
+    return "an animation of " + std::to_string(loaded.frames) +
+           " frames; its first frame is converted";
+  }
+  return oneLine(loaded.reason);
+}
+
 PreparedPicture preparePicture(LoadResult& loaded, const Scaling& scaling) {
   PreparedPicture prepared;
   Picture& picture = loaded.picture;
   if (!loaded.loaded()) {
-    const std::string said = oneLine(loaded.diagnostic);
-    prepared.problem = said.empty() ? "not a bitmap this program reads" : said;
+    const std::string said = oneLine(loaded.reason);
+    prepared.problem = said.empty() ? "not a picture this program reads" : said;
     return prepared;
   }
   prepared.loadedSize = {picture.width(), picture.height()};
@@ -28,7 +36,7 @@ PreparedPicture preparePicture(LoadResult& loaded, const Scaling& scaling) {
     picture = std::move(*scaled);
     prepared.scaledWith = scaling.filter;
   }
-  prepared.diagnostic = loaded.diagnostic;
+  prepared.warning = loadWarning(loaded);
   prepared.ready = true;
   return prepared;
 }

@@ -21,10 +21,14 @@ struct Scaling {
 struct PreparedPicture {
   bool ready = false;
   std::string problem;     // why there is no picture to convert, when not ready
-  std::string diagnostic;  // what the reader said of a picture it could read only in part
+  std::string warning;     // what to tell of a picture read in part, or of an animation
   PictureSize loadedSize;  // the picture as the file holds it
   std::optional<ScaleFilter> scaledWith;  // the filter, when it was scaled
 };
+
+// The warning for a picture that loaded: the reader's reason for one it
+// read only in part, the frame count of an animation; empty for others.
+std::string loadWarning(const LoadResult& loaded);
 
 // Checks the load and scales its picture in place when the bound asks for it;
 // the loaded picture's memory goes back before the function returns, so that

@@ -58,8 +58,8 @@ int convertStandardInput(const BatchOptions& options) {
       writeToStream(StandardStream::error, failureLine(kInputName, prepared.problem));
       return 1;
     }
-    if (!prepared.diagnostic.empty()) {
-      writeToStream(StandardStream::error, warningLine(kInputName, prepared.diagnostic));
+    if (!prepared.warning.empty()) {
+      writeToStream(StandardStream::error, warningLine(kInputName, prepared.warning));
     }
     const Picture& picture = loaded.picture;
     const PictureSize pictureSize{picture.width(), picture.height()};

@@ -13,6 +13,7 @@
 #include "file_names.h"
 #include "input_names.h"
 #include "load_picture.h"
+#include "load_report.h"
 #include "picture_search.h"
 #include "progress_field.h"
 #include "script_length.h"
@@ -157,7 +158,7 @@ void runDialogue(const DialogueIo& io) {
       reportFailure(console, "Failed to load image!\n\n", exceptionReason());
       continue;
     }
-    console.write(loaded.diagnostic);
+    console.write(loadReport(loaded));
     if (!loaded.loaded()) {
       reportFailure(console, "Failed to load image!\n\n");
       continue;

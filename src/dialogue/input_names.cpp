@@ -1,6 +1,8 @@
 #include "input_names.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <string_view>
 
 namespace pixelvane {
@@ -129,10 +131,22 @@ std::vector<std::string> pictureNameCandidates(const std::string& typed,
   };
   addAsTyped(typed);
   if (dropped) addAsTyped(*dropped);
-  if (const std::optional<std::string> pasted = pastedNameFor(typed, rules)) {
+  const std::optional<std::string> pasted = pastedNameFor(typed, rules);
+  if (pasted) {
     add(*pasted);
     add(bitmapNameFor(*pasted));
   }
+  // A name without an extension, with each of the other formats' in turn.
+  constexpr std::array<std::string_view, 5> kExtensions = {".png", ".jpg", ".jpeg", ".gif",
+                                                           ".webp"};
+  const auto addWithExtensions = [&](const std::string& name) {
+    if (name.empty() || name.back() == ' ' || name.back() == '.') return;
+    if (!std::filesystem::path(name).extension().empty()) return;
+    for (const std::string_view extension : kExtensions) add(name + std::string(extension));
+  };
+  addWithExtensions(typed);
+  if (dropped) addWithExtensions(*dropped);
+  if (pasted) addWithExtensions(*pasted);
   return names;
 }
 

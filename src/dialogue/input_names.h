@@ -33,9 +33,12 @@ std::optional<std::string> pastedNameFor(const std::string& typed, const PastedN
 // typed; then those two names as they stand, for pictures whose name does
 // not end in ".bmp" ("pic.png", "PIC.BMP"), unless they are empty or end in
 // a space or a dot; then the pasted name (pastedNameFor) as it stands and by
-// the picture rule. Each name appears once. The picture rule's names come
-// first, so that an answer always names the picture the rule makes of it
-// when that picture is there.
+// the picture rule; then, for each of the typed, dropped and pasted names
+// that has no extension, the name with ".png", ".jpg", ".jpeg", ".gif" and
+// ".webp" ("castle" tries "castle.bmp", "castle", "castle.png", ...
+// "castle.webp"). Each name appears once. The names are tried in this
+// order, so every answer that named a picture by the earlier names still
+// names the same one, and the picture rule's name comes first.
 std::vector<std::string> pictureNameCandidates(const std::string& typed,
                                                const PastedNameRules& rules = {});
 

@@ -6,8 +6,11 @@
 
 #include "bmp_reader.h"
 #include "forward_reader.h"
+#include "gif_reader.h"
+#include "jpeg_reader.h"
 #include "opened_file.h"
 #include "png_reader.h"
+#include "webp_reader.h"
 #include "script_reader.h"
 
 namespace pixelvane {
@@ -15,26 +18,29 @@ namespace pixelvane {
 namespace {
 
 // The formats the first bytes of a file can name.
-enum class Format { Bmp, Png, Script, Unknown };
+enum class Format { Empty, Bmp, Png, Jpeg, Gif, Webp, Script, Unknown };
 
 // The longest signature of any format.
 constexpr std::size_t kSignatureBytes =
-    std::max({kBmpSignatureBytes, kPngSignatureBytes, kScriptSignatureBytes});
+    std::max({kBmpSignatureBytes, kPngSignatureBytes, kJpegSignatureBytes, kGifSignatureBytes,
+              kWebpSignatureBytes, kScriptSignatureBytes});
 
 Format formatOf(std::span<const std::uint8_t> head) {
+  if (head.empty()) return Format::Empty;
   if (startsBitmap(head)) return Format::Bmp;
   if (startsPng(head)) return Format::Png;
+  if (startsJpeg(head)) return Format::Jpeg;
+  if (startsGif(head)) return Format::Gif;
+  if (startsWebp(head)) return Format::Webp;
   if (startsImageScript(head)) return Format::Script;
   return Format::Unknown;
 }
 
-// The refusals made before any reader is asked. Their lines open with "BMP
-// error: " whatever the file is, so that the dialogue shows them byte for
-// byte as it always has.
-LoadResult refused(LoadCode code, const std::string& text, const LoadOptions& options) {
+// The refusals made before any reader is asked.
+LoadResult refused(LoadCode code, std::string reason, const LoadOptions& options) {
   LoadResult result;
   result.code = code;
-  if (options.diagnose) result.diagnostic = "BMP error: " + text + "\n";
+  if (options.diagnose) result.reason = std::move(reason);
   return result;
 }
 
@@ -43,16 +49,25 @@ LoadResult refused(LoadCode code, const std::string& text, const LoadOptions& op
 LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
   ForwardReader source(in);
   switch (formatOf(source.peek(kSignatureBytes))) {
+    case Format::Empty:
+      return refused(LoadCode::EmptyFile, "the file is empty", options);
     case Format::Bmp:
       return readBmp(source, options);
     case Format::Png:
       return readPng(source, options);
+    case Format::Jpeg:
+      return readJpeg(source, options);
+    case Format::Gif:
+      return readGif(source, options);
+    case Format::Webp:
+      return readWebp(source, options);
     case Format::Script:
       return readImageScript(source, options);
     case Format::Unknown:
       break;
   }
-  return refused(LoadCode::NotABitmap, "not a bitmap file (no \"BM\" signature)", options);
+  return refused(LoadCode::NotAPicture,
+                 "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)", options);
 }
 
 LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options) {
@@ -78,8 +93,15 @@ std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {
       return announcedBmpPixels(source, options);
     case Format::Png:
       return announcedPngPixels(source, options);
+    case Format::Jpeg:
+      return announcedJpegPixels(source, options);
+    case Format::Gif:
+      return announcedGifPixels(source, options);
+    case Format::Webp:
+      return announcedWebpPixels(source, options);
     case Format::Script:
       // A script does not say its height before its last value.
+    case Format::Empty:
     case Format::Unknown:
       break;
   }

@@ -314,7 +314,7 @@ TEST(Usage, ShowsTheFormAndAnExample) {
   for (const char* option :
        {"--output-dir", "--jobs", "--size WxH", "--filter NAME", "nearest (for pixel art)",
         "area (the", "for drawings and screenshots", "smooth (for", "photos", "-q, --quiet",
-        "standard input", "--help", "--version", "Example:", "Windows bitmap or a PNG",
+        "standard input", "--help", "--version", "Example:", "a BMP, PNG, JPEG, GIF or WebP file", "its first frame",
         "--preview", "NAME.preview.png", "--show", "image script"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }

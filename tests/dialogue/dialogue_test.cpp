@@ -105,6 +105,15 @@ class Dialogue : public testing::Test {
 
 // The reason line after "Failed to open image!" for names typed in full
 // (absolute, so no folder is named): the names tried, and the reason.
+// The names tried for an answer without an extension, in their order.
+std::vector<std::string> namesFor(const std::string& typed) {
+  std::vector<std::string> names = {typed + ".bmp", typed};
+  for (const char* extension : {".png", ".jpg", ".jpeg", ".gif", ".webp"}) {
+    names.push_back(typed + extension);
+  }
+  return names;
+}
+
 std::string triedLine(const std::vector<std::string>& names, const std::string& reason) {
   std::string line = "Tried";
   for (std::size_t i = 0; i < names.size(); ++i) line += (i == 0 ? " \"" : ", \"") + names[i] + '"';
@@ -170,7 +179,7 @@ TEST_P(DialogueRefuses, TheNameAndAsksAgain) {
       GetParam().refusal.empty() ? notFoundText() : '"' + typed + ".bmp\": " + GetParam().refusal;
   EXPECT_EQ(run.transcript,
             expectedBanner + expectedFirstPrompt +
-                expectedOpenFailureWith(triedLine({typed + ".bmp", typed}, reason)) +
+                expectedOpenFailureWith(triedLine(namesFor(typed), reason)) +
                 expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
 }
@@ -216,7 +225,7 @@ TEST_F(Dialogue, APictureThatDoesNotLoadIsReportedAndNothingIsWritten) {
   // The second answer is taken as the next picture's name and is missing too.
   EXPECT_EQ(rest.substr(lineEnd + 1),
             expectedLoadFailure + expectedFirstPrompt +
-                expectedOpenFailureWith(triedLine({at("out.bmp"), at("out")}, notFoundText())) +
+                expectedOpenFailureWith(triedLine(namesFor(at("out")), notFoundText())) +
                 expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"text.bmp"}));
 }
@@ -267,7 +276,7 @@ TEST_F(Dialogue, ARefusedPngSaysWhy) {
             expectedBanner + expectedFirstPrompt +
                 "PNG error: file ends before the end of the PNG data (its IEND chunk)\n" +
                 expectedLoadFailure + expectedFirstPrompt +
-                expectedOpenFailureWith(triedLine({at("out.bmp"), at("out")}, notFoundText())) +
+                expectedOpenFailureWith(triedLine(namesFor(at("out")), notFoundText())) +
                 expectedFirstPrompt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.png"}));
 }

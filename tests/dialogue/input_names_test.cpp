@@ -95,14 +95,23 @@ TEST_P(PictureNames, AreTheBmpRuleFirstThenTheNamesAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PictureNames,
-    testing::Values(CandidatesCase{"pic", {"pic.bmp", "pic"}},
+    testing::Values(CandidatesCase{"pic",
+                                   {"pic.bmp", "pic", "pic.png", "pic.jpg", "pic.jpeg", "pic.gif",
+                                    "pic.webp"}},
+                    CandidatesCase{"'my pic' ",
+                                   {"'my pic' .bmp", "my pic.bmp", "my pic", "my pic.png",
+                                    "my pic.jpg", "my pic.jpeg", "my pic.gif", "my pic.webp"}},
+                    CandidatesCase{"art/pic.v2",
+                                   {"art/pic.v2.bmp", "art/pic.v2"}},
                     CandidatesCase{"pic.bmp", {"pic.bmp"}},
                     CandidatesCase{"pic.png", {"pic.png.bmp", "pic.png"}},
                     CandidatesCase{"PIC.BMP", {"PIC.BMP.bmp", "PIC.BMP"}},
                     CandidatesCase{"'my pic.png' ",
                                    {"'my pic.png' .bmp", "my pic.png.bmp", "my pic.png"}},
                     CandidatesCase{"\"pic.bmp\"", {"\"pic.bmp\".bmp", "pic.bmp", "\"pic.bmp\""}},
-                    CandidatesCase{"'pic '", {"'pic '.bmp", "pic .bmp", "'pic '"}},
+                    CandidatesCase{"'pic '",
+                                   {"'pic '.bmp", "pic .bmp", "'pic '", "'pic '.png", "'pic '.jpg",
+                                    "'pic '.jpeg", "'pic '.gif", "'pic '.webp"}},
                     CandidatesCase{"pic.", {"pic..bmp"}}, CandidatesCase{"", {".bmp"}}));
 
 // The forms a file manager or a terminal hands a name over in, by each
@@ -144,15 +153,22 @@ TEST(PastedNames, AreDecodedByTheSystemsRules) {
   }
 }
 
-// The pasted name comes after today's names, as it stands, then by the
-// picture rule; an answer in none of its forms keeps today's names.
+// The pasted name comes after the names tried before it existed, as it
+// stands, then by the picture rule; an answer in none of its forms keeps
+// the other names.
 TEST(PastedNames, AreTriedAfterTodaysNames) {
   const PastedNameRules posix{true, "/home/me", false};
   EXPECT_EQ(pictureNameCandidates("file:///tmp/my%20pic.png", posix),
             (std::vector<std::string>{"file:///tmp/my%20pic.png.bmp", "file:///tmp/my%20pic.png",
                                       "/tmp/my pic.png", "/tmp/my pic.png.bmp"}));
+  // A name without an extension then gets the other formats' extensions,
+  // as typed and as pasted.
   EXPECT_EQ(pictureNameCandidates("~/pic", posix),
-            (std::vector<std::string>{"~/pic.bmp", "~/pic", "/home/me/pic", "/home/me/pic.bmp"}));
+            (std::vector<std::string>{"~/pic.bmp", "~/pic", "/home/me/pic", "/home/me/pic.bmp",
+                                      "~/pic.png", "~/pic.jpg", "~/pic.jpeg", "~/pic.gif",
+                                      "~/pic.webp", "/home/me/pic.png", "/home/me/pic.jpg",
+                                      "/home/me/pic.jpeg", "/home/me/pic.gif",
+                                      "/home/me/pic.webp"}));
   EXPECT_EQ(pictureNameCandidates("my\\ pic.bmp ", posix),
             (std::vector<std::string>{"my\\ pic.bmp .bmp", "my\\ pic.bmp", "my pic.bmp"}));
   for (const char* typed : {"pic", "'my pic.png' ", "PIC.BMP", ""}) {

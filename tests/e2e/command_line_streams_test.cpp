@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"bad.bmp", "good.bmp", "out"},
                     1,
                     "good.bmp -> good.cfg: 2 x 2 pixels, ",
-                    "pixelvane: bad.bmp: not converted: BMP error: not a bitmap file (no \"BM\" "
-                    "signature)\n"
+                    "pixelvane: bad.bmp: not converted: not a picture Pixelvane reads (it reads "
+                    "BMP, PNG, JPEG, GIF and WebP)\n"
                     "pixelvane: out: not converted: cannot open it: it is a folder\n"},
         MessageCase{"OutputFolderIsAFile",
                     {"-o", "good.bmp", "cut.bmp"},
@@ -190,11 +190,11 @@ TEST(PictureOnStandardInput, TellsWhatItCouldNotRead) {
       {"cut", asText(cutPicture()), 0,
        std::string("pixelvane: standard input: warning: ") + kCutReason + "\n"},
       {"not a picture", "plain text\r\n", 1,
-       "pixelvane: standard input: not converted: BMP error: not a bitmap file (no \"BM\" "
-       "signature)\n"},
-      {"nothing", "", 1, "pixelvane: standard input: not converted: BMP error: file too short"},
+       "pixelvane: standard input: not converted: not a picture Pixelvane reads (it reads BMP, "
+       "PNG, JPEG, GIF and WebP)\n"},
+      {"nothing", "", 1, "pixelvane: standard input: not converted: the file is empty\n"},
       {"a cut PNG", asText(testpng::encode({{{1, 2, 3}}}, 8, 2)).substr(0, 40), 1,
-       "pixelvane: standard input: not converted: PNG error: "},
+       "pixelvane: standard input: not converted: file ends before the end of the PNG data"},
   };
   for (const auto& c : cases) {
     TempDir dir;

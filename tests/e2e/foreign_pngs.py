@@ -177,7 +177,7 @@ def main():
         if run.returncode != 1:
             failures.append(f"exit status {run.returncode}, expected 1 for the broken file")
         errors = run.stderr.decode("latin-1").replace("\r\n", "\n")
-        if "broken.png: not converted: PNG error: file ends before the end of the PNG data" not in errors:
+        if "broken.png: not converted: file ends before the end of the PNG data" not in errors:
             failures.append("the broken file's refusal is missing: " + errors)
         if os.path.exists(os.path.join(folder, "broken.cfg")):
             failures.append("a script was written for the broken file")

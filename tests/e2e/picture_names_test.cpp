@@ -73,6 +73,16 @@ std::string shownFolder(const fs::path& folder) {
   return std::string(text.begin(), text.end());
 }
 
+// "Tried" and the names the dialogue tries for an answer without an
+// extension, in their order.
+std::string triedNames(const std::string& name) {
+  std::string line = "Tried \"" + name + ".bmp\", \"" + name + "\"";
+  for (const char* extension : {".png", ".jpg", ".jpeg", ".gif", ".webp"}) {
+    line += ", \"" + name + extension + "\"";
+  }
+  return line;
+}
+
 const std::string oneConversion =
     firstPrompt + secondPrompt + withoutColours(expectedConversion(1, 1, false));
 
@@ -123,7 +133,7 @@ TEST(PictureNames, AMissingPictureSaysWhereItWasLookedFor) {
   TempDir dir;
   const ProgramRun run = dialogueIn(dir.path(), "missing\n");
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
-  EXPECT_EQ(run.out, banner + firstPrompt + openFailure + "Tried \"missing.bmp\", \"missing\" in " +
+  EXPECT_EQ(run.out, banner + firstPrompt + openFailure + triedNames("missing") + " in " +
                          shownFolder(dir.path()) + " and " +
                          shownFolder(builtProgram().parent_path()) + ": " + notFoundText() + "\n" +
                          firstPrompt);
@@ -143,7 +153,7 @@ TEST(PictureNames, AFolderIsNamedAsTheReason) {
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
   const fs::path refused = fs::canonical(bin) / "pic.bmp";
   const std::u8string refusedText = refused.u8string();
-  EXPECT_EQ(run.out, banner + firstPrompt + openFailure + "Tried \"pic.bmp\", \"pic\" in " +
+  EXPECT_EQ(run.out, banner + firstPrompt + openFailure + triedNames("pic") + " in " +
                          shownFolder(work) + " and " + shownFolder(bin) + ": \"" +
                          std::string(refusedText.begin(), refusedText.end()) +
                          "\": it is a folder\n" + firstPrompt);

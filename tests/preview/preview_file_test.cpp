@@ -41,7 +41,7 @@ TEST_P(PreviewValues, DecodeToTheScriptsValues) {
     // IHDR's colour type: 6 is RGBA, 2 is RGB, which is opaque.
     EXPECT_EQ(bytes[25], drawAlpha ? 6 : 2);
     const LoadResult loaded = loadPictureFile(target);
-    ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.diagnostic;
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
     ASSERT_EQ(loaded.picture.width(), width);
     ASSERT_EQ(loaded.picture.height(), height);
     for (int y = 0; y < height; ++y) {

@@ -183,8 +183,7 @@ TEST(BatchFaults, APipeADeviceAndAFolderAreNotWaitedFor) {
 
   ASSERT_TRUE(run.exitedWith(1)) << run.ending();
   EXPECT_EQ(run.err,
-            "pixelvane: pipe.bmp: not converted: BMP error: file too short for the bitmap headers "
-            "(0 of 54 bytes)\n"
+            "pixelvane: pipe.bmp: not converted: the file is empty\n"
             "pixelvane: device.bmp: not converted: cannot open it: it is not a regular file\n"
             "pixelvane: folder.bmp: not converted: cannot open it: it is a folder\n");
   EXPECT_TRUE(run.out.starts_with("first.bmp -> first.cfg: 2 x 1 pixels, ")) << run.out;

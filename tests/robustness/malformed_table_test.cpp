@@ -127,26 +127,26 @@ TEST_P(MalformedHeader, FailsCleanlyOrLoadsTheAnnouncedSize) {
   switch (c.lie.outcome) {
     case Outcome::Whole:
       EXPECT_TRUE(result.loaded());
-      EXPECT_EQ(result.diagnostic, "");
+      EXPECT_EQ(result.reason, "");
       EXPECT_EQ(pictureOf(result.picture), s.picture);
       break;
     case Outcome::Flipped:
       EXPECT_TRUE(result.loaded());
-      EXPECT_EQ(result.diagnostic, "");
+      EXPECT_EQ(result.reason, "");
       EXPECT_EQ(pictureOf(result.picture), Rows(s.picture.rbegin(), s.picture.rend()));
       break;
     case Outcome::White:
       EXPECT_TRUE(result.loaded());
-      EXPECT_TRUE(isOneLine(result.diagnostic));
+      EXPECT_TRUE(isOneLine(result.reason));
       EXPECT_EQ(pictureOf(result.picture), blankPicture(kWidth, kHeight));
       break;
     case Outcome::Fails:
       EXPECT_FALSE(result.loaded());
-      EXPECT_TRUE(isOneLine(result.diagnostic));
+      EXPECT_TRUE(isOneLine(result.reason));
       EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
       break;
   }
-  EXPECT_NE(result.diagnostic.find(c.lie.diagnostic), std::string::npos) << result.diagnostic;
+  EXPECT_NE(result.reason.find(c.lie.diagnostic), std::string::npos) << result.reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MalformedHeader, ::testing::ValuesIn(allCases()),
@@ -170,7 +170,7 @@ TEST(MalformedCuts, EveryLengthOfEveryLyingFile) {
       const bool refused = length < 54 || c.lie.outcome == Outcome::Fails;
       EXPECT_EQ(result.loaded(), !refused);
       if (refused) {
-        EXPECT_TRUE(isOneLine(result.diagnostic));
+        EXPECT_TRUE(isOneLine(result.reason));
         EXPECT_EQ(result.picture.width(), 1);
         EXPECT_EQ(result.picture.height(), 1);
         continue;
@@ -178,9 +178,9 @@ TEST(MalformedCuts, EveryLengthOfEveryLyingFile) {
       EXPECT_EQ(result.picture.width(), kWidth);
       EXPECT_EQ(result.picture.height(), kHeight);
       if (length < whole.size() || c.lie.outcome == Outcome::White) {
-        EXPECT_TRUE(isOneLine(result.diagnostic));
+        EXPECT_TRUE(isOneLine(result.reason));
       } else {
-        EXPECT_EQ(result.diagnostic, "");
+        EXPECT_EQ(result.reason, "");
       }
     }
   }
@@ -210,8 +210,8 @@ TEST_P(RowArithmetic, LoadsWhiteAtTheAnnouncedSize) {
   const Bytes file = testbmp::build(layout);
   saveForMeasuring("rows-" + w.name, file);
   const LoadResult result = loadBytes(file);
-  ASSERT_TRUE(result.loaded()) << result.diagnostic;
-  EXPECT_TRUE(isOneLine(result.diagnostic));
+  ASSERT_TRUE(result.loaded()) << result.reason;
+  EXPECT_TRUE(isOneLine(result.reason));
   EXPECT_EQ(result.picture.width(), w.width);
   EXPECT_EQ(result.picture.height(), w.height);
   for (const auto& [i, j] : {std::pair{0, 0}, std::pair{w.width - 1, w.height - 1},

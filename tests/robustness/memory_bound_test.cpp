@@ -55,7 +55,7 @@ TEST_P(BoundedMemory, HugeClaimFailsWithinASmallAddressSpace) {
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
     std::istringstream in(std::string(file.begin(), file.end()));
     const LoadResult loaded = loadPicture(in);
-    writeAll(out, loaded.diagnostic);
+    writeAll(out, loaded.reason);
     if (loaded.loaded()) return 1;
     return loaded.picture.width() == 1 && loaded.picture.height() == 1 ? 0 : 2;
   });

@@ -28,8 +28,10 @@ inline const char* loadCodeName(LoadCode code) {
       return "Truncated";
     case LoadCode::CannotOpen:
       return "CannotOpen";
-    case LoadCode::NotABitmap:
-      return "NotABitmap";
+    case LoadCode::NotAPicture:
+      return "NotAPicture";
+    case LoadCode::EmptyFile:
+      return "EmptyFile";
     case LoadCode::ShortHeader:
       return "ShortHeader";
     case LoadCode::BadSize:
@@ -74,6 +76,28 @@ inline const char* loadCodeName(LoadCode code) {
       return "PngBadData";
     case LoadCode::PngBroken:
       return "PngBroken";
+    case LoadCode::JpegTruncated:
+      return "JpegTruncated";
+    case LoadCode::JpegBroken:
+      return "JpegBroken";
+    case LoadCode::JpegTwelveBit:
+      return "JpegTwelveBit";
+    case LoadCode::JpegLossless:
+      return "JpegLossless";
+    case LoadCode::GifTruncated:
+      return "GifTruncated";
+    case LoadCode::GifBroken:
+      return "GifBroken";
+    case LoadCode::GifNoPalette:
+      return "GifNoPalette";
+    case LoadCode::GifNoImage:
+      return "GifNoImage";
+    case LoadCode::WebpTruncated:
+      return "WebpTruncated";
+    case LoadCode::WebpBroken:
+      return "WebpBroken";
+    case LoadCode::WebpNoCodec:
+      return "WebpNoCodec";
     case LoadCode::ScriptNoWidth:
       return "ScriptNoWidth";
     case LoadCode::ScriptBadValue:

@@ -121,13 +121,30 @@ inline LoadResult loadBytes(const std::vector<std::uint8_t>& bytes,
   return loadPicture(in, options);
 }
 
-// Checks that `text` is exactly one non-empty line ending with '\n'.
+// Checks that `text`, a load's reason, is one non-empty line of text without
+// a line break, which the front ends end themselves.
 inline ::testing::AssertionResult isOneLine(const std::string& text) {
-  const auto breaks = std::count(text.begin(), text.end(), '\n');
-  if (breaks == 1 && text.size() > 1 && text.back() == '\n') {
-    return ::testing::AssertionSuccess();
+  if (!text.empty() && text.find('\n') == std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected one line of reason, got \"" << text << "\"";
+}
+
+// Checks a refusal: its code and format, its reason (all of it, or its start
+// when `reason` ends in "..."), one line of it, and the start-up picture.
+inline void expectRefusal(const LoadResult& loaded, LoadCode code, PictureFormat format,
+                          const std::string& reason, const std::string& name) {
+  EXPECT_EQ(loaded.code, code) << name << ": " << loaded.reason;
+  EXPECT_EQ(loaded.format, format) << name;
+  if (reason.ends_with("...")) {
+    EXPECT_EQ(loaded.reason.rfind(reason.substr(0, reason.size() - 3), 0), 0U)
+        << name << ": " << loaded.reason;
+  } else {
+    EXPECT_EQ(loaded.reason, reason) << name;
   }
-  return ::testing::AssertionFailure() << "expected one diagnostic line, got \"" << text << "\"";
+  EXPECT_TRUE(isOneLine(loaded.reason)) << name;
+  EXPECT_EQ(loaded.picture.width(), 1) << name;
+  EXPECT_EQ(loaded.picture.height(), 1) << name;
+  EXPECT_EQ(pixelOf(loaded.picture, 0, 0), Pixel{}) << name;
+  EXPECT_EQ(loaded.frames, 1U) << name;
 }
 
 // A file path unique to the running test, removed at the end of the scope.

@@ -209,10 +209,10 @@ LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
   LoadFacts facts;
   facts.maxPixels = options.maxPixels;
   return finishLoad(
-      options, [&](Picture& picture) { return decode(source, facts, picture); },
+      PictureFormat::Bmp, options, [&](Picture& picture) { return decode(source, facts, picture); },
       [&](LoadCode code) {
         facts.result = code;
-        return bmp_detail::diagnosticLine(facts);
+        return bmp_detail::reasonText(facts);
       });
 }
 

@@ -23,7 +23,7 @@ std::string hex(std::uint32_t value) {
   return text.data();
 }
 
-std::string explanation(const LoadFacts& f) {
+std::string explain(const LoadFacts& f) {
   const BmpHeader& h = f.header;
   std::string compression = "unsupported compression " + std::to_string(h.compression);
   switch (f.result) {
@@ -39,20 +39,32 @@ std::string explanation(const LoadFacts& f) {
              std::to_string(h.rows()) + " rows; the rows " + (h.topDown() ? "below" : "above") +
              " are left white";
     case LoadCode::CannotOpen:
-    case LoadCode::NotABitmap:
+    case LoadCode::NotAPicture:
+    case LoadCode::EmptyFile:
     case LoadCode::PngTruncated:
     case LoadCode::PngChecksum:
     case LoadCode::PngBadHeader:
     case LoadCode::PngBadData:
     case LoadCode::PngBroken:
+    case LoadCode::JpegTruncated:
+    case LoadCode::JpegBroken:
+    case LoadCode::JpegTwelveBit:
+    case LoadCode::JpegLossless:
+    case LoadCode::GifTruncated:
+    case LoadCode::GifBroken:
+    case LoadCode::GifNoPalette:
+    case LoadCode::GifNoImage:
+    case LoadCode::WebpTruncated:
+    case LoadCode::WebpBroken:
+    case LoadCode::WebpNoCodec:
     case LoadCode::ScriptNoWidth:
     case LoadCode::ScriptBadValue:
     case LoadCode::ScriptBadCount:
     case LoadCode::ScriptCut:
     case LoadCode::ScriptBadDataLine:
     case LoadCode::ScriptUnknownLine:
-      // The first two are told where the file is opened and its format
-      // chosen, before this reader is asked; the rest are another reader's.
+      // The first three are told where the file is opened and its format
+      // chosen, before this reader is asked; the rest are other readers'.
       return {};
     case LoadCode::ShortHeader:
       return "file too short for the bitmap headers (" + std::to_string(f.headerBytesRead) +
@@ -101,11 +113,7 @@ std::string explanation(const LoadFacts& f) {
 
 }  // namespace
 
-std::string diagnosticLine(const LoadFacts& facts) {
-  const std::string text = explanation(facts);
-  if (text.empty()) return {};
-  return "BMP error: " + text + "\n";
-}
+std::string reasonText(const LoadFacts& facts) { return explain(facts); }
 
 }  // namespace bmp_detail
 

@@ -1,4 +1,4 @@
-// The one line of text that explains each result of a bitmap load.
+// The reason, one line of text, that explains each result of a bitmap load.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +25,9 @@ struct LoadFacts {
   bool reachedPixels = false;         // Truncated: some pixel data or codes were present
 };
 
-// The whole line, "BMP error: " and the text, ending in a line break; empty
-// for Complete and for the results told before a reader is chosen.
-std::string diagnosticLine(const LoadFacts& facts);
+// The reason for `facts.result`, without a line break; empty for Complete
+// and for the results told before a reader is chosen.
+std::string reasonText(const LoadFacts& facts);
 
 }  // namespace bmp_detail
 

@@ -87,9 +87,8 @@ inline bool isChunk(const std::uint8_t* head, const char (&type)[5]) {
 LoadCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
                   PngFacts& facts);
 
-// The whole line, "PNG error: " and the text, ending in a line break; empty
-// for Complete.
-std::string diagnosticLine(const PngFacts& facts);
+// The reason for `facts.result`, without a line break; empty for Complete.
+std::string reasonText(const PngFacts& facts);
 
 // Decodes the whole PNG from `source` into `picture` with the system's codec
 // (one half for each system); the code says how it went.

@@ -8,11 +8,11 @@ LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
   png_detail::PngFacts facts;
   facts.maxPixels = options.maxPixels;
   return finishLoad(
-      options,
+      PictureFormat::Png, options,
       [&](Picture& picture) { return png_detail::decodeWithCodec(source, facts, picture); },
       [&](LoadCode code) {
         facts.result = code;
-        return png_detail::diagnosticLine(facts);
+        return png_detail::reasonText(facts);
       });
 }
 

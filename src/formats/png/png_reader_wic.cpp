@@ -2,11 +2,7 @@
 // codec Explorer itself uses. The chunks are walked first by our own rules,
 // so that a file that is not whole is refused as on Linux, with the same
 // result and words, before the system's decoder sees it.
-#include <wincodec.h>
-#include <windows.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
@@ -14,6 +10,7 @@
 
 #include "png_header.h"
 #include "png_reader.h"
+#include "wic_decoder.h"
 
 namespace pixelvane {
 
@@ -23,44 +20,7 @@ using png_detail::PngFacts;
 using png_detail::PngHeader;
 using png_detail::readU32;
 
-// COM is started once on each thread that loads, and ended with the thread.
-class ComThread {
- public:
-  ComThread() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~ComThread() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComThread(const ComThread&) = delete;
-  ComThread& operator=(const ComThread&) = delete;
-
-  // A thread whose COM was started in another mode still works.
-  bool ready() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
- private:
-  HRESULT result_;
-};
-
-// Holds one COM interface and releases it.
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_ != nullptr) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  Com& operator=(Com&& other) noexcept {
-    std::swap(p_, other.p_);
-    return *this;
-  }
-  T** out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
+using wic::Com;
 
 // The file as the system's decoder gets it, and what the walk learnt.
 struct Walked {
@@ -106,13 +66,6 @@ LoadCode walkChunks(ForwardReader& source, const PngFacts& facts, Walked& walked
     if (png_detail::isChunk(chunk, "tRNS")) walked.transparency = true;
     if (png_detail::isChunk(chunk, "IEND")) return LoadCode::Complete;
   }
-}
-
-std::string hresultText(HRESULT result) {
-  char text[48];
-  std::snprintf(text, sizeof text, "Windows codec error 0x%08lX",
-                static_cast<unsigned long>(result));
-  return text;
 }
 
 // Rows are copied in strips of about this many bytes.
@@ -164,27 +117,11 @@ LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Pic
     return problem;
   }
 
-  thread_local ComThread com;
-  HRESULT result = com.ready() ? S_OK : E_FAIL;
-  Com<IWICImagingFactory> factory;
-  Com<IWICStream> stream;
-  Com<IWICBitmapDecoder> decoder;
-  Com<IWICBitmapFrameDecode> frame;
+  wic::OpenFile open;
+  HRESULT result = wic::open(walked.bytes.data(), walked.bytes.size(), open);
+  Com<IWICImagingFactory>& factory = open.factory;
+  Com<IWICBitmapFrameDecode>& frame = open.frame;
   Com<IWICFormatConverter> converter;
-  if (SUCCEEDED(result)) {
-    result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()));
-  }
-  if (SUCCEEDED(result)) result = factory->CreateStream(stream.out());
-  if (SUCCEEDED(result)) {
-    result =
-        stream->InitializeFromMemory(walked.bytes.data(), static_cast<DWORD>(walked.bytes.size()));
-  }
-  if (SUCCEEDED(result)) {
-    result = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                              decoder.out());
-  }
-  if (SUCCEEDED(result)) result = decoder->GetFrame(0, frame.out());
   if (SUCCEEDED(result)) result = factory->CreateFormatConverter(converter.out());
   // 16-bit samples go to 64 bits a pixel, whose high bytes we keep; a codec
   // without that conversion (Wine's) makes 32 bits a pixel of them itself.
@@ -206,7 +143,7 @@ LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Pic
   }
   if (FAILED(result)) {
     if (result == E_OUTOFMEMORY) return LoadCode::OutOfMemory;
-    facts.detail = hresultText(result);
+    facts.detail = wic::errorText(result);
     return LoadCode::PngBadData;
   }
   std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.header.width),
@@ -216,7 +153,7 @@ LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Pic
   result = copyPixels(converter.get(), facts.header, wide, picture);
   if (FAILED(result)) {
     if (result == E_OUTOFMEMORY) return LoadCode::OutOfMemory;
-    facts.detail = hresultText(result);
+    facts.detail = wic::errorText(result);
     return LoadCode::PngBadData;
   }
   // A picture with no alpha channel and no tRNS has Alpha 0, where the

@@ -4,13 +4,7 @@
 
 namespace pixelvane::png_detail {
 
-namespace {
-
-std::string sizeText(const PngHeader& h) {
-  return std::to_string(h.width) + " x " + std::to_string(h.height);
-}
-
-std::string explanation(const PngFacts& f) {
+std::string reasonText(const PngFacts& f) {
   switch (f.result) {
     case LoadCode::Complete:
       return {};
@@ -24,32 +18,12 @@ std::string explanation(const PngFacts& f) {
       return "the compressed picture data is damaged (" + f.detail + ")";
     case LoadCode::PngBroken:
       return "the chunks break the PNG format (" + f.detail + ")";
-    case LoadCode::BadSize:
-      return "unsupported picture size " + sizeText(f.header) +
-             " (width and height must be at least 1)";
-    case LoadCode::TooLarge:
-      if (f.overDecoderMemory) {
-        return "picture of " + sizeText(f.header) + " pixels needs more than " +
-               std::to_string(kDecoderMemory >> 20) + " MiB of decoder memory";
-      }
-      return "picture of " + sizeText(f.header) + " pixels is larger than the limit of " +
-             std::to_string(f.maxPixels) + " pixels";
-    case LoadCode::TooLargeForMachine:
-      return "picture of " + sizeText(f.header) + " pixels is too large for this machine";
-    case LoadCode::OutOfMemory:
-      return "not enough memory for a picture of " + sizeText(f.header) + " pixels";
     default:
-      // The bitmap reader's results, and those told before a reader is chosen.
-      return {};
+      // The size refusals, worded as every reader words them; empty for the
+      // other readers' results and those told before a reader is chosen.
+      return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels,
+                        f.overDecoderMemory, kDecoderMemory >> 20);
   }
-}
-
-}  // namespace
-
-std::string diagnosticLine(const PngFacts& facts) {
-  const std::string text = explanation(facts);
-  if (text.empty()) return {};
-  return "PNG error: " + text + "\n";
 }
 
 }  // namespace pixelvane::png_detail

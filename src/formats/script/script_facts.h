@@ -43,8 +43,8 @@ LoadCode readDataLine(ScriptText& text, const ScriptHead& head, GrowingPicture& 
 // characters, quoted and safe to show.
 std::string quotedToken(const char* at, const char* end);
 
-// The whole line, "Script error: " and the place and the words, ending in a
-// line break; empty for Complete.
-std::string diagnosticLine(const ScriptFacts& facts);
+// The reason, in one line without its line break: the place and the words
+// ("line 4, byte 18: \"256\" is over 255"); empty for Complete.
+std::string reasonText(const ScriptFacts& facts);
 
 }  // namespace pixelvane::script_detail

@@ -68,10 +68,11 @@ LoadResult readImageScript(ForwardReader& source, const LoadOptions& options) {
   ScriptFacts facts;
   facts.maxPixels = std::min<std::uint64_t>(options.maxPixels, INT_MAX);
   return finishLoad(
-      options, [&](Picture& picture) { return readScript(source, facts, picture); },
+      PictureFormat::Script, options,
+      [&](Picture& picture) { return readScript(source, facts, picture); },
       [&](LoadCode code) {
         facts.result = code;
-        return script_detail::diagnosticLine(facts);
+        return script_detail::reasonText(facts);
       });
 }
 

@@ -4,19 +4,15 @@
 
 namespace pixelvane::script_detail {
 
-std::string diagnosticLine(const ScriptFacts& facts) {
+std::string reasonText(const ScriptFacts& facts) {
   if (facts.result == LoadCode::Complete) return {};
-  std::string line = "Script error: ";
+  std::string reason;
   if (facts.line > 0) {
-    line += "line " + std::to_string(facts.line) + ", byte " + std::to_string(facts.byte) + ": ";
+    reason += "line " + std::to_string(facts.line) + ", byte " + std::to_string(facts.byte) + ": ";
   }
-  if (!facts.detail.empty()) return line + facts.detail + "\n";
-  switch (facts.result) {
-    case LoadCode::OutOfMemory:
-      return line + "not enough memory for the picture's pixels\n";
-    default:
-      return line + "the script cannot be read\n";
-  }
+  if (!facts.detail.empty()) return reason + facts.detail;
+  if (facts.result == LoadCode::OutOfMemory) return reason + "not enough memory for the picture's pixels";
+  return reason + "the script cannot be read";
 }
 
 }  // namespace pixelvane::script_detail

@@ -1,7 +1,8 @@
 // The one way in for every picture file: the first bytes tell its format,
-// and the reader of that format makes the picture: the bitmap reader for
-// "BM", the PNG reader for the PNG signature, the script reader for a file
-// that starts like an image script (an echo line or "imgwidth").
+// and the reader of that format makes the picture: BMP for "BM", PNG, JPEG
+// for FF D8 FF, GIF for "GIF87a" and "GIF89a", WebP for "RIFF" and "WEBP",
+// the script reader for a file that starts like an image script (an echo
+// line or "imgwidth").
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 namespace pixelvane {
 
 // Loads the picture that the bytes of `in` hold, read forward only, so pipes
-// do as well as files. A file no reader knows is refused as NotABitmap.
+// do as well as files. An empty file is refused as EmptyFile, a file no
+// reader knows as NotAPicture.
 LoadResult loadPicture(std::istream& in, const LoadOptions& options = {});
 
 // The same for a file, opened as OpenedFile opens it (a named pipe is read as

@@ -1,5 +1,6 @@
 // What loading a picture gives, whatever its format: a result code, the
-// picture and the one line of text that explains any result but Complete.
+// picture, the format that was read and the reason that explains any result
+// but Complete. The front ends word the reason for their own users.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ enum class LoadCode {
   Complete,            // the whole picture was read
   Truncated,           // the data ends early; what it does not reach is white
   CannotOpen,          // the file could not be opened for reading
-  NotABitmap,          // starts like no picture a reader knows: no "BM" signature
+  NotAPicture,         // starts like no picture a reader knows
+  EmptyFile,           // the file holds no bytes at all
   ShortHeader,         // the file ends inside the headers
   BadSize,             // a width or height below 1 (or a height of -2^31)
   TooLarge,            // more pixels than the load's limit
@@ -44,6 +46,20 @@ enum class LoadCode {
   PngBadHeader,  // an IHDR chunk that describes no PNG picture (other than a zero size)
   PngBadData,    // the compressed picture data is damaged: zlib stream, filters, length
   PngBroken,     // any other fault of the chunks: order, palette, transparency, sizes
+  // JPEG files, which load whole or not at all.
+  JpegTruncated,  // the file ends before the end of the picture (its EOI marker)
+  JpegBroken,     // the markers or the coded data break the format
+  JpegTwelveBit,  // 12-bit samples
+  JpegLossless,   // lossless coding (SOF3, SOF7, SOF11, SOF15)
+  // GIF files, which load whole or not at all.
+  GifTruncated,  // the file ends before the first image's data does
+  GifBroken,     // the blocks or the compressed data break the format
+  GifNoPalette,  // an image with neither a local nor a global palette
+  GifNoImage,    // the file ends without any image
+  // WebP files, which load whole or not at all.
+  WebpTruncated,  // the file ends before its chunks do
+  WebpBroken,     // the chunks or the coded data break the format
+  WebpNoCodec,    // the system has no WebP decoder (Windows without its codec)
   // Image scripts read back, which also load whole or not at all.
   ScriptNoWidth,      // no imgwidth line where it belongs, or a width that is 0 or no number
   ScriptBadValue,     // a value of the data line over 255, or not a number
@@ -53,13 +69,21 @@ enum class LoadCode {
   ScriptUnknownLine,  // a line an image script does not have, or one out of its place
 };
 
+// The format a load read, or Unknown when no reader was chosen (the file did
+// not open, was empty, or starts like no format the program reads).
+enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Webp, Script };
+
+// The format's short name as users know it: "BMP", "PNG", "JPEG", "GIF",
+// "WebP", "Script" (an image script); empty for Unknown.
+const char* formatName(PictureFormat format);
+
 // The limits and wishes of one load.
 struct LoadOptions {
   // The largest picture the load accepts; larger ones fail as TooLarge before
   // anything is allocated. 2^28 pixels is 1 GiB once decoded.
   std::uint64_t maxPixels = std::uint64_t{1} << 28;
-  // Whether a result other than Complete comes with its line of text; when
-  // off, no text is made at all.
+  // Whether a result other than Complete comes with its reason; when off, no
+  // text is made at all.
   bool diagnose = true;
 };
 
@@ -68,21 +92,37 @@ struct LoadResult {
   // The file's picture when loaded(); otherwise the 1 x 1 picture of a
   // default Picture, which holds no memory.
   Picture picture;
-  // One whole line ending in a line break; empty for Complete, and always
-  // when the options turned the text off.
-  std::string diagnostic;
+  // The reader that made the result; Unknown when none was chosen.
+  PictureFormat format = PictureFormat::Unknown;
+  // Why the load was refused or the picture is not whole: one line of text
+  // without a format's name in front and without a line break. Empty for
+  // Complete, and always when the options turned the text off.
+  std::string reason;
+  // The frames the file holds: more than 1 for an animation, of which the
+  // picture is the first.
+  std::uint32_t frames = 1;
 
   // True for the codes that come with the file's picture.
   bool loaded() const { return code == LoadCode::Complete || code == LoadCode::Truncated; }
 };
 
+// The reason for the refusals every reader words alike, for a picture of
+// `width` x `height` pixels: BadSize, TooLarge (over `maxPixels`, or over
+// `decoderMiB` of decoder memory when `overDecoderMemory`),
+// TooLargeForMachine and OutOfMemory; empty for any other code.
+std::string sizeReason(LoadCode code, std::uint64_t width, std::uint64_t height,
+                       std::uint64_t maxPixels, bool overDecoderMemory = false,
+                       std::size_t decoderMiB = 0);
+
 // The one way a reader ends a load. `decode(picture)` fills the picture and
 // returns the code; a failed allocation, or a size no container can hold,
 // counts as OutOfMemory. A refusal gives no half-made picture, and
-// `describe(code)` makes the line of text when the options want one.
+// `describe(code)` makes the reason when the options want one.
 template <typename Decode, typename Describe>
-LoadResult finishLoad(const LoadOptions& options, Decode&& decode, Describe&& describe) {
+LoadResult finishLoad(PictureFormat format, const LoadOptions& options, Decode&& decode,
+                      Describe&& describe) {
   LoadResult result;
+  result.format = format;
   try {
     result.code = decode(result.picture);
   } catch (const std::bad_alloc&) {
@@ -91,7 +131,7 @@ LoadResult finishLoad(const LoadOptions& options, Decode&& decode, Describe&& de
     result.code = LoadCode::OutOfMemory;
   }
   if (!result.loaded()) result.picture = Picture();
-  if (options.diagnose) result.diagnostic = describe(result.code);
+  if (options.diagnose) result.reason = describe(result.code);
   return result;
 }
 

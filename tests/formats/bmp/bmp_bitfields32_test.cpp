@@ -52,11 +52,11 @@ TEST_P(BitmapThirtyTwoBitFields, AppliesMasks) {
   const LoadResult loaded = loadBytes(fileOf(c));
   ASSERT_EQ(loaded.code, c.result);
   if (c.result != LoadCode::Complete) {
-    EXPECT_TRUE(isOneLine(loaded.diagnostic));
+    EXPECT_TRUE(isOneLine(loaded.reason));
     EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
     return;
   }
-  EXPECT_EQ(loaded.diagnostic, "");
+  EXPECT_EQ(loaded.reason, "");
   EXPECT_EQ(pixelOf(loaded.picture, 0, 0), c.expected);
 }
 
@@ -176,7 +176,7 @@ TEST(BitmapThirtyTwoBitFieldsRows, CutBeforeTheMasksIsWhite) {
   file.resize(60);
   const LoadResult loaded = loadBytes(file);
   EXPECT_EQ(loaded.code, LoadCode::Truncated);
-  EXPECT_TRUE(isOneLine(loaded.diagnostic));
+  EXPECT_TRUE(isOneLine(loaded.reason));
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(2, 1));
 }
 

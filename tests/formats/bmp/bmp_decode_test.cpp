@@ -55,7 +55,7 @@ TEST_P(BitmapHandDecode, DecodesStoredBytes) {
   plan.pixelData = c.stored;
   const LoadResult result = loadBytes(testbmp::build(plan));
   ASSERT_TRUE(result.loaded());
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pictureOf(result.picture), c.expected);
 }
 
@@ -156,7 +156,7 @@ TEST_P(BitmapSixteenBit, AppliesMasks) {
                     static_cast<std::uint8_t>(c.value >> 8), 0, 0};
   const LoadResult result = loadBytes(testbmp::build(plan));
   ASSERT_TRUE(result.loaded());
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pixelOf(result.picture, 0, 0), rgba(c.red, c.green, c.blue, 0));
 }
 
@@ -224,8 +224,8 @@ std::vector<Shape> shapes(const std::vector<std::uint16_t>& depths) {
 
 // A load that succeeds without a word and gives a picture of the shape's size.
 ::testing::AssertionResult loadsCleanly(const LoadResult& result, const Shape& s) {
-  if (!result.loaded() || !result.diagnostic.empty()) {
-    return ::testing::AssertionFailure() << "load failed or complained: " << result.diagnostic;
+  if (!result.loaded() || !result.reason.empty()) {
+    return ::testing::AssertionFailure() << "load failed or complained: " << result.reason;
   }
   if (result.picture.width() != s.width || result.picture.height() != s.height) {
     return ::testing::AssertionFailure()

@@ -40,7 +40,7 @@ TEST_P(BitmapLayout, FindsPaletteAndPixelData) {
   const LayoutCase& c = GetParam();
   const LoadResult result = loadBytes(c.file());
   ASSERT_TRUE(result.loaded());
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pictureOf(result.picture), c.expected);
 }
 
@@ -273,7 +273,7 @@ class BitmapLargeGap : public ::testing::TestWithParam<Feed> {};
 TEST_P(BitmapLargeGap, Skipped) {
   const LoadResult result = loadVia(GetParam(), bigGapFile());
   ASSERT_TRUE(result.loaded());
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pictureOf(result.picture), kBigGapPicture);
 }
 

@@ -58,14 +58,14 @@ TEST_P(BitmapCoreHeader, ReadsPaletteAndRows) {
   const auto file = testbmp::build(plan);
   const LoadResult loaded = loadBytes(file);
   EXPECT_EQ(loaded.code, LoadCode::Complete);
-  EXPECT_EQ(loaded.diagnostic, "");
+  EXPECT_EQ(loaded.reason, "");
   EXPECT_EQ(pictureOf(loaded.picture), expected);
 
   // Cut inside the rows: the top ones are white, as in Windows files.
   const auto cut = std::vector<std::uint8_t>(file.begin(), file.end() - 1);
   const LoadResult partial = loadBytes(cut);
   EXPECT_EQ(partial.code, LoadCode::Truncated);
-  EXPECT_TRUE(isOneLine(partial.diagnostic));
+  EXPECT_TRUE(isOneLine(partial.reason));
   expected.front().assign(kWidth, kWhite);
   EXPECT_EQ(pictureOf(partial.picture), expected);
 }
@@ -131,7 +131,7 @@ TEST_P(BitmapOs2Header, PaletteFollowsTheHeader) {
   plan.pixelData = c.pixelData;
   const LoadResult loaded = loadBytes(testbmp::build(plan));
   EXPECT_EQ(loaded.code, LoadCode::Complete);
-  EXPECT_EQ(loaded.diagnostic, "");
+  EXPECT_EQ(loaded.reason, "");
   EXPECT_EQ(
       pictureOf(loaded.picture),
       (Rows{{fromEntry(plan.palette[2]), fromEntry(plan.palette[1]), fromEntry(plan.palette[1])}}));

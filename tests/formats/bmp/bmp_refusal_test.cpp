@@ -26,7 +26,7 @@ struct Refusal {
   std::string name;
   std::function<std::vector<std::uint8_t>()> file;
   LoadCode result;
-  std::string text;  // the diagnostic line without "BMP error: " and the line break
+  std::string text;  // the reason: the dialogue shows it after "BMP error: "
 
   friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 };
@@ -102,7 +102,9 @@ TEST_P(BitmapRefusal, GivesItsCodeItsLineAndTheStartUpPicture) {
   const LoadResult loaded = loadBytes(r.file());
   EXPECT_EQ(loaded.code, r.result);
   EXPECT_FALSE(loaded.loaded());
-  EXPECT_EQ(loaded.diagnostic, "BMP error: " + r.text + "\n");
+  EXPECT_EQ(loaded.reason, r.text);
+  const bool chosen = r.result != LoadCode::NotAPicture && r.result != LoadCode::EmptyFile;
+  EXPECT_EQ(loaded.format, chosen ? PictureFormat::Bmp : PictureFormat::Unknown);
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
@@ -112,7 +114,7 @@ TEST_P(BitmapRefusal, IsSilentWhenDiagnosticsAreOff) {
   quiet.diagnose = false;
   const LoadResult loaded = loadBytes(r.file(), quiet);
   EXPECT_EQ(loaded.code, r.result);
-  EXPECT_EQ(loaded.diagnostic, "");
+  EXPECT_EQ(loaded.reason, "");
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
@@ -124,19 +126,20 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> file, std::size_t length
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BitmapRefusal,
     ::testing::Values(
-        // Not a bitmap, and too short for the headers, whatever the bytes say.
-        Refusal{"SignatureMB", [] { return withSignature('M', 'B'); }, LoadCode::NotABitmap,
-                "not a bitmap file (no \"BM\" signature)"},
-        Refusal{"SignatureLowerCase", [] { return withSignature('b', 'm'); }, LoadCode::NotABitmap,
-                "not a bitmap file (no \"BM\" signature)"},
+        // Not a picture, empty, and too short for the headers, whatever the bytes say.
+        Refusal{"SignatureMB", [] { return withSignature('M', 'B'); }, LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"SignatureLowerCase", [] { return withSignature('b', 'm'); }, LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
         Refusal{"SignatureOnlyFirstByteRight", [] { return withSignature('B', 'A'); },
-                LoadCode::NotABitmap, "not a bitmap file (no \"BM\" signature)"},
+                LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
         Refusal{"TextFile", [] { return bytes("hello, this is not a picture\n"); },
-                LoadCode::NotABitmap, "not a bitmap file (no \"BM\" signature)"},
-        Refusal{"TwoWrongBytes", [] { return bytes("XY"); }, LoadCode::NotABitmap,
-                "not a bitmap file (no \"BM\" signature)"},
-        Refusal{"Empty", [] { return bytes(""); }, LoadCode::ShortHeader,
-                "file too short for the bitmap headers (0 of 54 bytes)"},
+                LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"TwoWrongBytes", [] { return bytes("XY"); }, LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
+        Refusal{"Empty", [] { return bytes(""); }, LoadCode::EmptyFile, "the file is empty"},
         Refusal{"OneByteB", [] { return bytes("B"); }, LoadCode::ShortHeader,
                 "file too short for the bitmap headers (1 of 54 bytes)"},
         Refusal{"OneByteOther", [] { return bytes("X"); }, LoadCode::ShortHeader,
@@ -147,11 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "file too short for the bitmap headers (14 of 54 bytes)"},
         Refusal{"OneByteShortOfHeaders", [] { return firstBytes(53); }, LoadCode::ShortHeader,
                 "file too short for the bitmap headers (53 of 54 bytes)"},
-        Refusal{"NotABitmap",
+        Refusal{"NotAPicture",
                 [] {
                   return std::vector<std::uint8_t>{'P', 'K', 3, 4};
                 },
-                LoadCode::NotABitmap, "not a bitmap file (no \"BM\" signature)"},
+                LoadCode::NotAPicture,
+                "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)"},
         Refusal{"ShortWindowsHeader", [] { return cut(windows(24, 0), 40); }, LoadCode::ShortHeader,
                 "file too short for the bitmap headers (40 of 54 bytes)"},
         Refusal{"ShortCoreHeader", [] { return cut(headed(12, 24, 0), 25); }, LoadCode::ShortHeader,
@@ -263,8 +267,8 @@ TEST_P(BitmapTooLarge, FailsBeforeReadingPixelData) {
   std::istringstream in(std::string(file.begin(), file.end()));
   const LoadResult result = loadPicture(in);
   EXPECT_EQ(result.code, LoadCode::TooLarge);
-  EXPECT_TRUE(isOneLine(result.diagnostic));
-  EXPECT_NE(result.diagnostic.find("limit"), std::string::npos) << result.diagnostic;
+  EXPECT_TRUE(isOneLine(result.reason));
+  EXPECT_NE(result.reason.find("limit"), std::string::npos) << result.reason;
   EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
   EXPECT_EQ(in.tellg(), std::streampos(54));
 }
@@ -285,14 +289,14 @@ TEST(BitmapRefusalFile, LoadsFromDisk) {
   testbmp::writeFile(file.path(), testbmp::encode(kEarlier, 32));
   const LoadResult result = loadPictureFile(file.path());
   EXPECT_EQ(result.code, LoadCode::Complete);
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pictureOf(result.picture), earlierPicture());
 }
 
 TEST(BitmapRefusalFile, DirectoryIsRefused) {
   const LoadResult result = loadPictureFile(std::filesystem::temp_directory_path());
   EXPECT_FALSE(result.loaded());
-  EXPECT_TRUE(isOneLine(result.diagnostic));
+  EXPECT_TRUE(isOneLine(result.reason));
   EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
 }
 
@@ -300,8 +304,7 @@ TEST(BitmapRefusalFile, MissingFileCannotBeOpened) {
   ScratchFile file;  // never written
   const LoadResult loaded = loadPictureFile(file.path());
   EXPECT_EQ(loaded.code, LoadCode::CannotOpen);
-  EXPECT_EQ(loaded.diagnostic,
-            "BMP error: cannot open \"" + file.path().string() + "\" for reading\n");
+  EXPECT_EQ(loaded.reason, "cannot open \"" + file.path().string() + "\" for reading");
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
@@ -334,7 +337,7 @@ TEST(AnnouncedPixels, AreWhatALoadWouldAccept) {
       {"TopDown", headed(40, 24, 0, -3, 5), 15},
       {"Os2Core", headed(12, 8, 0, 3, 5), 15},
       {"PastFourGigapixels", headed(40, 24, 0, 70000, 70000), 4900000000, std::uint64_t{1} << 33},
-      {"NotABitmap", {'P', '6', ' ', '1', ' ', '1'}, 0},
+      {"NotAPicture", {'P', '6', ' ', '1', ' ', '1'}, 0},
       {"ShortHeader", cut, 0},
       {"ZeroWidth", headed(40, 24, 0, 3, 0), 0},
       {"PastThePixelLimit", headed(40, 24, 0, 1 << 15, (1 << 13) + 1), 0},

@@ -63,9 +63,9 @@ TEST_P(BitmapRunLength, SetsThePixelsTheCodesName) {
   const LoadResult loaded = loadBytes(fileOf(c));
   EXPECT_EQ(loaded.code, c.result);
   if (c.result == LoadCode::Complete) {
-    EXPECT_EQ(loaded.diagnostic, "");
+    EXPECT_EQ(loaded.reason, "");
   } else {
-    EXPECT_TRUE(isOneLine(loaded.diagnostic));
+    EXPECT_TRUE(isOneLine(loaded.reason));
   }
   EXPECT_EQ(pictureOf(loaded.picture), expectedPicture(c));
 }

@@ -83,7 +83,7 @@ TEST_P(BitmapTopDown, ReadsAsTheSamePictureStoredBottomUp) {
   const Sample s = sample(GetParam(), true);
   const LoadResult topDown = loadBytes(s.file);
   EXPECT_EQ(topDown.code, LoadCode::Complete);
-  EXPECT_EQ(topDown.diagnostic, "");
+  EXPECT_EQ(topDown.reason, "");
   EXPECT_EQ(topDown.picture.width(), static_cast<int>(kWidth));
   EXPECT_EQ(topDown.picture.height(), static_cast<int>(kHeight));
   EXPECT_EQ(pictureOf(topDown.picture), s.picture);
@@ -100,7 +100,7 @@ TEST_P(BitmapTopDown, CutDataLeavesTheLowerRowsWhite) {
                                         s.file.begin() + static_cast<std::ptrdiff_t>(length));
     const LoadResult loaded = loadBytes(cut);
     EXPECT_EQ(loaded.code, LoadCode::Truncated);
-    EXPECT_TRUE(isOneLine(loaded.diagnostic));
+    EXPECT_TRUE(isOneLine(loaded.reason));
     const std::size_t rows = (length - s.pixelOffset) / s.rowBytes;
     Rows expected = s.picture;
     for (std::size_t y = rows; y < kHeight; ++y) expected[y].assign(kWidth, kWhite);
@@ -117,7 +117,7 @@ TEST(BitmapTopDownHeight, MostNegativeHeightFails) {
   plan.pixelData = {1, 2, 3, 0};
   const LoadResult loaded = loadBytes(testbmp::build(plan));
   EXPECT_EQ(loaded.code, LoadCode::BadSize);
-  EXPECT_TRUE(isOneLine(loaded.diagnostic));
+  EXPECT_TRUE(isOneLine(loaded.reason));
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 

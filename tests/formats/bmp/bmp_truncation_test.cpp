@@ -49,7 +49,7 @@ TEST_P(BitmapTruncatedRows, RowsFromFirstIncompleteOneUpAreWhite) {
 
   const LoadResult result = loadBytes(file);
   EXPECT_TRUE(result.loaded());
-  EXPECT_TRUE(isOneLine(result.diagnostic));
+  EXPECT_TRUE(isOneLine(result.reason));
   ASSERT_EQ(result.picture.width(), static_cast<int>(kWidth));
   ASSERT_EQ(result.picture.height(), static_cast<int>(kHeight));
   EXPECT_EQ(pictureOf(result.picture), keepBottomRows(s.picture, cut.completeRows));
@@ -97,16 +97,16 @@ TEST_P(BitmapEveryPrefix, LoadsWhatIsPresent) {
     const LoadResult result = loadBytes(prefix);
     if (length < 54) {
       EXPECT_FALSE(result.loaded());
-      EXPECT_TRUE(isOneLine(result.diagnostic));
+      EXPECT_TRUE(isOneLine(result.reason));
       EXPECT_EQ(pictureOf(result.picture), blankPicture(1, 1));
       continue;
     }
     EXPECT_TRUE(result.loaded());
     const std::size_t rows = length < s.pixelOffset ? 0 : (length - s.pixelOffset) / s.rowBytes;
     if (length == s.file.size()) {
-      EXPECT_EQ(result.diagnostic, "");
+      EXPECT_EQ(result.reason, "");
     } else {
-      EXPECT_TRUE(isOneLine(result.diagnostic));
+      EXPECT_TRUE(isOneLine(result.reason));
     }
     EXPECT_EQ(pictureOf(result.picture), keepBottomRows(s.picture, rows));
   }
@@ -146,7 +146,7 @@ TEST_P(BitmapDataBeyondEnd, GivesWhitePicture) {
   const auto& [far, feed] = GetParam();
   const LoadResult result = loadVia(feed, farFile(far));
   EXPECT_TRUE(result.loaded());
-  EXPECT_TRUE(isOneLine(result.diagnostic));
+  EXPECT_TRUE(isOneLine(result.reason));
   EXPECT_EQ(pictureOf(result.picture), blankPicture(kWidth, kHeight));
 }
 
@@ -170,7 +170,7 @@ TEST(BitmapTruncatedStream, StreamWithExceptionsEnabledIsHandledTheSame) {
   LoadResult result;
   EXPECT_NO_THROW(result = loadPicture(in));
   EXPECT_EQ(result.code, LoadCode::Truncated);
-  EXPECT_TRUE(isOneLine(result.diagnostic));
+  EXPECT_TRUE(isOneLine(result.reason));
   EXPECT_EQ(pictureOf(result.picture), keepBottomRows(s.picture, 2));
 }
 
@@ -189,7 +189,7 @@ TEST(BitmapTruncatedStream, ReloadDoesNotKeepRowsOfTheEarlierPicture) {
     file.resize(s.pixelOffset + s.rowBytes);
     const LoadResult result = loadBytes(file);
     EXPECT_TRUE(result.loaded());
-    EXPECT_TRUE(isOneLine(result.diagnostic));
+    EXPECT_TRUE(isOneLine(result.reason));
     EXPECT_EQ(pictureOf(result.picture), keepBottomRows(s.picture, 1));
   }
 }
@@ -202,7 +202,7 @@ TEST(BitmapTruncatedStream, SilentWhenDiagnosticsAreOff) {
   quiet.diagnose = false;
   const LoadResult result = loadBytes(file, quiet);
   EXPECT_EQ(result.code, LoadCode::Truncated);
-  EXPECT_EQ(result.diagnostic, "");
+  EXPECT_EQ(result.reason, "");
   EXPECT_EQ(pictureOf(result.picture), keepBottomRows(s.picture, 1));
 }
 

@@ -78,8 +78,8 @@ TEST_P(WideRows, DecodeLikeNarrowOnes) {
   const std::uint16_t bits = GetParam().bitCount;
   const std::vector<Entry> palette = widePalette(bits);
   const LoadResult result = loadBytes(widePicture(bits, palette));
-  ASSERT_TRUE(result.loaded()) << result.diagnostic;
-  EXPECT_EQ(result.diagnostic, "");
+  ASSERT_TRUE(result.loaded()) << result.reason;
+  EXPECT_EQ(result.reason, "");
   ASSERT_EQ(static_cast<std::size_t>(result.picture.width()), wideWidth(bits));
   ASSERT_EQ(result.picture.height(), 2);
   EXPECT_TRUE(rowsMatch(result.picture, bits, palette, 0));
@@ -93,9 +93,9 @@ TEST_P(WideRows, DecodeLikeNarrowOnes) {
   bytes.resize(bytes.size() - dropped);
   const LoadResult result = loadBytes(bytes);
   if (!result.loaded())
-    return ::testing::AssertionFailure() << "the load failed: " << result.diagnostic;
-  if (!isOneLine(result.diagnostic)) {
-    return ::testing::AssertionFailure() << "not one line of report: " << result.diagnostic;
+    return ::testing::AssertionFailure() << "the load failed: " << result.reason;
+  if (!isOneLine(result.reason)) {
+    return ::testing::AssertionFailure() << "not one line of report: " << result.reason;
   }
   return rowsMatch(result.picture, bits, palette, 1);
 }

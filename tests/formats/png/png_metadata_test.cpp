@@ -17,7 +17,7 @@ class PngMetadata : public ::testing::TestWithParam<testpng::MetadataFile> {};
 
 TEST_P(PngMetadata, GivesThePictureOrIsRefusedAsCut) {
   const LoadResult plain = loadBytes(testpng::plainPicture());
-  ASSERT_EQ(plain.code, LoadCode::Complete) << plain.diagnostic;
+  ASSERT_EQ(plain.code, LoadCode::Complete) << plain.reason;
   ASSERT_EQ(pixelOf(plain.picture, 1, 0), rgba(40, 50, 60, 128));
   ASSERT_EQ(pixelOf(plain.picture, 0, 1), rgba(70, 80, 90, 255));
 
@@ -26,13 +26,13 @@ TEST_P(PngMetadata, GivesThePictureOrIsRefusedAsCut) {
     SCOPED_TRACE(nameOf(feed));
     const LoadResult loaded = loadVia(feed, file);
     if (GetParam().loads) {
-      ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.diagnostic;
-      EXPECT_EQ(loaded.diagnostic, "");
+      ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
+      EXPECT_EQ(loaded.reason, "");
       EXPECT_EQ(pictureOf(loaded.picture), pictureOf(plain.picture));
     } else {
       EXPECT_EQ(loaded.code, LoadCode::PngTruncated);
-      EXPECT_EQ(loaded.diagnostic,
-                "PNG error: file ends before the end of the PNG data (its IEND chunk)\n");
+      EXPECT_EQ(loaded.reason,
+                "file ends before the end of the PNG data (its IEND chunk)");
       EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
     }
   }

@@ -59,7 +59,8 @@ void refuse(const Bytes& file, LoadCode code, const std::string& text,
   const LoadResult loaded = loadBytes(file, options);
   EXPECT_EQ(loaded.code, code);
   EXPECT_FALSE(loaded.loaded());
-  EXPECT_EQ(loaded.diagnostic, "PNG error: " + text + "\n");
+  EXPECT_EQ(loaded.reason, text);
+  EXPECT_EQ(loaded.format, PictureFormat::Png);
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
 
@@ -67,7 +68,7 @@ const std::string kEndsEarly = "file ends before the end of the PNG data (its IE
 
 TEST(PngRefusal, TheSampleItselfLoads) {
   const LoadResult loaded = loadBytes(sample());
-  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.diagnostic;
+  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
   EXPECT_EQ(pixelOf(loaded.picture, 5, 4), rgba(200, 200, 7, 0));
 }
 
@@ -80,7 +81,7 @@ TEST(PngRefusal, ACutAnywhereIsRefusedAsEndingEarly) {
     for (const Feed feed : kFeeds) {
       const LoadResult loaded = loadVia(feed, cut(file, length));
       EXPECT_EQ(loaded.code, LoadCode::PngTruncated);
-      EXPECT_EQ(loaded.diagnostic, "PNG error: " + kEndsEarly + "\n");
+      EXPECT_EQ(loaded.reason, kEndsEarly);
       EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
     }
   }
@@ -177,7 +178,7 @@ TEST(PngRefusal, DataBeyondThePictureIsNotRead) {
   PngPlan plan = samplePlan();
   plan.raw.resize(plan.raw.size() * 50, 0);
   const LoadResult loaded = loadBytes(testpng::build(plan));
-  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.diagnostic;
+  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
   EXPECT_EQ(pictureOf(loaded.picture), pictureOf(loadBytes(sample()).picture));
 }
 
@@ -199,9 +200,9 @@ TEST(PngRefusal, ABrokenZlibStream) {
     const Bytes iend = testpng::chunk({"IEND", {}});
     out.insert(out.end(), iend.begin(), iend.end());
     const LoadResult loaded = loadBytes(out);
-    EXPECT_EQ(loaded.code, LoadCode::PngBadData) << loaded.diagnostic;
-    EXPECT_EQ(loaded.diagnostic.rfind("PNG error: " + text, 0), 0U) << loaded.diagnostic;
-    EXPECT_TRUE(isOneLine(loaded.diagnostic));
+    EXPECT_EQ(loaded.code, LoadCode::PngBadData) << loaded.reason;
+    EXPECT_EQ(loaded.reason.rfind(text, 0), 0U) << loaded.reason;
+    EXPECT_TRUE(isOneLine(loaded.reason));
     EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
   };
   PngPlan plan = samplePlan();

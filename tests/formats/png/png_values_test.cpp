@@ -154,8 +154,8 @@ TEST_P(PngValues, AreTheStoredSamplesWithTheAlphaRules) {
   for (const Feed feed : kFeeds) {
     SCOPED_TRACE(nameOf(feed));
     const LoadResult loaded = loadVia(feed, made.file);
-    ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.diagnostic;
-    EXPECT_EQ(loaded.diagnostic, "");
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
+    EXPECT_EQ(loaded.reason, "");
     EXPECT_EQ(pictureOf(loaded.picture), made.expected);
   }
 }
@@ -208,7 +208,7 @@ TEST(PngValues, IgnoreGammaColourChunksBadAncillaryChunksAndAnimation) {
   const std::vector<std::size_t> offsets = testpng::chunkOffsets(file);
   file[offsets[5] - 1] ^= 0xFF;
   const LoadResult loaded = loadBytes(file);
-  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.diagnostic;
+  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
   EXPECT_EQ(pictureOf(loaded.picture), pictureOf(loadBytes(plain).picture));
   EXPECT_EQ(pixelOf(loaded.picture, 1, 0), rgba(40, 50, 60, 0));
 }
@@ -221,8 +221,8 @@ TEST(PngValues, AreFoundByTheSignatureAlone) {
   std::istringstream in(std::string(file.begin(), file.end()));
   EXPECT_EQ(announcedPixels(in), 1U);
   const LoadResult part = loadBytes(Bytes(file.begin(), file.begin() + 7));
-  EXPECT_EQ(part.code, LoadCode::NotABitmap);
-  EXPECT_EQ(part.diagnostic, "BMP error: not a bitmap file (no \"BM\" signature)\n");
+  EXPECT_EQ(part.code, LoadCode::NotAPicture);
+  EXPECT_EQ(part.format, PictureFormat::Unknown);
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ TEST_P(ScriptRefusal, GivesItsResultAndItsLine) {
   for (const bool piped : {false, true}) {
     const LoadResult read = readScriptText(r.script, {}, piped);
     EXPECT_EQ(read.code, r.code);
-    EXPECT_EQ(read.diagnostic, r.line);
+    EXPECT_EQ(read.format, PictureFormat::Script);
+    // The line as the dialogue shows it: the format's name and the reason.
+    EXPECT_EQ("Script error: " + read.reason + "\n", r.line);
     EXPECT_EQ(read.picture.width(), 1);
     EXPECT_EQ(read.picture.height(), 1);
   }
@@ -142,7 +144,7 @@ TEST(ScriptLimits, MorePixelsThanTheLimitAreRefused) {
   options.maxPixels = 16;
   const LoadResult refused = readScriptText(script, options);
   EXPECT_EQ(refused.code, LoadCode::TooLarge);
-  EXPECT_EQ(refused.diagnostic,
+  EXPECT_EQ("Script error: " + refused.reason + "\n",
             "Script error: line 2, byte 142: more pixels than the limit of 16 pixels\n");
   options.maxPixels = 20;
   EXPECT_EQ(readScriptText(script, options).code, LoadCode::Complete);
@@ -155,7 +157,7 @@ TEST(ScriptLimits, NoTextWithoutDiagnosis) {
   options.diagnose = false;
   const LoadResult read = readScriptText("imgwidth = 0\n", options);
   EXPECT_EQ(read.code, LoadCode::ScriptNoWidth);
-  EXPECT_EQ(read.diagnostic, "");
+  EXPECT_EQ(read.reason, "");
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ TEST_P(ScriptRoundTrip, GivesThePixelsAndTheSameScript) {
   const Picture picture = noisePicture(c.width, c.height, 7u + static_cast<unsigned>(c.width), c.alpha);
   const std::string script = writtenScript(picture, lineBreak, c.limits);
   const LoadResult read = readScriptText(script, {}, piped);
-  ASSERT_EQ(read.code, LoadCode::Complete) << read.diagnostic;
-  EXPECT_EQ(read.diagnostic, "");
+  ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
+  EXPECT_EQ(read.reason, "");
   expectSamePixels(read.picture, picture);
   EXPECT_EQ(writtenScript(read.picture, lineBreak, c.limits), script);
 }
@@ -77,7 +77,7 @@ TEST(ScriptRoundTripGameLimits, ConcatAbove16MiB) {
   ASSERT_GT(script.size(), std::size_t{16} << 20);
   ASSERT_NE(script.find("imgdata = (concat [ "), std::string::npos);
   const LoadResult read = readScriptText(script);
-  ASSERT_EQ(read.code, LoadCode::Complete) << read.diagnostic;
+  ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
   EXPECT_EQ(writtenScript(read.picture), script);
 }
 
@@ -86,7 +86,7 @@ TEST(ScriptRoundTripGameLimits, NestedConcatsOf4096Squared) {
   const std::string script = writtenScript(picture, "\r\n");
   ASSERT_NE(script.find("imgdata = (concat (concat [ "), std::string::npos);
   const LoadResult read = readScriptText(script);
-  ASSERT_EQ(read.code, LoadCode::Complete) << read.diagnostic;
+  ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
   EXPECT_TRUE(writtenScript(read.picture, "\r\n") == script);
 }
 
@@ -94,7 +94,7 @@ TEST(ScriptRoundTripGameLimits, NestedConcatsOf4096Squared) {
 // alpha values but no such line gives a picture without them.
 TEST(ScriptReading, AlphaValuesWithoutTheAlphaLineAreDropped) {
   const LoadResult read = readScriptText("imgwidth = 2\nimgdata = [  1 2 3 4 5 6 7 8 ]");
-  ASSERT_EQ(read.code, LoadCode::Complete) << read.diagnostic;
+  ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
   EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{1, 2, 3, 0}));
   EXPECT_EQ(pixelOf(read.picture, 1, 0), (Pixel{5, 6, 7, 0}));
 }
@@ -113,7 +113,7 @@ TEST(ScriptReading, AcceptsOtherBlanksAndLineBreaks) {
   };
   for (const char* script : scripts) {
     const LoadResult read = readScriptText(script);
-    ASSERT_EQ(read.code, LoadCode::Complete) << script << "\n" << read.diagnostic;
+    ASSERT_EQ(read.code, LoadCode::Complete) << script << "\n" << read.reason;
     ASSERT_EQ(read.picture.width(), 1) << script;
     ASSERT_EQ(read.picture.height(), 2) << script;
     EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{9, 8, 7, 6})) << script;
@@ -129,7 +129,7 @@ TEST(ScriptReading, ValuesAcrossTheWindowAndGrowingMemory) {
     for (int n = 0; n < 3 * 70000; ++n) script += " 123 45 6 255";
     script += " ]";
     const LoadResult read = readScriptText(script);
-    ASSERT_EQ(read.code, LoadCode::Complete) << read.diagnostic;
+    ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
     ASSERT_EQ(read.picture.height(), 70000);
     EXPECT_EQ(pixelOf(read.picture, 2, 69999), (Pixel{123, 45, 6, 255}));
     EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{123, 45, 6, 255}));

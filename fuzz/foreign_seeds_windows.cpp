@@ -1,0 +1,7 @@
+#include "foreign_seeds.h"
+
+namespace pixelvane {
+
+std::vector<Seeds> foreignSeeds() { return {}; }
+
+}  // namespace pixelvane

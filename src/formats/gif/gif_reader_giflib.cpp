@@ -1,0 +1,196 @@
+// The GIF reader on Linux: giflib decodes the first image row by row, and
+// walks the records after it to count the frames without decoding them.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gif_detail.h"
+#include "gif_reader.h"
+
+namespace pixelvane {
+
+namespace {
+
+using gif_detail::GifFacts;
+using gif_detail::Placement;
+
+int readInput(GifFileType* gif, GifByteType* dest, int length) {
+  auto* source = static_cast<ForwardReader*>(gif->UserData);
+  return static_cast<int>(source->read(dest, static_cast<std::size_t>(std::max(length, 0))));
+}
+
+struct CloseGif {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using Gif = std::unique_ptr<GifFileType, CloseGif>;
+
+LoadCode codeFor(int error, GifFacts& facts) {
+  switch (error) {
+    // giflib reports a screen or image descriptor it could not read in full
+    // as missing.
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_EOF_TOO_SOON:
+    case D_GIF_ERR_NO_SCRN_DSCR:
+    case D_GIF_ERR_NO_IMAG_DSCR:
+      return LoadCode::GifTruncated;
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+      return LoadCode::OutOfMemory;
+    case D_GIF_ERR_NO_COLOR_MAP:
+      return LoadCode::GifNoPalette;
+    default: {
+      const char* text = GifErrorString(error);
+      facts.detail = text != nullptr ? text : "giflib error " + std::to_string(error);
+      return LoadCode::GifBroken;
+    }
+  }
+}
+
+// The extension blocks of one extension: a Graphic Control Extension sets
+// the transparent index of the image after it.
+bool readExtension(GifFileType* gif, int& transparent) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+    GraphicsControlBlock control{};
+    if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+      transparent = control.TransparentColor;
+    }
+  }
+  while (block != nullptr) {
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+// Skips an image's compressed data.
+bool skipImage(GifFileType* gif) {
+  int codeSize = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+  while (block != nullptr) {
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+// Counts the images after the first; a record that does not read ends the
+// count, as the first frame is all that is converted.
+void countFrames(GifFileType* gif, GifFacts& facts) {
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return;
+    int unused = NO_TRANSPARENT_COLOR;
+    switch (type) {
+      case IMAGE_DESC_RECORD_TYPE:
+        if (DGifGetImageDesc(gif) == GIF_ERROR) return;
+        ++facts.frames;
+        // giflib keeps every image description it reads; the count needs
+        // none of them, so that a file of many frames costs no memory.
+        GifFreeSavedImages(gif);
+        gif->ImageCount = 0;
+        if (!skipImage(gif)) return;
+        break;
+      case EXTENSION_RECORD_TYPE:
+        if (!readExtension(gif, unused)) return;
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+// Draws the image's rows on the canvas, which is already 0 0 0 0 wherever
+// the image does not reach.
+LoadCode drawImage(GifFileType* gif, const Placement& image, int transparent, bool withAlpha,
+                   const GifFacts& facts, Picture& picture) {
+  const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
+  if (map == nullptr || map->Colors == nullptr) return LoadCode::GifNoPalette;
+  // The colour of every index, with the Alpha it gets; indices the palette
+  // does not have are black.
+  std::array<Pixel, 256> colours{};
+  const std::uint8_t drawn = withAlpha ? 255 : 0;
+  colours.fill(Pixel{0, 0, 0, drawn});
+  for (int n = 0; n < std::min(map->ColorCount, 256); ++n) {
+    const GifColorType& c = map->Colors[n];
+    colours[static_cast<std::size_t>(n)] = Pixel{c.Red, c.Green, c.Blue, drawn};
+  }
+  if (transparent >= 0 && transparent < 256) colours[static_cast<std::size_t>(transparent)].alpha = 0;
+
+  const std::uint32_t shownWidth =
+      image.left < facts.screenWidth ? std::min(image.width, facts.screenWidth - image.left) : 0;
+  std::vector<GifPixelType> line(image.width);
+  Pixel* const first = picture.pixels().data();
+  const bool interlaced = gif->Image.Interlace;
+  for (std::uint32_t stored = 0; stored < image.height; ++stored) {
+    if (DGifGetLine(gif, line.data(), static_cast<int>(image.width)) == GIF_ERROR) {
+      return LoadCode::GifBroken;
+    }
+    const std::uint32_t y =
+        image.top + (interlaced ? gif_detail::interlacedRow(stored, image.height) : stored);
+    if (y >= facts.screenHeight) continue;
+    Pixel* const out = first + std::size_t{y} * facts.screenWidth + image.left;
+    for (std::uint32_t x = 0; x < shownWidth; ++x) out[x] = colours[line[x]];
+  }
+  return LoadCode::Complete;
+}
+
+LoadCode decodeFirstImage(GifFileType* gif, GifFacts& facts, Picture& picture) {
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return codeFor(gif->Error, facts);
+    if (type == TERMINATE_RECORD_TYPE) return LoadCode::GifNoImage;
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (!readExtension(gif, transparent)) return codeFor(gif->Error, facts);
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) {
+      facts.detail = "an unknown block type";
+      return LoadCode::GifBroken;
+    }
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return codeFor(gif->Error, facts);
+    facts.frames = 1;
+    const GifImageDesc& desc = gif->Image;
+    const Placement image{static_cast<std::uint32_t>(desc.Left), static_cast<std::uint32_t>(desc.Top),
+                          static_cast<std::uint32_t>(desc.Width),
+                          static_cast<std::uint32_t>(desc.Height)};
+    if (const LoadCode problem = gif_detail::imageProblem(facts, image);
+        problem != LoadCode::Complete) {
+      return problem;
+    }
+    std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.screenWidth),
+                                                    static_cast<int>(facts.screenHeight));
+    if (!made) return LoadCode::OutOfMemory;
+    picture = std::move(*made);
+    const bool withAlpha = transparent != NO_TRANSPARENT_COLOR || gif_detail::leavesGaps(facts, image);
+    if (withAlpha) std::fill(picture.pixels().begin(), picture.pixels().end(), Pixel{0, 0, 0, 0});
+    const LoadCode drawn = drawImage(gif, image, transparent, withAlpha, facts, picture);
+    if (drawn == LoadCode::GifBroken) return codeFor(gif->Error, facts);
+    return drawn;
+  }
+}
+
+}  // namespace
+
+LoadCode gif_detail::decodeWithCodec(ForwardReader& source, GifFacts& facts, Picture& picture) {
+  int error = 0;
+  const Gif gif(DGifOpen(&source, readInput, &error));
+  if (!gif) return codeFor(error, facts);
+  facts.screenWidth = static_cast<std::uint32_t>(std::max(gif->SWidth, 0));
+  facts.screenHeight = static_cast<std::uint32_t>(std::max(gif->SHeight, 0));
+  if (const LoadCode problem = screenProblem(facts); problem != LoadCode::Complete) return problem;
+  const LoadCode first = decodeFirstImage(gif.get(), facts, picture);
+  if (first != LoadCode::Complete) return first;
+  countFrames(gif.get(), facts);
+  return LoadCode::Complete;
+}
+
+}  // namespace pixelvane

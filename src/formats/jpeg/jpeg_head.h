@@ -1,0 +1,72 @@
+// The start of a JPEG file, walked by our own rules on every system: the
+// markers up to the frame header, which give the size, the coding and the
+// Exif orientation before any decoder allocates a thing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exif_orientation.h"
+#include "forward_reader.h"
+#include "load_result.h"
+
+namespace pixelvane::jpeg_detail {
+
+// What the frame header says.
+struct JpegFrame {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t precision = 0;
+  std::uint8_t components = 0;
+  std::uint8_t marker = 0;  // the SOF marker: 0xC0 baseline, 0xC2 progressive, ...
+
+  std::uint64_t pixels() const { return std::uint64_t{width} * height; }
+};
+
+// What the reason may mention.
+struct JpegFacts {
+  LoadCode result = LoadCode::Complete;
+  JpegFrame frame;
+  std::uint64_t maxPixels = 0;  // TooLarge
+  std::string detail;           // JpegBroken: what is wrong, in the decoder's words or ours
+  bool overDecoderMemory = false;  // TooLarge: the decoder's memory, not the pixel limit
+};
+
+// The walk's result: the bytes read, to be given to the decoder as the
+// file's start, and the orientation.
+struct JpegHead {
+  std::vector<std::uint8_t> bytes;
+  Orientation orientation = Orientation::Upright;
+};
+
+// The decoder's working memory beside the picture, and beside the
+// coefficients of a file of several scans. A file that needs more is refused.
+inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
+
+// The most scans a file may have; each costs a pass over every block.
+inline constexpr int kMaxScans = 1000;
+
+// Reads the markers from the start of `source` up to and with the frame
+// header into `head`, and checks it: Complete when it describes an 8-bit
+// picture within `facts.maxPixels` in a coding the decoders read.
+LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts);
+
+// The size of the picture once turned upright.
+inline std::uint32_t uprightWidth(const JpegFacts& f, Orientation o) {
+  return swapsSides(o) ? f.frame.height : f.frame.width;
+}
+inline std::uint32_t uprightHeight(const JpegFacts& f, Orientation o) {
+  return swapsSides(o) ? f.frame.width : f.frame.height;
+}
+
+// The reason for `facts.result`, without a line break; empty for Complete.
+std::string reasonText(const JpegFacts& facts);
+
+// Decodes the whole JPEG into `picture`, upright, with the system's codec
+// (one half for each system), after readHead() has read `head`.
+LoadCode decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
+                         Picture& picture);
+
+}  // namespace pixelvane::jpeg_detail

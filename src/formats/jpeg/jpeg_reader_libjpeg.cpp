@@ -1,0 +1,282 @@
+// The JPEG reader on Linux: libjpeg-turbo decodes through the libjpeg API.
+// libjpeg reports a fatal error by calling error_exit, which must not
+// return; ours jumps back with longjmp. Each function that sets the jump
+// point holds no object with a destructor, so that the jump skips none.
+#include <csetjmp>
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared before it, and jerror.h the
+// configuration jpeglib.h reads.
+#include <jpeglib.h>
+// clang-format off
+#include <jerror.h>
+// clang-format on
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "jpeg_head.h"
+#include "jpeg_orientation.h"
+#include "jpeg_reader.h"
+
+namespace pixelvane {
+
+namespace {
+
+using jpeg_detail::JpegFacts;
+using jpeg_detail::JpegHead;
+
+// Bytes read from the stream at a time once the head has been given.
+constexpr std::size_t kInputBytes = std::size_t{64} << 10;
+
+// The warnings that mean the coded data is damaged: libjpeg goes on with
+// made-up samples, the program refuses the picture.
+bool damages(int warning) {
+  switch (warning) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_HIT_MARKER:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One decoding, with the managers libjpeg calls back into; libjpeg's
+// client_data points back to it.
+struct Session {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  jpeg_source_mgr source{};
+  jpeg_progress_mgr progress{};
+  std::jmp_buf jump{};
+  bool created = false;
+  // Why the decoding stopped: the input ended, or libjpeg's message code.
+  bool ended = false;
+  int error = 0;
+  std::array<char, JMSG_LENGTH_MAX> message{};
+
+  const JpegHead* head = nullptr;
+  ForwardReader* reader = nullptr;
+  std::vector<JOCTET> input;
+  // One stored row when it cannot be decoded straight into the picture.
+  std::vector<Pixel> row;
+
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+Session& sessionOf(j_common_ptr cinfo) { return *static_cast<Session*>(cinfo->client_data); }
+
+[[noreturn]] void stop(Session& s) { std::longjmp(s.jump, 1); }
+
+void exitOnError(j_common_ptr cinfo) {
+  Session& s = sessionOf(cinfo);
+  s.error = cinfo->err->msg_code;
+  cinfo->err->format_message(cinfo, s.message.data());
+  stop(s);
+}
+
+void emitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  Session& s = sessionOf(cinfo);
+  if (!damages(cinfo->err->msg_code)) return;
+  s.error = cinfo->err->msg_code;
+  cinfo->err->format_message(cinfo, s.message.data());
+  stop(s);
+}
+
+void initSource(j_decompress_ptr cinfo) {
+  Session& s = *static_cast<Session*>(cinfo->client_data);
+  cinfo->src->next_input_byte = s.head->bytes.data();
+  cinfo->src->bytes_in_buffer = s.head->bytes.size();
+}
+
+boolean fillInput(j_decompress_ptr cinfo) {
+  Session& s = *static_cast<Session*>(cinfo->client_data);
+  const std::size_t got = s.reader->read(s.input.data(), s.input.size());
+  if (got == 0) {
+    s.ended = true;
+    stop(s);
+  }
+  cinfo->src->next_input_byte = s.input.data();
+  cinfo->src->bytes_in_buffer = got;
+  return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  while (count > 0 && static_cast<std::size_t>(count) > src->bytes_in_buffer) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    src->bytes_in_buffer = 0;
+    fillInput(cinfo);
+  }
+  if (count > 0) {
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<std::size_t>(count);
+  }
+}
+
+void termSource(j_decompress_ptr /*cinfo*/) {}
+
+// Called between the decoder's steps: a file of too many scans is refused
+// before it costs a pass over every block for each.
+void watchScans(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > jpeg_detail::kMaxScans) {
+    Session& s = sessionOf(cinfo);
+    s.error = -1;
+    stop(s);
+  }
+}
+
+// The coefficients that a file of several scans keeps for the whole picture:
+// 64 of 2 bytes a block, each component's blocks rounded up to its sampling.
+std::size_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
+  std::size_t bytes = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const auto roundUp = [](std::size_t blocks, int factor) {
+      const auto f = static_cast<std::size_t>(std::max(factor, 1));
+      return (blocks + f - 1) / f * f;
+    };
+    const std::size_t across = roundUp(comp.width_in_blocks, comp.h_samp_factor);
+    const std::size_t down = roundUp(comp.height_in_blocks, comp.v_samp_factor);
+    bytes += across * down * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
+// Sets up the decoder and reads the header; no C++ object lives here.
+bool startDecoder(Session& s) {
+  if (setjmp(s.jump) != 0) return false;
+  s.cinfo.err = jpeg_std_error(&s.errors);
+  s.errors.error_exit = exitOnError;
+  s.errors.emit_message = emitMessage;
+  s.cinfo.client_data = &s;
+  jpeg_create_decompress(&s.cinfo);
+  s.created = true;
+  s.source.init_source = initSource;
+  s.source.fill_input_buffer = fillInput;
+  s.source.skip_input_data = skipInput;
+  s.source.resync_to_restart = jpeg_resync_to_restart;
+  s.source.term_source = termSource;
+  s.cinfo.src = &s.source;
+  s.progress.progress_monitor = watchScans;
+  s.cinfo.progress = &s.progress;
+  jpeg_read_header(&s.cinfo, TRUE);
+  s.cinfo.mem->max_memory_to_use =
+      static_cast<long>(jpeg_detail::kDecoderMemory + coefficientBytes(s.cinfo));
+  const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+  s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+  s.cinfo.dct_method = JDCT_ISLOW;
+  s.cinfo.do_fancy_upsampling = TRUE;
+  jpeg_start_decompress(&s.cinfo);
+  return true;
+}
+
+// The picture's values from what libjpeg gives: Alpha 0 after RGBX, RGB from
+// CMYK (the samples of Adobe files inverted first).
+void finishRow(Pixel* row, std::size_t width, bool cmyk, bool inverted) {
+  if (!cmyk) {
+    for (std::size_t x = 0; x < width; ++x) row[x].alpha = 0;
+    return;
+  }
+  const unsigned flip = inverted ? 255U : 0U;
+  for (std::size_t x = 0; x < width; ++x) {
+    Pixel& p = row[x];
+    const unsigned k = 255U - (p.alpha ^ flip);
+    const auto mix = [k](unsigned sample) {
+      const unsigned t = sample * k + 128U;
+      return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+    };
+    p = Pixel{mix(255U - (p.red ^ flip)), mix(255U - (p.green ^ flip)),
+              mix(255U - (p.blue ^ flip)), 0};
+  }
+}
+
+// Decodes every row into the picture and reads the file to its end; no C++
+// object lives here.
+bool decodeRows(Session& s, Picture& picture, Orientation orientation) {
+  if (setjmp(s.jump) != 0) return false;
+  jpeg_decompress_struct& cinfo = s.cinfo;
+  const std::size_t width = cinfo.output_width;
+  const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  const bool straight = orientation == Orientation::Upright;
+  Pixel* const first = picture.pixels().data();
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const JDIMENSION y = cinfo.output_scanline;
+    Pixel* const row = straight ? first + std::size_t{y} * width : s.row.data();
+    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
+    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
+    finishRow(row, width, cmyk, inverted);
+    if (!straight) {
+      jpeg_detail::placeRow(picture, orientation, y, row, cinfo.output_width,
+                            cinfo.output_height);
+    }
+  }
+  // The rest of the file up to EOI, which proves it whole.
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+LoadCode codeFor(const Session& s, JpegFacts& facts) {
+  if (s.ended) return LoadCode::JpegTruncated;
+  switch (s.error) {
+    case -1:
+      facts.detail = "more than " + std::to_string(jpeg_detail::kMaxScans) + " scans";
+      return LoadCode::JpegBroken;
+    case JERR_OUT_OF_MEMORY:
+      return LoadCode::OutOfMemory;
+    case JERR_NO_BACKING_STORE:
+    case JERR_TFILE_CREATE:
+      facts.overDecoderMemory = true;
+      return LoadCode::TooLarge;
+    case JERR_BAD_PRECISION:
+      return LoadCode::JpegTwelveBit;
+    case JERR_EMPTY_IMAGE:
+      return LoadCode::BadSize;
+    default:
+      facts.detail = s.message.data();
+      return LoadCode::JpegBroken;
+  }
+}
+
+}  // namespace
+
+LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& head,
+                                      JpegFacts& facts, Picture& picture) {
+  auto session = std::make_unique<Session>();
+  Session& s = *session;
+  s.head = &head;
+  s.reader = &source;
+  s.input.resize(kInputBytes);
+  if (!startDecoder(s)) return codeFor(s, facts);
+  // The decoder's own view of the size, which the head has checked.
+  if (s.cinfo.output_width != facts.frame.width || s.cinfo.output_height != facts.frame.height) {
+    facts.detail = "a frame size the decoder reads otherwise";
+    return LoadCode::JpegBroken;
+  }
+  const Orientation orientation = head.orientation;
+  std::optional<Picture> made =
+      Picture::unfilled(static_cast<int>(jpeg_detail::uprightWidth(facts, orientation)),
+                        static_cast<int>(jpeg_detail::uprightHeight(facts, orientation)));
+  if (!made) return LoadCode::OutOfMemory;
+  picture = std::move(*made);
+  if (orientation != Orientation::Upright) s.row.resize(facts.frame.width);
+  if (!decodeRows(s, picture, orientation)) return codeFor(s, facts);
+  return LoadCode::Complete;
+}
+
+}  // namespace pixelvane

@@ -1,0 +1,23 @@
+#include <string>
+
+#include "jpeg_head.h"
+
+namespace pixelvane::jpeg_detail {
+
+std::string reasonText(const JpegFacts& f) {
+  switch (f.result) {
+    case LoadCode::JpegTruncated:
+      return "file ends before the end of the JPEG data (its EOI marker)";
+    case LoadCode::JpegBroken:
+      return "the JPEG data is damaged (" + f.detail + ")";
+    case LoadCode::JpegTwelveBit:
+      return "JPEG pictures of 12 bits a sample are not read, only of 8";
+    case LoadCode::JpegLossless:
+      return "lossless JPEG pictures are not read";
+    default:
+      return sizeReason(f.result, f.frame.width, f.frame.height, f.maxPixels, f.overDecoderMemory,
+                        kDecoderMemory >> 20);
+  }
+}
+
+}  // namespace pixelvane::jpeg_detail

@@ -1,0 +1,39 @@
+// The reader of WebP files: it decodes a file into a Picture and knows no
+// other format. The decoding is the system's: libwebp on Linux, the Windows
+// Imaging Component on Windows, where it needs the system's WebP codec.
+//
+// Read: lossy and lossless files, with and without alpha; an animation gives
+// its first frame, at its place on a canvas whose other pixels are 0 0 0 0,
+// and counts its frames.
+// Values: as libwebp decodes them by default (lossy files with fancy
+// upsampling). A picture with alpha keeps it; one without has Alpha 0 in
+// every pixel.
+// Refused, each with its own result: a file that ends before its RIFF size
+// says, broken chunks or coded data, more pixels than the load's limit, and
+// on Windows a system without the WebP codec. There are no partial WebP
+// pictures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "forward_reader.h"
+#include "load_result.h"
+
+namespace pixelvane {
+
+// The bytes of the signature: "RIFF", the size, "WEBP".
+inline constexpr std::size_t kWebpSignatureBytes = 12;
+
+bool startsWebp(std::span<const std::uint8_t> head);
+
+// Loads the WebP file that `source` holds from offset 0; its first bytes
+// must pass startsWebp(). The result's frame count is the file's.
+LoadResult readWebp(ForwardReader& source, const LoadOptions& options);
+
+// The pixels the first chunk announces, read from `source` without decoding
+// anything; 0 when it describes no picture a load would accept.
+std::uint64_t announcedWebpPixels(ForwardReader& source, const LoadOptions& options);
+
+}  // namespace pixelvane

@@ -1,0 +1,50 @@
+// What both halves of the WebP reader share: the first chunk read by our
+// own rules, which gives the size before anything is allocated, the file
+// held in memory within its bound, and the reasons.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forward_reader.h"
+#include "load_result.h"
+
+namespace pixelvane::webp_detail {
+
+// What the first chunk (VP8X, VP8 or VP8L) says of the picture.
+struct WebpHeader {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool alpha = false;
+  bool animated = false;
+
+  std::uint64_t pixels() const { return std::uint64_t{width} * height; }
+};
+
+struct WebpFacts {
+  LoadCode result = LoadCode::Complete;
+  WebpHeader header;
+  std::uint64_t maxPixels = 0;  // TooLarge
+  std::string detail;           // WebpBroken: what is wrong
+  bool overDecoderMemory = false;
+  std::uint32_t frames = 1;
+};
+
+// The decoder's working memory beside the picture; the file itself, held in
+// memory, counts against it beyond four bytes a pixel.
+inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
+
+// Reads the whole RIFF file from `source` into `file` and checks its first
+// chunk: Complete when it describes a picture within `facts.maxPixels`.
+LoadCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFacts& facts);
+
+// The reason for `facts.result`, without a line break; empty for Complete.
+std::string reasonText(const WebpFacts& facts);
+
+// Decodes the first frame of the file with the system's codec.
+LoadCode decodeWithCodec(const std::vector<std::uint8_t>& file, WebpFacts& facts,
+                         Picture& picture);
+
+}  // namespace pixelvane::webp_detail

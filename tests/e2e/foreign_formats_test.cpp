@@ -1,0 +1,128 @@
+// JPEG, GIF and WebP pictures as a user meets them in the real program: the
+// dialogue finds "pic" as pic.jpg, pic.gif or pic.webp, an animation is
+// converted with a warning on the command line, and a file of no format
+// the program reads is refused in both front ends. The files come from the
+// libraries' own encoders: Linux only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "expected_dialogue.h"
+#include "picture_encoders.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string banner = withoutColours(expectedBanner);
+const std::string firstPrompt = withoutColours(expectedFirstPrompt);
+const std::string secondPrompt = withoutColours(expectedSecondPrompt);
+const std::string loadFailure = withoutColours(expectedLoadFailure);
+
+ProgramRun dialogueIn(const fs::path& dir, const std::string& answers) {
+  ProgramSetup setup;
+  setup.dir = dir;
+  setup.input = answers;
+  setup.output = Output::Together;
+  return runProgram(setup);
+}
+
+testenc::Bytes gifOf(int frames) {
+  testenc::GifPlan plan;
+  plan.frames = frames;
+  testenc::Bytes palette;
+  for (int n = 0; n < 4; ++n) palette.insert(palette.end(), {static_cast<std::uint8_t>(60 * n), 9, 99});
+  return testenc::encodeGif(plan, testenc::Bytes(64, 2), palette);
+}
+
+struct Named {
+  const char* extension;
+  testenc::Bytes file;
+};
+
+std::vector<Named> pictures() {
+  testenc::JpegPlan jpeg;
+  jpeg.width = 8;
+  jpeg.height = 8;
+  return {{".jpg", testenc::encodeJpeg(jpeg, testenc::samplePixels(8, 8, 3))},
+          {".gif", gifOf(1)},
+          {".webp", testenc::encodeWebp(testenc::samplePixels(8, 8, 4), 8, 8, true, false)}};
+}
+
+TEST(ForeignFormats, TheDialogueFindsPicAsAJpegAGifOrAWebp) {
+  for (const Named& picture : pictures()) {
+    TempDir dir;
+    testbmp::writeFile(dir / (std::string("pic") + picture.extension), picture.file);
+    const ProgramRun run = dialogueIn(dir.path(), "pic\nart\n");
+    EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+    std::string expected = banner;
+    expected += firstPrompt;
+    expected += secondPrompt;
+    expected += withoutColours(expectedConversion(8, 8, false));
+    expected += firstPrompt;
+    EXPECT_EQ(run.out, expected) << picture.extension;
+    const std::string script = readWholeFile(dir / "art.cfg");
+    EXPECT_NE(script.find("imgwidth = 8"), std::string::npos) << picture.extension;
+  }
+}
+
+// A bitmap of the same name comes first, as before there were other formats.
+TEST(ForeignFormats, ABitmapOfTheSameNameComesFirst) {
+  TempDir dir;
+  testbmp::writeFile(dir / "pic.bmp", testbmp::encode({{{1, 2, 3, 0}}}, 24));
+  testbmp::writeFile(dir / "pic.gif", gifOf(1));
+  const ProgramRun run = dialogueIn(dir.path(), "pic\nart\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  EXPECT_NE(readWholeFile(dir / "art.cfg").find("imgwidth = 1\n"), std::string::npos);
+}
+
+TEST(ForeignFormats, AnAnimationIsConvertedWithAWarning) {
+  TempDir dir;
+  testbmp::writeFile(dir / "moving.gif", gifOf(3));
+  testbmp::writeFile(dir / "moving.webp",
+                     testenc::encodeAnimatedWebp(testenc::samplePixels(8, 8, 4), 8, 8, 4));
+  fs::create_directory(dir / "out");
+  for (const char* name : {"moving.gif", "moving.webp"}) {
+    const ProgramRun again = runProgramWith(dir.path(), {"-o", "out", name});
+    EXPECT_TRUE(again.exitedWith(0)) << again.ending();
+    const std::string frames = std::string(name) == "moving.gif" ? "3" : "4";
+    EXPECT_EQ(again.err, "pixelvane: " + std::string(name) + ": warning: an animation of " +
+                             frames + " frames; its first frame is converted\n");
+    EXPECT_TRUE(fs::exists(dir / "out" / "moving.cfg"));
+    fs::remove(dir / "out" / "moving.cfg");
+  }
+}
+
+// No "BMP error" in front: the command line gives the reason alone, and the
+// dialogue shows it alone on its line. A reader's refusal keeps its
+// format's name in the dialogue.
+TEST(ForeignFormats, AFileOfNoKnownFormatIsRefusedInBothFrontEnds) {
+  TempDir dir;
+  testbmp::writeFile(dir / "notes.bmp", {'h', 'e', 'l', 'l', 'o'});
+  const std::string reason = "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)";
+  const ProgramRun batch = runProgramWith(dir.path(), {"notes.bmp"});
+  EXPECT_TRUE(batch.exitedWith(1)) << batch.ending();
+  EXPECT_EQ(batch.err, "pixelvane: notes.bmp: not converted: " + reason + "\n");
+  const ProgramRun dialogue = dialogueIn(dir.path(), "notes\n");
+  EXPECT_EQ(dialogue.out, banner + firstPrompt + reason + "\n" + loadFailure + firstPrompt);
+
+  testenc::Bytes cut = pictures()[0].file;
+  cut.resize(cut.size() / 2);
+  testbmp::writeFile(dir / "cut.jpg", cut);
+  const ProgramRun cutRun = dialogueIn(dir.path(), "cut\n");
+  EXPECT_EQ(cutRun.out, banner + firstPrompt +
+                            "JPEG error: file ends before the end of the JPEG data (its EOI marker)\n" +
+                            loadFailure + firstPrompt);
+  EXPECT_FALSE(fs::exists(dir / "cut.cfg"));
+}
+
+}  // namespace
+
+}  // namespace pixelvane

@@ -1,0 +1,237 @@
+// The JPEG reader through the front door: the values libjpeg-turbo gives
+// with its defaults, grey and CMYK, the Exif orientation, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "load_picture.h"
+#include "picture_encoders.h"
+#include "picture_loading.h"
+
+namespace pixelvane {
+namespace {
+
+using load_test::expectRefusal;
+using load_test::loadBytes;
+using load_test::pictureOf;
+using testenc::Bytes;
+
+testenc::JpegPlan plan(int width, int height) {
+  testenc::JpegPlan p;
+  p.width = width;
+  p.height = height;
+  return p;
+}
+
+Bytes jpeg(const testenc::JpegPlan& p) {
+  return testenc::encodeJpeg(p, testenc::samplePixels(p.width, p.height, p.channels));
+}
+
+TEST(JpegReader, GivesEveryPixelAlphaZeroAndGreyAsEqualChannels) {
+  testenc::JpegPlan grey = plan(13, 7);
+  grey.channels = 1;
+  const LoadResult loaded = loadBytes(jpeg(grey));
+  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
+  EXPECT_EQ(loaded.format, PictureFormat::Jpeg);
+  ASSERT_EQ(loaded.picture.width(), 13);
+  ASSERT_EQ(loaded.picture.height(), 7);
+  bool varied = false;
+  for (int y = 0; y < 7; ++y) {
+    for (const Pixel& p : loaded.picture.row(y)) {
+      EXPECT_EQ(p.red, p.green);
+      EXPECT_EQ(p.red, p.blue);
+      EXPECT_EQ(p.alpha, 0);
+      varied = varied || p.red != pixelOf(loaded.picture, 0, 0).red;
+    }
+  }
+  EXPECT_TRUE(varied);
+}
+
+// A flat CMYK picture, nearly lossless at quality 100, stored as CMYK and
+// as YCCK: the inverted Adobe samples are turned back, then
+// R = (255 - C)(255 - K) / 255.
+TEST(JpegReader, TurnsAdobeCmykAndYcckIntoRgb) {
+  for (const bool ycck : {false, true}) {
+    testenc::JpegPlan p = plan(16, 16);
+    p.channels = 4;
+    p.ycck = ycck;
+    p.quality = 100;
+    Bytes samples;
+    for (int n = 0; n < 256; ++n) samples.insert(samples.end(), {40, 120, 200, 60});
+    const LoadResult loaded = loadBytes(testenc::encodeJpeg(p, samples));
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
+    const auto channel = [](int c, int k) { return ((255 - c) * (255 - k) + 127) / 255; };
+    const Pixel centre = pixelOf(loaded.picture, 8, 8);
+    EXPECT_NEAR(centre.red, channel(40, 60), 2) << (ycck ? "YCCK" : "CMYK");
+    EXPECT_NEAR(centre.green, channel(120, 60), 2) << (ycck ? "YCCK" : "CMYK");
+    EXPECT_NEAR(centre.blue, channel(200, 60), 2) << (ycck ? "YCCK" : "CMYK");
+    EXPECT_EQ(centre.alpha, 0);
+  }
+}
+
+// Every orientation gives the upright picture turned as Exif says, with the
+// very values of the file without the tag.
+TEST(JpegReader, AppliesTheExifOrientation) {
+  testenc::JpegPlan p = plan(5, 3);
+  const LoadResult upright = loadBytes(jpeg(p));
+  ASSERT_EQ(upright.code, LoadCode::Complete);
+  const int w = 5;
+  const int h = 3;
+  for (int o = 1; o <= 8; ++o) {
+    p.orientation = o;
+    const LoadResult turned = loadBytes(jpeg(p));
+    ASSERT_EQ(turned.code, LoadCode::Complete) << o;
+    const bool swapped = o >= 5;
+    ASSERT_EQ(turned.picture.width(), swapped ? h : w) << o;
+    ASSERT_EQ(turned.picture.height(), swapped ? w : h) << o;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        int dx = x;
+        int dy = y;
+        switch (o) {
+          case 2: dx = w - 1 - x; break;
+          case 3: dx = w - 1 - x; dy = h - 1 - y; break;
+          case 4: dy = h - 1 - y; break;
+          case 5: dx = y; dy = x; break;
+          case 6: dx = h - 1 - y; dy = x; break;
+          case 7: dx = h - 1 - y; dy = w - 1 - x; break;
+          case 8: dx = y; dy = w - 1 - x; break;
+          default: break;
+        }
+        EXPECT_EQ(pixelOf(turned.picture, dx, dy), pixelOf(upright.picture, x, y))
+            << "orientation " << o << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// Progressive, arithmetic and optimised coding and restart markers code the
+// same quantised coefficients as baseline: the same pixels, exactly.
+TEST(JpegReader, ReadsEveryCodingOfEightBitsAlike) {
+  struct Kind {
+    const char* name;
+    void (*set)(testenc::JpegPlan&);
+  };
+  const Kind kinds[] = {
+      {"progressive", [](testenc::JpegPlan& p) { p.progressive = true; }},
+      {"arithmetic", [](testenc::JpegPlan& p) { p.arithmetic = true; }},
+      {"progressive arithmetic", [](testenc::JpegPlan& p) { p.progressive = p.arithmetic = true; }},
+      {"optimised", [](testenc::JpegPlan& p) { p.optimised = true; }},
+      {"restart markers", [](testenc::JpegPlan& p) { p.restartRows = 1; }},
+  };
+  const Bytes samples = testenc::samplePixels(33, 17, 3);
+  const LoadResult baseline = loadBytes(testenc::encodeJpeg(plan(33, 17), samples));
+  ASSERT_EQ(baseline.code, LoadCode::Complete);
+  for (const Kind& k : kinds) {
+    testenc::JpegPlan p = plan(33, 17);
+    k.set(p);
+    const LoadResult loaded = loadBytes(testenc::encodeJpeg(p, samples));
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << k.name << ": " << loaded.reason;
+    EXPECT_EQ(pictureOf(loaded.picture), pictureOf(baseline.picture)) << k.name;
+  }
+}
+
+// Each sampling of the chroma decodes to the picture within its loss: 4:4:4
+// at quality 100 nearly exactly.
+TEST(JpegReader, ReadsEverySampling) {
+  struct Kind {
+    const char* name;
+    int h;
+    int v;
+    long meanError;
+  };
+  const Bytes samples = testenc::samplePixels(33, 17, 3);
+  for (const Kind& k : {Kind{"4:2:0", 2, 2, 20}, Kind{"4:2:2", 2, 1, 16}, Kind{"4:4:4", 1, 1, 2}}) {
+    testenc::JpegPlan p = plan(33, 17);
+    p.quality = 100;
+    p.lumaH = k.h;
+    p.lumaV = k.v;
+    const LoadResult loaded = loadBytes(testenc::encodeJpeg(p, samples));
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << k.name << ": " << loaded.reason;
+    long total = 0;
+    for (int y = 0; y < 17; ++y) {
+      for (int x = 0; x < 33; ++x) {
+        const Pixel q = pixelOf(loaded.picture, x, y);
+        const std::uint8_t* s = samples.data() + static_cast<std::ptrdiff_t>(y * 33 + x) * 3;
+        total += std::abs(q.red - s[0]) + std::abs(q.green - s[1]) + std::abs(q.blue - s[2]);
+      }
+    }
+    EXPECT_LE(total / (long{33} * 17 * 3), k.meanError) << k.name;
+  }
+}
+
+// The byte offset of the first marker `marker` after SOI.
+std::size_t markerAt(const Bytes& file, std::uint8_t marker) {
+  for (std::size_t i = 2; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == marker) return i;
+  }
+  return file.size();
+}
+
+struct Refusal {
+  std::string name;
+  Bytes file;
+  LoadCode code;
+  std::string reason;  // the whole reason, or its start when it ends in "..."
+};
+
+std::vector<Refusal> refusals() {
+  const Bytes whole = jpeg(plan(40, 24));
+  const std::size_t sof = markerAt(whole, 0xC0);
+  const std::size_t sos = markerAt(whole, 0xDA);
+  const auto cut = [&whole](std::size_t length) {
+    return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+  };
+  const auto patched = [&whole](std::size_t at, std::uint8_t value) {
+    Bytes file = whole;
+    file[at] = value;
+    return file;
+  };
+  const std::string ends = "file ends before the end of the JPEG data (its EOI marker)";
+  Bytes damaged = whole;
+  for (std::size_t i = sos + 20; i < sos + 60; ++i) damaged[i] = 0xFF;
+  damaged[sos + 61] = 0xD5;
+  Bytes huge = patched(sof + 5, 0xFF);  // height 0xFF18
+  huge[sof + 7] = 0xFF;                 // width 0xFF28
+  return {
+      {"CutAfterSoi", cut(3), LoadCode::JpegTruncated, ends},
+      {"CutInTheHeaders", cut(sof - 10), LoadCode::JpegTruncated, ends},
+      {"CutInTheFrameHeader", cut(sof + 8), LoadCode::JpegTruncated, ends},
+      {"CutInTheScan", cut(sos + 40), LoadCode::JpegTruncated, ends},
+      {"CutBeforeEoi", cut(whole.size() - 2), LoadCode::JpegTruncated, ends},
+      {"CutInsideEoi", cut(whole.size() - 1), LoadCode::JpegTruncated, ends},
+      {"TwelveBits", patched(sof + 4, 12), LoadCode::JpegTwelveBit,
+       "JPEG pictures of 12 bits a sample are not read, only of 8"},
+      {"Lossless", patched(sof + 1, 0xC3), LoadCode::JpegLossless,
+       "lossless JPEG pictures are not read"},
+      {"Hierarchical", patched(sof + 1, 0xC5), LoadCode::JpegBroken,
+       "the JPEG data is damaged (hierarchical coding)"},
+      {"ZeroHeight", [&] { Bytes f = patched(sof + 5, 0); f[sof + 6] = 0; return f; }(),
+       LoadCode::BadSize, "unsupported picture size 40 x 0 (width and height must be at least 1)"},
+      {"PastThePixelLimit", huge, LoadCode::TooLarge,
+       "picture of 65320 x 65304 pixels is larger than the limit of 268435456 pixels"},
+      {"ScanBeforeFrame", patched(sof + 1, 0xDA), LoadCode::JpegBroken,
+       "the JPEG data is damaged (image data before the frame header)"},
+      {"DamagedScan", damaged, LoadCode::JpegBroken, "the JPEG data is damaged (..."},
+  };
+}
+
+TEST(JpegReader, RefusesWhatDoesNotDecodeWhole) {
+  for (const Refusal& r : refusals()) {
+    expectRefusal(loadBytes(r.file), r.code, PictureFormat::Jpeg, r.reason, r.name);
+  }
+}
+
+TEST(JpegReader, AnnouncesTheFrameHeadersSize) {
+  const Bytes file = jpeg(plan(40, 24));
+  std::istringstream in(std::string(file.begin(), file.end()));
+  EXPECT_EQ(announcedPixels(in), 960U);
+  const Bytes lossless = refusals()[7].file;
+  std::istringstream refused(std::string(lossless.begin(), lossless.end()));
+  EXPECT_EQ(announcedPixels(refused), 0U);
+}
+
+}  // namespace
+}  // namespace pixelvane
