@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -122,6 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDeviceCase{"TwoPictures", {"-j", "1", "small0.bmp", "big0.bmp"}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// Standard error without the lines that only inform ("pixelvane: NAME: note: ...").
+std::string withoutNotes(const std::string& err) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = std::min(err.find('\n', start), err.size() - 1) + 1;
+    const std::string line = err.substr(start, end - start);
+    if (line.find(": note: ") == std::string::npos) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 enum class ReaderCloses { beforeTheRun, afterTheFirstLine };
 
 void PrintTo(ReaderCloses when, std::ostream* out) {
@@ -155,8 +169,9 @@ TEST_P(ClosedPipe, EndsTheBatchCleanly) {
   const ProgramRun run = program.finish();
 
   EXPECT_TRUE(run.exitedWith(1)) << run.ending();
-  // The reader has gone as `head` goes: no fault to report.
-  EXPECT_EQ(run.err, "");
+  // The reader has gone as `head` goes: no fault to report. A big picture
+  // converted before the reader went may still get its drawing-time note.
+  EXPECT_EQ(withoutNotes(run.err), "");
   EXPECT_EQ(temporaryFiles(dir.path()), 0U);
   if (GetParam() == ReaderCloses::afterTheFirstLine) {
     EXPECT_TRUE(firstLine.starts_with("small0.bmp -> small0.cfg: ")) << firstLine;
