@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +40,20 @@ std::string scriptOfFile(const std::vector<std::uint8_t>& picture) {
 // whose bytes run on past it.
 std::vector<std::vector<std::uint8_t>> pictures() {
   return {testbmp::encode({{{255, 0, 0, 0}, {1, 2, 3, 4}}}, 32), testbmp::patternSquare(64)};
+}
+
+// Waits, for at most five seconds, until the thread `thread` of this process
+// is blocked in openat(2), as the kernel tells in /proc.
+void waitUntilOpening(const std::atomic<pid_t>& thread) {
+  const std::string opening = std::to_string(SYS_openat) + " ";
+  for (int tries = 0; tries < 5000; ++tries) {
+    if (const pid_t tid = thread.load(); tid != 0) {
+      std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+      std::string line;
+      if (std::getline(syscall, line) && line.starts_with(opening)) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // `pixelvane -o out <(cat pic.bmp)` as bash runs it: the script is out/63.cfg.
@@ -69,7 +87,9 @@ TEST(PicturesOnPipes, ANamedPipeWithItsWriterIsConverted) {
     TempDir elsewhere;
     ASSERT_EQ(::mkfifo((elsewhere / "pipe.bmp").c_str(), 0600), 0);
     testbmp::writeFile(dir / "file.bmp", picture);
+    std::atomic<pid_t> writerThread{0};
     std::thread writer([&] {
+      writerThread = static_cast<pid_t>(::syscall(SYS_gettid));
       // Waits here until the program opens the pipe for reading.
       const int fd = ::open((elsewhere / "pipe.bmp").c_str(), O_WRONLY | O_CLOEXEC);
       if (fd < 0) return;
@@ -81,6 +101,9 @@ TEST(PicturesOnPipes, ANamedPipeWithItsWriterIsConverted) {
       }
       ::close(fd);
     });
+    // The writer must be waiting in its open before the program starts: a
+    // pipe opened with no writer yet reads as empty.
+    waitUntilOpening(writerThread);
     const ProgramRun run =
         runProgramWith(dir.path(), {"file.bmp", (elsewhere / "pipe.bmp").string()});
     writer.join();
