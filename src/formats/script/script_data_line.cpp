@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "script_facts.h"
@@ -280,6 +282,7 @@ class DataLineReader {
     // first digit of a run, so nothing before it counts.
     std::uint64_t lastDigits = 0;
     std::uint64_t lastMask = 0;
+#pragma GCC unroll 8
     for (std::size_t n = 0; n < kStretch / 8; ++n) {
       const auto word = loadWord<std::uint64_t>(p + 8 * n);
       const std::uint64_t digitBits = digitBytes(word);
@@ -319,19 +322,22 @@ class DataLineReader {
       // Growing, or a refusal past the limit, is the other loop's to do.
       if (grow(p, kMostValues) != LoadCode::Complete) return false;
     }
-    std::array<std::uint8_t, kStretch> bytes;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(bytes.data(), values.data(), kStretch);
-    } else {
+    // On a little-endian machine the values are picked from the words' own
+    // bytes: a copy of them, made with loads wider than the words' stores,
+    // waited for those stores to land and cost a fifth of the reading.
+    std::array<std::byte, kStretch> copy;
+    std::span<const std::byte> bytes = std::as_bytes(std::span(values));
+    if constexpr (std::endian::native != std::endian::little) {
       for (std::size_t n = 0; n < kStretch / 8; ++n) {
         for (std::size_t k = 0; k < 8; ++k) {
-          bytes[8 * n + k] = static_cast<std::uint8_t>(values[n] >> (8 * k));
+          copy[8 * n + k] = static_cast<std::byte>(values[n] >> (8 * k));
         }
       }
+      bytes = copy;
     }
     std::uint8_t* out = out_;
     while (ends != 0) {
-      *out++ = bytes[lowestBit(ends)];
+      *out++ = static_cast<std::uint8_t>(bytes[lowestBit(ends)]);
       ends &= ends - 1;
     }
     out_ = out;
