@@ -324,7 +324,7 @@ class DataLineReader {
     }
     // On a little-endian machine the values are picked from the words' own
     // bytes: a copy of them, made with loads wider than the words' stores,
-    // waited for those stores to land and cost a fifth of the reading.
+    // would have to wait for those stores to land.
     std::array<std::byte, kStretch> copy;
     std::span<const std::byte> bytes = std::as_bytes(std::span(values));
     if constexpr (std::endian::native != std::endian::little) {
