@@ -233,6 +233,27 @@ AtomicFile::AtomicFile(std::filesystem::path target)
 
 AtomicFile::~AtomicFile() { discard(); }
 
+namespace {
+
+// Every signal held off this thread for the life of the object, and the
+// thread's own mask given back however the scope ends.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
 bool AtomicFile::create() {
   if (!namesAFile(target_)) {
     fail("the name is empty or holds a NUL character", "");
@@ -251,32 +272,36 @@ bool AtomicFile::create() {
   // Interrupts wait until the new file is remembered for removal, so that
   // none can leave it behind: this thread takes no signal meanwhile, and a
   // handler on another thread waits for the claimed slot to be filled.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const SignalsHeld held;
   cleanupSlot_ = claimFileToRemove();
   int error = 0;
   if (cleanupSlot_ >= 0) {
-    const auto processId = static_cast<unsigned long>(::getpid());
-    for (int attempt = 0; attempt < kAttemptsAtAName && state_->descriptor < 0; ++attempt) {
-      const std::filesystem::path candidate = temporaryNameFor(processId, attempt);
-      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      error = errno;
-      if (fd >= 0) {
-        state_->descriptor = fd;
-        temporary_ = candidate;
-        rememberFileToRemove(cleanupSlot_, temporary_);
-      } else if (error != EEXIST) {
-        break;
+    try {
+      const auto processId = static_cast<unsigned long>(::getpid());
+      for (int attempt = 0; attempt < kAttemptsAtAName && state_->descriptor < 0; ++attempt) {
+        std::filesystem::path candidate = temporaryNameFor(processId, attempt);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = errno;
+        if (fd >= 0) {
+          state_->descriptor = fd;
+          // Moved, not copied: once the file exists, nothing may fail (a
+          // copy could run out of memory) before its name is kept.
+          temporary_ = std::move(candidate);
+          rememberFileToRemove(cleanupSlot_, temporary_);
+        } else if (error != EEXIST) {
+          break;
+        }
       }
+    } catch (...) {  // a name that could not be made: no file exists
+      forgetFileToRemove(cleanupSlot_);
+      cleanupSlot_ = -1;
+      throw;
     }
     if (state_->descriptor < 0) {
       forgetFileToRemove(cleanupSlot_);
       cleanupSlot_ = -1;
     }
   }
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (state_->descriptor >= 0) return true;
   if (error == 0) {
     fail("too many files are being written at once, or the program is stopping", "");

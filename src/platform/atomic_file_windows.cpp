@@ -88,14 +88,16 @@ bool AtomicFile::create() {
   }
   DWORD error = 0;
   for (int attempt = 0; attempt < kAttemptsAtAName && state_->handle == nullptr; ++attempt) {
-    const std::filesystem::path candidate = temporaryNameFor(GetCurrentProcessId(), attempt);
+    std::filesystem::path candidate = temporaryNameFor(GetCurrentProcessId(), attempt);
     const HANDLE file =
         CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) {
       state_->handle = file;
-      temporary_ = candidate;
+      // Moved, not copied: once the file exists, nothing may fail (a copy
+      // could run out of memory) before its name is kept for removal.
+      temporary_ = std::move(candidate);
       rememberFileToRemove(cleanupSlot_, temporary_);
     } else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       break;
