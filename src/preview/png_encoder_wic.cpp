@@ -5,70 +5,35 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <cstdio>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "png_encoder.h"
+#include "windows_com.h"
 
 namespace pixelvane::preview_detail {
 
 namespace {
 
-// COM is started for the encoding and ended after it.
-class ComThread {
- public:
-  ComThread() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~ComThread() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComThread(const ComThread&) = delete;
-  ComThread& operator=(const ComThread&) = delete;
-
-  // A thread whose COM was started in another mode still works.
-  bool ready() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
- private:
-  HRESULT result_;
-};
-
-// Holds one COM interface and releases it.
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_ != nullptr) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  T** out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
+using wic::Com;
 
 bool failed(const char* step, HRESULT result, std::string& problem) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-  problem = std::string("the PNG encoder failed to ") + step + " (" + code + ")";
+  problem =
+      std::string("the PNG encoder failed to ") + step + " (" + wic::hresultCode(result) + ")";
   return false;
 }
 
 }  // namespace
 
-bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink,
-               std::string& problem) {
-  const ComThread com;
+bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink, std::string& problem) {
+  // COM is started for the encoding and ended after it.
+  const wic::ComThread com;
   if (!com.ready()) {
     problem = "COM could not be started for the PNG encoder";
     return false;
   }
   Com<IWICImagingFactory> factory;
-  HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()));
+  HRESULT result = wic::createFactory(factory);
   if (FAILED(result)) return failed("start", result, problem);
   Com<IStream> stream;
   result = CreateStreamOnHGlobal(nullptr, TRUE, stream.out());
@@ -87,7 +52,8 @@ bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink,
   const auto height = static_cast<UINT>(picture.height());
   result = frame->SetSize(width, height);
   if (FAILED(result)) return failed("take the size", result, problem);
-  WICPixelFormatGUID format = withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+  WICPixelFormatGUID format =
+      withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
   const WICPixelFormatGUID wanted = format;
   result = frame->SetPixelFormat(&format);
   if (FAILED(result) || !IsEqualGUID(format, wanted)) {

@@ -1,6 +1,6 @@
-// What the readers' Windows halves share: COM started on each loading
-// thread, COM interfaces held and released, and a file in memory opened by
-// the Windows Imaging Component's decoder for it. Windows only.
+// What the readers' Windows halves share: a file in memory opened by the
+// Windows Imaging Component's decoder for it, on a thread whose COM is
+// started once and ended with the thread (windows_com.h). Windows only.
 #pragma once
 
 #include <wincodec.h>
@@ -9,31 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
+
+#include "windows_com.h"
 
 namespace pixelvane::wic {
-
-// Holds one COM interface and releases it.
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_ != nullptr) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  Com& operator=(Com&& other) noexcept {
-    std::swap(p_, other.p_);
-    return *this;
-  }
-  T** out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
 
 // A file held in memory, opened by the system's decoder for its format.
 struct OpenFile {
