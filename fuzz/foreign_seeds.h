@@ -11,9 +11,7 @@ namespace pixelvane {
 
 using Seeds = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
-// The seeds of the JPEG, GIF, WebP and Exif targets, in that order. The
-// encoders that make them are Linux's: the Windows build makes none, and
-// replays only these targets' regressions.
+// The seeds of the JPEG, GIF, WebP and Exif targets, in that order.
 std::vector<Seeds> foreignSeeds();
 
 }  // namespace pixelvane

@@ -13,18 +13,27 @@
 #   the packaging: groff renders the manual page, dpkg-dev (dpkg-shlibdeps),
 #     file and binutils (readelf) give the Debian package its dependencies;
 #   git, which CI clones the commit under test with.
+# With --windows it adds the MinGW-w64 cross compiler, nasm (libjpeg-turbo's
+# SIMD code), Wine (which runs the Windows tests), and, through
+# scripts/library-sources.sh, Debian's sources of the libraries that
+# pixelvane.exe links, at the versions of the -dev packages above.
 #
 #   scripts/install-deps.sh              # the Linux build and its tests
-#   scripts/install-deps.sh --windows    # and the MinGW-w64 cross compiler and Wine
+#   scripts/install-deps.sh --windows    # and what the Windows build needs
 #   scripts/install-deps.sh NAME...      # and the packages named
 set -euo pipefail
+
+windows=0
 
 packages=(cmake g++ make pkgconf googletest libgtest-dev libbenchmark-dev libspng-dev
   libjpeg62-turbo-dev libgif-dev libwebp-dev python3-pil imagemagick netpbm libjpeg-turbo-progs
   webp strace util-linux tmux groff-base dpkg-dev file binutils gzip git)
 for argument in "$@"; do
   case "$argument" in
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    --windows)
+      windows=1
+      packages+=(g++-mingw-w64-x86-64-posix nasm wine wine64)
+      ;;
     *) packages+=("$argument") ;;
   esac
 done
@@ -38,4 +47,7 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ((windows)); then
+  "$(dirname "$0")/library-sources.sh"
 fi

@@ -1,5 +1,5 @@
-// PNG encoding with the system's codec: libspng on Linux, the Windows
-// Imaging Component on Windows. One half is built for each system.
+// PNG encoding with libspng, the same version on every system, so that a
+// preview is the same file everywhere.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// PNG encoding on Linux: libspng's encoder, fed one row at a time, so that
+// PNG encoding: libspng's encoder, fed one row at a time, so that
 // an opaque preview needs only one row of RGB beside the picture.
 #include <spng.h>
 

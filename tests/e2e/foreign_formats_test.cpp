@@ -2,7 +2,7 @@
 // dialogue finds "pic" as pic.jpg, pic.gif or pic.webp, an animation is
 // converted with a warning on the command line, and a file of no format
 // the program reads is refused in both front ends. The files come from the
-// libraries' own encoders: Linux only.
+// libraries' own encoders.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -96,8 +96,6 @@ inline const char* loadCodeName(LoadCode code) {
       return "WebpTruncated";
     case LoadCode::WebpBroken:
       return "WebpBroken";
-    case LoadCode::WebpNoCodec:
-      return "WebpNoCodec";
     case LoadCode::ScriptNoWidth:
       return "ScriptNoWidth";
     case LoadCode::ScriptBadValue:

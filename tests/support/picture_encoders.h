@@ -1,6 +1,6 @@
 // JPEG, GIF and WebP files made in the tests by the encoders of the same
 // libraries the program decodes with (libjpeg-turbo, giflib, libwebp), so
-// that the tests know every sample they put in. Linux only.
+// that the tests know every sample they put in.
 #pragma once
 
 #include <cstdint>

@@ -56,7 +56,6 @@ std::string explain(const LoadFacts& f) {
     case LoadCode::GifNoImage:
     case LoadCode::WebpTruncated:
     case LoadCode::WebpBroken:
-    case LoadCode::WebpNoCodec:
     case LoadCode::ScriptNoWidth:
     case LoadCode::ScriptBadValue:
     case LoadCode::ScriptBadCount:

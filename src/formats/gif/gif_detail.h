@@ -48,8 +48,8 @@ std::uint32_t interlacedRow(std::uint32_t stored, std::uint32_t height);
 // The reason for `facts.result`, without a line break; empty for Complete.
 std::string reasonText(const GifFacts& facts);
 
-// Decodes the first image of the GIF onto its canvas with the system's
-// codec, and counts the frames.
+// Decodes the first image of the GIF onto its canvas with giflib, and counts
+// the frames.
 LoadCode decodeWithCodec(ForwardReader& source, GifFacts& facts, Picture& picture);
 
 }  // namespace pixelvane::gif_detail

@@ -1,4 +1,4 @@
-// The GIF reader on Linux: giflib decodes the first image row by row, and
+// The GIF reader's decoding: giflib decodes the first image row by row, and
 // walks the records after it to count the frames without decoding them.
 #include <gif_lib.h>
 

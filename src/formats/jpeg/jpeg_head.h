@@ -64,8 +64,8 @@ inline std::uint32_t uprightHeight(const JpegFacts& f, Orientation o) {
 // The reason for `facts.result`, without a line break; empty for Complete.
 std::string reasonText(const JpegFacts& facts);
 
-// Decodes the whole JPEG into `picture`, upright, with the system's codec
-// (one half for each system), after readHead() has read `head`.
+// Decodes the whole JPEG into `picture`, upright, with libjpeg-turbo, after
+// readHead() has read `head`.
 LoadCode decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
                          Picture& picture);
 

@@ -1,4 +1,4 @@
-// The JPEG reader on Linux: libjpeg-turbo decodes through the libjpeg API.
+// The JPEG reader's decoding: libjpeg-turbo decodes through the libjpeg API.
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return; ours jumps back with longjmp. Each function that sets the jump
 // point holds no object with a destructor, so that the jump skips none.

@@ -90,8 +90,8 @@ LoadCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& h
 // The reason for `facts.result`, without a line break; empty for Complete.
 std::string reasonText(const PngFacts& facts);
 
-// Decodes the whole PNG from `source` into `picture` with the system's codec
-// (one half for each system); the code says how it went.
+// Decodes the whole PNG from `source` into `picture` with libspng; the code
+// says how it went.
 LoadCode decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture);
 
 }  // namespace pixelvane::png_detail

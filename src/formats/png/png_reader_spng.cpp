@@ -1,4 +1,4 @@
-// The PNG reader on Linux: libspng decodes, row by row, straight into the
+// The PNG reader's decoding: libspng decodes, row by row, straight into the
 // picture.
 #include <spng.h>
 

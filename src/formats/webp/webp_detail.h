@@ -43,7 +43,7 @@ LoadCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFa
 // The reason for `facts.result`, without a line break; empty for Complete.
 std::string reasonText(const WebpFacts& facts);
 
-// Decodes the first frame of the file with the system's codec.
+// Decodes the first frame of the file with libwebp.
 LoadCode decodeWithCodec(const std::vector<std::uint8_t>& file, WebpFacts& facts,
                          Picture& picture);
 

@@ -1,4 +1,4 @@
-// The WebP reader on Linux: libwebp decodes the picture straight into the
+// The WebP reader's decoding: libwebp decodes the picture straight into the
 // Picture's memory; libwebpdemux finds an animation's first frame and its
 // place on the canvas, and counts the frames.
 #include <webp/decode.h>

@@ -90,8 +90,6 @@ std::string reasonText(const WebpFacts& f) {
       return "file ends before the end of the WebP data (its RIFF size)";
     case LoadCode::WebpBroken:
       return "the WebP data is damaged (" + f.detail + ")";
-    case LoadCode::WebpNoCodec:
-      return "WebP pictures need Windows' WebP codec (the WebP Image Extensions)";
     default:
       return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels,
                         f.overDecoderMemory, kDecoderMemory >> 20);

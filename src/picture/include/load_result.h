@@ -59,7 +59,6 @@ enum class LoadCode {
   // WebP files, which load whole or not at all.
   WebpTruncated,  // the file ends before its chunks do
   WebpBroken,     // the chunks or the coded data break the format
-  WebpNoCodec,    // the system has no WebP decoder (Windows without its codec)
   // Image scripts read back, which also load whole or not at all.
   ScriptNoWidth,      // no imgwidth line where it belongs, or a width that is 0 or no number
   ScriptBadValue,     // a value of the data line over 255, or not a number

@@ -1,6 +1,5 @@
 // The reader of GIF files: it decodes a file into a Picture and knows no
-// other format. The decoding is the system's: giflib on Linux, the Windows
-// Imaging Component on Windows; both give the same picture.
+// other format. giflib decodes it, the same version on every system.
 //
 // Read: GIF87a and GIF89a, the first image of the file drawn at its place on
 // a canvas the size of the logical screen, interlaced or not; an animation

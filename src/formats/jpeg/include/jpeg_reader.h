@@ -1,6 +1,5 @@
 // The reader of JPEG files: it decodes a file into a Picture and knows no
-// other format. The decoding is the system's: libjpeg-turbo on Linux, the
-// Windows Imaging Component on Windows.
+// other format. libjpeg-turbo decodes it, the same version on every system.
 //
 // Read: baseline, extended, progressive and arithmetic-coded files at 8 bits
 // a sample; grey, YCbCr, RGB, CMYK and YCCK.

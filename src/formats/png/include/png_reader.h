@@ -1,6 +1,5 @@
 // The reader of PNG files: it decodes a file into a Picture and knows no
-// other format. The decoding is the system's: libspng on Linux, the Windows
-// Imaging Component on Windows; both give the same picture.
+// other format. libspng decodes it, the same version on every system.
 //
 // Read: every colour type and bit depth, palettes, tRNS transparency,
 // Adam7 interlacing; an animated PNG gives its default image.

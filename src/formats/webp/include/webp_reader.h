@@ -1,6 +1,5 @@
 // The reader of WebP files: it decodes a file into a Picture and knows no
-// other format. The decoding is the system's: libwebp on Linux, the Windows
-// Imaging Component on Windows, where it needs the system's WebP codec.
+// other format. libwebp decodes it, the same version on every system.
 //
 // Read: lossy and lossless files, with and without alpha; an animation gives
 // its first frame, at its place on a canvas whose other pixels are 0 0 0 0,
@@ -9,9 +8,8 @@
 // upsampling). A picture with alpha keeps it; one without has Alpha 0 in
 // every pixel.
 // Refused, each with its own result: a file that ends before its RIFF size
-// says, broken chunks or coded data, more pixels than the load's limit, and
-// on Windows a system without the WebP codec. There are no partial WebP
-// pictures.
+// says, broken chunks or coded data, more pixels than the load's limit.
+// There are no partial WebP pictures.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,0 @@
-#include "foreign_seeds.h"
-
-namespace pixelvane {
-
-std::vector<Seeds> foreignSeeds() { return {}; }
-
-}  // namespace pixelvane
