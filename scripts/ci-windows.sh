@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds pixelvane.exe and its tests for 64-bit Windows with MinGW-w64,
-# warnings as errors, and runs the whole test suite under Wine in a fresh
+# warnings as errors, with the decoder libraries built from Debian's sources
+# (scripts/install-deps.sh --windows fetches them), and runs the whole test
+# suite under Wine, beside the Linux program for the comparison, in a fresh
 # prefix of the build's own (prepared by cmake/run-under-wine.sh on first
 # use). Installs the cross compiler and Wine when missing. Fails when the
 # build or any test fails. Builds and tests run as many jobs as there are
@@ -15,7 +17,12 @@ export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 scripts/install-deps.sh --windows
 
-cmake --preset windows
+# The Linux program, which the Windows build's scripts and previews are
+# compared with byte for byte (the ci preset's, built here when missing).
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target pixelvane
+
+cmake --preset windows -DPIXELVANE_LINUX_PROGRAM="$PWD/build-ci/pixelvane"
 cmake --build --preset windows
 
 # A fresh prefix, and no server left over from an earlier run; the server

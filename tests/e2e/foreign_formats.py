@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """JPEG, GIF and WebP files as other programs write them, through the whole
-program.
+program, with a bitmap and PNG files beside them.
 
 Pillow, ImageMagick, cjpeg and cwebp save noise pictures in the kinds each
 format has: JPEG at 4:2:0, 4:2:2 and 4:4:4, progressive, optimised, with
 restart markers, arithmetic-coded, grey, CMYK, every Exif orientation and odd
 sizes; GIF with a palette, interlaced, transparent, animated and with a
 frame smaller than its screen; WebP lossless and lossy, each with alpha, and
-animated. The program converts them all on its command line, and every
+animated; a 24-bit bitmap and PNG files in RGB, RGBA and a palette. The
+program converts them all on its command line, and every
 script is checked against the pixels Pillow reads from the same file (with
 the Exif orientation applied), value for value.
 
@@ -19,11 +20,9 @@ The program's rules where Pillow reads otherwise:
 A JPEG, a GIF and a WebP cut in half are refused with the same line on
 every system, and nothing is written for them.
 
-Under Wine (a launcher is given) the Windows Imaging Component decodes: GIF
-scripts must be the same; JPEGs must convert, and their largest and mean
-difference from Pillow's values are printed; WebP is refused with the line
-that names the missing codec, as Wine's WIC has no WebP decoder.
-Exits 77 (skipped) when a tool is missing.
+Under Wine (a launcher is given) pixelvane.exe decodes with the same
+libraries as the Linux build, so every script must be the same byte for
+byte, line ends aside. Exits 77 (skipped) when a tool is missing.
 """
 import os
 import random
@@ -43,11 +42,7 @@ for tool in ("convert", "cjpeg", "cwebp"):
         print(f"skipped: {tool} is not installed")
         sys.exit(77)
 
-PROGRAM = sys.argv[1]
-LAUNCHER = sys.argv[2:]
-UNDER_WINE = bool(LAUNCHER)
 CREDIT = os.environ["PIXELVANE_CREDIT_LINE"]
-WEBP_CODEC = "WebP pictures need Windows' WebP codec (the WebP Image Extensions)"
 
 
 def noise(width, height, seed, mode="RGB"):
@@ -149,6 +144,19 @@ def make_webps(folder):
     return [n + ".webp" for n in made] + ["webp-cwebp-alpha.webp"]
 
 
+def make_bitmaps_and_pngs(folder):
+    base = noise(13, 9, 14)
+    made = {
+        "bmp-24.bmp": lambda p: base.save(p),
+        "png-rgb.png": lambda p: base.save(p),
+        "png-rgba.png": lambda p: with_alpha(base).save(p),
+        "png-palette.png": lambda p: base.quantize(16).save(p),
+    }
+    for name, save in made.items():
+        save(os.path.join(folder, name))
+    return list(made)
+
+
 def gif_screen_and_frame(path):
     data = open(path, "rb").read()
     screen = (data[6] | data[7] << 8, data[8] | data[9] << 8)
@@ -192,12 +200,6 @@ def expected_values(path):
     return image.size, [(r, g, b, a if has_alpha else 0) for r, g, b, a in rgba.getdata()], frames
 
 
-def script_values(text):
-    width = int(re.search(r"imgwidth = (\d+)", text).group(1))
-    numbers = [int(v) for v in re.search(r"imgdata = \[ (.*) \]", text).group(1).split()]
-    return width, [tuple(numbers[i:i + 4]) for i in range(0, len(numbers), 4)], "drawalpha = 1" in text
-
-
 def expected_script(size, values):
     groups = "".join(f" {r} {g} {b} {a}" for r, g, b, a in values)
     lines = [CREDIT, f"imgwidth = {size[0]}"]
@@ -224,13 +226,19 @@ def make_cuts(folder):
     return names
 
 
+def make_all(folder):
+    """Every foreign file, written into `folder`; their names."""
+    return (make_jpegs(folder) + make_gifs(folder) + make_webps(folder) +
+            make_bitmaps_and_pngs(folder))
+
+
 def main():
+    program, launcher = sys.argv[1], sys.argv[2:]
     failures = []
-    jpeg_differences = []
     with tempfile.TemporaryDirectory() as folder:
-        names = make_jpegs(folder) + make_gifs(folder) + make_webps(folder)
+        names = make_all(folder)
         cuts = make_cuts(folder)
-        run = subprocess.run(LAUNCHER + [PROGRAM] + names + cuts, cwd=folder,
+        run = subprocess.run(launcher + [program] + names + cuts, cwd=folder,
                              capture_output=True, timeout=300)
         errors = run.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
         if run.returncode != 1:
@@ -244,12 +252,6 @@ def main():
         for name in names:
             stem, kind = name.rsplit(".", 1)
             script = os.path.join(folder, stem + ".cfg")
-            if UNDER_WINE and kind == "webp":
-                if f"pixelvane: {name}: not converted: {WEBP_CODEC}\n" not in errors:
-                    failures.append(f"{name}: no line naming the missing codec")
-                if os.path.exists(script):
-                    failures.append(f"{name}: a script was written without a codec")
-                continue
             size, values, frames = expected_values(os.path.join(folder, name))
             warning = f"pixelvane: {name}: warning: an animation of {frames} frames; its first frame is converted\n"
             if (frames > 1) != (warning in errors):
@@ -258,24 +260,11 @@ def main():
                 failures.append(f"{name}: no script written")
                 continue
             got = open(script, "rb").read().decode("latin-1").replace("\r\n", "\n")
-            if UNDER_WINE and kind == "jpg":
-                width, got_values, _ = script_values(got)
-                if width != size[0] or len(got_values) != len(values):
-                    failures.append(f"{name}: size differs")
-                    continue
-                diffs = [abs(a - b) for p, q in zip(values, got_values) for a, b in zip(p[:3], q[:3])]
-                jpeg_differences.append((name, max(diffs), sum(diffs) / len(diffs)))
-                continue
             if got != expected_script(size, values):
                 failures.append(f"{name}: script differs")
-    for name, largest, mean in jpeg_differences:
-        print(f"{name}: largest difference {largest}, mean {mean:.3f}")
-    if jpeg_differences:
-        print(f"JPEG under Wine: largest {max(d[1] for d in jpeg_differences)}, mean of means "
-              f"{sum(d[2] for d in jpeg_differences) / len(jpeg_differences):.3f}")
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(names)} foreign JPEG, GIF and WebP files and {len(CUTS)} cut ones checked, "
+    print(f"{len(names)} foreign files and {len(CUTS)} cut ones checked, "
           f"{len(failures)} failures")
     return 1 if failures else 0
 

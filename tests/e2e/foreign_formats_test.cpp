@@ -13,6 +13,7 @@
 #include "expected_dialogue.h"
 #include "picture_encoders.h"
 #include "program_run.h"
+#include "reference_script.h"
 #include "temp_dir.h"
 
 namespace pixelvane {
@@ -80,7 +81,8 @@ TEST(ForeignFormats, ABitmapOfTheSameNameComesFirst) {
   testbmp::writeFile(dir / "pic.gif", gifOf(1));
   const ProgramRun run = dialogueIn(dir.path(), "pic\nart\n");
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
-  EXPECT_NE(readWholeFile(dir / "art.cfg").find("imgwidth = 1\n"), std::string::npos);
+  EXPECT_NE(readWholeFile(dir / "art.cfg").find("imgwidth = 1" + hostScriptLineBreak),
+            std::string::npos);
 }
 
 TEST(ForeignFormats, AnAnimationIsConvertedWithAWarning) {
