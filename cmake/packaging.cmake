@@ -1,7 +1,8 @@
 # Installation and packages. `cmake --install` puts the program, its manual
 # page, the licence and the changelog under a prefix; `cpack` in a build
 # folder makes a Debian package on Linux and, in the Windows cross build, a
-# .zip of pixelvane.exe with LICENSE.txt and README.txt. Only the program is
+# .zip of pixelvane.exe with LICENSE.txt, README.txt and THIRD-PARTY.txt (the
+# licences of the libraries linked into it). Only the program is
 # installed: the tests, GoogleTest (built with INSTALL_GTEST off in the cross
 # build), the fuzz targets and the benchmarks have no install rules. The
 # `package` and `windows-package` presets build no tests, so that cpack
@@ -24,8 +25,11 @@ if(WIN32)
   endforeach()
   file(WRITE ${packaging_files}/LICENSE.txt "${licence_crlf}")
   file(WRITE ${packaging_files}/README.txt "${readme_crlf}")
+  include(${CMAKE_CURRENT_LIST_DIR}/third_party_notices.cmake)
+  write_third_party_notices(${packaging_files}/THIRD-PARTY.txt)
   install(TARGETS pixelvane RUNTIME DESTINATION .)
-  install(FILES ${packaging_files}/LICENSE.txt ${packaging_files}/README.txt DESTINATION .)
+  install(FILES ${packaging_files}/LICENSE.txt ${packaging_files}/README.txt
+                ${packaging_files}/THIRD-PARTY.txt DESTINATION .)
 else()
   install(TARGETS pixelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/pixelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -20,8 +20,15 @@ set(PIXELVANE_LIBRARY_SOURCES "${default_sources}" CACHE PATH
     "Debian's sources of the libraries pixelvane.exe links (scripts/library-sources.sh)")
 
 # Each library's source folder and Debian version, as PIXELVANE_<NAME>_SOURCE
-# and PIXELVANE_<NAME>_VERSION; also the list the licence file is made from.
+# and PIXELVANE_<NAME>_VERSION; also the list the licence file is made from,
+# with each library's licence files (FILE, or FILE#HEADING for the one
+# section of FILE under that heading).
 set(PIXELVANE_BUNDLED_LIBRARIES libjpeg-turbo libwebp giflib libspng zlib)
+set(PIXELVANE_LIBJPEG_TURBO_LICENCES "LICENSE.md" "README.ijg#LEGAL ISSUES")
+set(PIXELVANE_LIBWEBP_LICENCES COPYING PATENTS)
+set(PIXELVANE_GIFLIB_LICENCES COPYING)
+set(PIXELVANE_LIBSPNG_LICENCES LICENSE)
+set(PIXELVANE_ZLIB_LICENCES LICENSE)
 foreach(library IN LISTS PIXELVANE_BUNDLED_LIBRARIES)
   set(folder "${PIXELVANE_LIBRARY_SOURCES}/${library}")
   if(NOT EXISTS "${folder}.version" OR NOT IS_DIRECTORY "${folder}")
