@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The README's two commands on a fresh machine: a minimal Debian bookworm
-# root (mmdebstrap's apt variant, nothing else installed) gets a clone of the
+# The README's commands on a fresh machine: a minimal Debian bookworm root
+# (mmdebstrap's apt variant, nothing else installed) gets a clone of the
 # commit checked out here, and runs, chrooted, the command that builds and
-# starts the tool (with an empty standard input, so that the dialogue ends)
-# and the command that builds and passes the tests, each as README.md writes
-# it. Whatever the project's scripts fail to install shows here: the build
+# starts the tool (with an empty standard input, so that the dialogue ends),
+# the command that builds and passes the tests, and the command that builds
+# pixelvane.exe (for the program alone: its tests run in ci-windows.sh),
+# each as README.md writes it. Whatever the project's scripts fail to install shows here: the build
 # fails, a test fails, or a test that finds a tool missing is skipped, which
 # fails the stage too.
 #
@@ -104,8 +105,10 @@ readme_command() {
 }
 start_command=$(readme_command "Build and start the tool")
 test_command=$(readme_command "Build and pass the tests")
-if [ -z "$start_command" ] || [ -z "$test_command" ]; then
-  echo "ci-fresh: FAILED: README.md has no command under \"Build and start the tool\" or \"Build and pass the tests\""
+windows_command=$(readme_command "Build \`pixelvane.exe\` for Windows")
+if [ -z "$start_command" ] || [ -z "$test_command" ] || [ -z "$windows_command" ]; then
+  echo "ci-fresh: FAILED: README.md has no command under \"Build and start the tool\"," \
+       "\"Build and pass the tests\" or \"Build \`pixelvane.exe\` for Windows\""
   exit 1
 fi
 
@@ -178,6 +181,13 @@ if run_stage tests "$test_command"; then
     summary+=" $(wc -l <<<"$skipped") skipped;"
     failure="skipped: $(head -n 1 <<<"$skipped" | sed -E 's/^[[:space:]]+//')"
   fi
+fi
+# The Windows command, for the program alone: the download of the
+# libraries' sources and their cross build, on a bare root.
+if run_stage windows "$windows_command --target pixelvane" &&
+   [ ! -s "$root$checkout/build-windows/pixelvane.exe" ] && ((status == 0)); then
+  status=1
+  failure="windows: the command ended well but made no build-windows/pixelvane.exe"
 fi
 total=$(($(date +%s) - started))
 if ((status == 0)); then
