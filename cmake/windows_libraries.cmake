@@ -48,27 +48,24 @@ enable_language(C)
 include(ExternalProject)
 set(libraries_prefix "${CMAKE_BINARY_DIR}/libraries")
 file(MAKE_DIRECTORY "${libraries_prefix}/include")
-# Third-party code is built with its own flags; its warnings are not ours.
+# Third-party code is built with its own flags; its warnings, and its CMake
+# files' warnings for their own developers, are not ours.
 set(external_cmake_arguments
+  -Wno-dev
   -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
   -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
-  -DCMAKE_INSTALL_LIBDIR=lib
-  -DCMAKE_INSTALL_INCLUDEDIR=include
   -DCMAKE_C_FLAGS=-w)
 
-# libjpeg-turbo: the libjpeg library alone, static, with SIMD (the build
-# fails rather than fall back to plain C, which would decode otherwise).
+# libjpeg-turbo: the libjpeg library, static, with SIMD (the build fails
+# rather than fall back to plain C, which would decode otherwise). Its build
+# and install are the project's own, so that make's jobs reach it.
 ExternalProject_Add(libjpeg_turbo_build
   SOURCE_DIR "${PIXELVANE_LIBJPEG_TURBO_SOURCE}"
   PREFIX "${libraries_prefix}/libjpeg-turbo"
   INSTALL_DIR "${libraries_prefix}"
   CMAKE_ARGS ${external_cmake_arguments}
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target jpeg-static
-  INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libjpeg.a <INSTALL_DIR>/lib/libjpeg.a
-    COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/jconfig.h <SOURCE_DIR>/jpeglib.h
-            <SOURCE_DIR>/jmorecfg.h <SOURCE_DIR>/jerror.h <INSTALL_DIR>/include
   BUILD_BYPRODUCTS "${libraries_prefix}/lib/libjpeg.a")
 add_library(libjpeg STATIC IMPORTED GLOBAL)
 set_target_properties(libjpeg PROPERTIES
