@@ -64,6 +64,7 @@ std::vector<std::string> filesMatching(const std::string& pattern) {
     return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
   });
   std::vector<std::string> matches;
+  matches.reserve(names.size());
   for (const std::wstring& name : names) {
     matches.push_back(displayName(std::filesystem::path(folder + name)));
   }
