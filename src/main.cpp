@@ -4,6 +4,8 @@
 // Started without arguments it is the dialogue, one picture after another.
 // With arguments it converts the pictures they name (see command_line.h).
 
+#include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string_view>
@@ -109,7 +111,24 @@ int stoppedBy(std::string_view reason) {
   return 1;
 }
 
+// How much memory must be free when the program starts. The C++ runtime
+// takes the memory it keeps for exceptions (some 70 KiB) as the program
+// loads, and where it could not, the first throw, out of memory or not, ends
+// the program at once with std::terminate. Where even this much is not free
+// that may have happened, and nothing could be converted anyway.
+constexpr std::size_t kRoomToStart = 256 * 1024;
+
+// Whether kRoomToStart is free, asked of malloc, which says so without a
+// throw. The volatile keeps the compiler from taking the allocation away.
+bool hasRoomToStart() {
+  void* volatile room = std::malloc(kRoomToStart);
+  const bool free = room != nullptr;
+  std::free(room);
+  return free;
+}
+
 int runCatching(int argc, char** argv) {
+  if (!hasRoomToStart()) return stoppedBy("not enough memory");
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -31,27 +31,35 @@ ProgramSetup limitedTo(std::uint64_t bytes, const fs::path& dir) {
   return setup;
 }
 
-// The smallest address space, to 64 KiB, in which `pixelvane --version`
-// runs: below it the system cannot even load the program's libraries.
+// Whether the system's loader could start the program: where it cannot map
+// the program's libraries or their thread data, it ends the process with
+// status 127 before any of the program's code runs.
+bool loaded(const ProgramRun& run) { return !run.exitedWith(127); }
+
+// The smallest address space, to 8 KiB, in which the loader starts
+// `pixelvane --version`. Just above it the C++ runtime may not have had the
+// memory it keeps for exceptions, where the program must still end by
+// itself, with its reason.
 std::uint64_t startUpFloor(const fs::path& dir) {
   std::uint64_t low = 1 * kMiB;     // fails
   std::uint64_t high = 256 * kMiB;  // runs
-  while (high - low > 64 * kKiB) {
+  while (high - low > 8 * kKiB) {
     const std::uint64_t middle = low + (high - low) / 2;
     ProgramSetup setup = limitedTo(middle, dir);
     setup.arguments = {"--version"};
-    (runProgram(setup).exitedWith(0) ? high : low) = middle;
+    (loaded(runProgram(setup)) ? high : low) = middle;
   }
   return high;
 }
 
-// Limits from a little above the start-up floor, where the C++ runtime has
-// had the memory it keeps for exceptions, in steps finer than the script
-// writer's buffer, up to where the picture converts with room to spare.
+// Limits from the start-up floor up to where the picture converts with room
+// to spare: 8 KiB apart over the first 512 KiB, where the program's start-up
+// meets the limit, then in steps finer than the script writer's buffer.
 std::vector<std::uint64_t> rowOfLimits(const fs::path& dir) {
   const std::uint64_t floor = startUpFloor(dir);
   std::vector<std::uint64_t> row;
-  for (std::uint64_t limit = floor + 256 * kKiB; limit <= floor + 12 * kMiB; limit += 128 * kKiB) {
+  for (std::uint64_t limit = floor; limit <= floor + 12 * kMiB;
+       limit += limit < floor + 512 * kKiB ? 8 * kKiB : 128 * kKiB) {
     row.push_back(limit);
   }
   return row;
