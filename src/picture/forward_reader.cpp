@@ -20,6 +20,13 @@ constexpr std::uint64_t kMaxRequest = std::uint64_t{1} << 30;
 
 std::span<const std::uint8_t> ForwardReader::peek(std::size_t count) {
   count = std::min(count, kMaxPeek);
+  // Bytes peeked at before and not read since move to the front, so that
+  // what follows them is read after them.
+  if (headAt_ > 0) {
+    std::memmove(head_.data(), head_.data() + headAt_, headSize_ - headAt_);
+    headSize_ -= headAt_;
+    headAt_ = 0;
+  }
   if (headSize_ < count) headSize_ += readStream(head_.data() + headSize_, count - headSize_);
   return {head_.data(), std::min(count, headSize_)};
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,38 @@ TEST(ForwardReader, PeekedBytesAreReadAgain) {
       EXPECT_EQ(rest, Bytes(file.begin() + static_cast<std::ptrdiff_t>(from), file.end()));
       EXPECT_EQ(source.offset(), c.fileBytes);
     }
+  }
+}
+
+// A peek after a read or a skip sees the bytes from there, and the reads
+// after it still get every byte once, in order.
+TEST(ForwardReader, APeekLooksFromWhereTheReadsAre) {
+  const Bytes file = counting(40);
+  for (const bool seekable : {true, false}) {
+    SCOPED_TRACE(seekable ? "seekable" : "a pipe");
+    std::istringstream memory(std::string(file.begin(), file.end()));
+    UnseekableBuffer unseekable(file);
+    std::istream pipe(&unseekable);
+    std::istream& in = seekable ? static_cast<std::istream&>(memory) : pipe;
+    ForwardReader source(in);
+    const auto bytesOf = [](std::span<const std::uint8_t> span) {
+      return Bytes(span.begin(), span.end());
+    };
+    EXPECT_EQ(bytesOf(source.peek(3)), (Bytes{0, 1, 2}));
+    std::uint8_t one = 0;
+    ASSERT_EQ(source.read(&one, 1), 1u);
+    EXPECT_EQ(one, 0);
+    EXPECT_EQ(bytesOf(source.peek(3)), (Bytes{1, 2, 3}));
+    EXPECT_EQ(bytesOf(source.peek(5)), (Bytes{1, 2, 3, 4, 5}));
+    source.skipTo(4);
+    EXPECT_EQ(bytesOf(source.peek(2)), (Bytes{4, 5}));
+    source.skipTo(30);
+    EXPECT_EQ(bytesOf(source.peek(ForwardReader::kMaxPeek)), (Bytes{30, 31, 32, 33, 34, 35, 36,
+                                                                     37, 38, 39}));
+    Bytes rest(64);
+    rest.resize(source.read(rest.data(), rest.size()));
+    EXPECT_EQ(rest, Bytes(file.begin() + 30, file.end()));
+    EXPECT_EQ(source.offset(), 40u);
   }
 }
 

@@ -19,10 +19,10 @@ class ForwardReader {
 
   explicit ForwardReader(std::istream& in) : in_(in) {}
 
-  // The first `count` bytes of the stream (fewer when it is shorter, at most
-  // kMaxPeek), without consuming them: the reads that follow still start at
-  // offset 0. Only before anything has been read. Lets a caller choose the
-  // reader by a file's signature on a stream that cannot seek back.
+  // The next `count` bytes of the stream, from offset(), (fewer when it is
+  // shorter, at most kMaxPeek), without consuming them: the reads that follow
+  // still start at offset(). Lets a caller choose the reader by a file's
+  // signature on a stream that cannot seek back.
   std::span<const std::uint8_t> peek(std::size_t count);
 
   // Reads up to `count` bytes into `dst` and returns how many arrived; fewer
