@@ -8,7 +8,9 @@ std::string loadReport(const LoadResult& loaded) {
   if (loaded.format != PictureFormat::Unknown) {
     line = std::string(formatName(loaded.format)) + " error: ";
   } else if (loaded.code == LoadCode::CannotOpen) {
-    // The words of the time when bitmaps were the one format read.
+    // A file that does not open has no format yet. The dialogue still says
+    // "BMP error: " before the reason, as its output has always read: the
+    // dialogue's texts stay as they were.
     line = "BMP error: ";
   }
   line += loaded.reason;

@@ -59,7 +59,8 @@ struct ScriptFileResult {
 enum class UnstartedScript { convertAnyway, skipConversion };
 
 // What writeScriptFile does with a script too long for the game to load: the
-// dialogue writes it as it always did, the command line refuses it before
+// dialogue writes it and says after "Done!" that the game cannot load it, so
+// that its conversion reads as any other; the command line refuses it before
 // any file is made.
 enum class ScriptPastGameLimit { write, refuse };
 
