@@ -105,7 +105,7 @@ int run(int argc, char** argv) {
 // picture's work (at start-up, say) gets this far. Said on standard error in
 // the command line's form, with no console work that could need memory.
 int stoppedBy(std::string_view reason) {
-  static_cast<void>(writeToStream(StandardStream::error, "pixelvane: "));
+  static_cast<void>(writeToStream(StandardStream::error, kMessagePrefix));
   static_cast<void>(writeToStream(StandardStream::error, reason));
   static_cast<void>(writeToStream(StandardStream::error, "\n"));
   return 1;
