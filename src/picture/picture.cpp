@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <utility>
 
@@ -9,6 +10,7 @@
 namespace pixelvane {
 
 std::optional<Picture> Picture::unfilled(int width, int height) {
+  assert(width >= 1 && height >= 1);
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   Picture picture;
   picture.memory_.reset(picture_detail::allocatePixels(count));

@@ -86,7 +86,8 @@ struct LoadOptions {
   bool diagnose = true;
 };
 
-struct LoadResult {
+// Each load's result must be looked at: a refused load still makes one.
+struct [[nodiscard]] LoadResult {
   LoadCode code = LoadCode::Complete;
   // The file's picture when loaded(); otherwise the 1 x 1 picture of a
   // default Picture, which holds no memory.
