@@ -2,6 +2,8 @@
 // kept here as plain text handling so that they are tested everywhere.
 #include "command_line_split.h"
 
+#include <utility>
+
 namespace pixelvane {
 
 namespace {
@@ -19,6 +21,70 @@ std::size_t afterProgramName(std::u16string_view line) {
   return at;
 }
 
+// Reads one argument, from its first character to the blank outside quotes
+// that ends it or to the end of the line.
+class ArgumentReader {
+ public:
+  ArgumentReader(std::u16string_view line, std::size_t at) : line_(line), at_(at) {}
+
+  SplitArgument read() {
+    while (!atEnd() && (inQuotes_ || !isBlank(line_[at_]))) {
+      const char16_t c = line_[at_];
+      if (c == u'\\') {
+        backslashes();
+      } else if (c == u'"') {
+        quote();
+      } else {
+        if (!inQuotes_ && (c == u'*' || c == u'?')) argument_.wildcards = true;
+        argument_.text += c;
+        ++at_;
+      }
+    }
+    return std::move(argument_);
+  }
+
+  std::size_t at() const { return at_; }
+
+ private:
+  bool atEnd() const { return at_ >= line_.size(); }
+
+  // A run of backslashes: halved before a quote, which an odd one makes
+  // literal; as they are before anything else.
+  void backslashes() {
+    std::size_t count = 0;
+    while (!atEnd() && line_[at_] == u'\\') {
+      ++count;
+      ++at_;
+    }
+    if (atEnd() || line_[at_] != u'"') {
+      argument_.text.append(count, u'\\');
+      return;
+    }
+    argument_.text.append(count / 2, u'\\');
+    if (count % 2 == 1) {
+      argument_.text += u'"';
+      ++at_;
+    }
+  }
+
+  // A quote opens or closes a quoted part; "" inside one is a literal quote.
+  void quote() {
+    argument_.quoted = true;
+    if (inQuotes_ && at_ + 1 < line_.size() && line_[at_ + 1] == u'"') {
+      argument_.text += u'"';
+      at_ += 2;
+      return;
+    }
+    inQuotes_ = !inQuotes_;
+    ++at_;
+  }
+
+  std::u16string_view line_;
+  std::size_t at_;
+  bool inQuotes_ = false;
+  SplitArgument argument_;
+};
+
 }  // namespace
 
 std::vector<SplitArgument> splitCommandLine(std::u16string_view line) {
@@ -27,43 +93,9 @@ std::vector<SplitArgument> splitCommandLine(std::u16string_view line) {
   for (;;) {
     while (at < line.size() && isBlank(line[at])) ++at;
     if (at >= line.size()) return arguments;
-    SplitArgument argument;
-    bool inQuotes = false;
-    while (at < line.size() && (inQuotes || !isBlank(line[at]))) {
-      const char16_t c = line[at];
-      if (c == u'\\') {
-        std::size_t backslashes = 0;
-        while (at < line.size() && line[at] == u'\\') {
-          ++backslashes;
-          ++at;
-        }
-        if (at < line.size() && line[at] == u'"') {
-          argument.text.append(backslashes / 2, u'\\');
-          if (backslashes % 2 == 1) {
-            argument.text += u'"';
-            ++at;
-          }
-        } else {
-          argument.text.append(backslashes, u'\\');
-        }
-        continue;
-      }
-      if (c == u'"') {
-        argument.quoted = true;
-        if (inQuotes && at + 1 < line.size() && line[at + 1] == u'"') {
-          argument.text += u'"';
-          at += 2;
-          continue;
-        }
-        inQuotes = !inQuotes;
-        ++at;
-        continue;
-      }
-      if (!inQuotes && (c == u'*' || c == u'?')) argument.wildcards = true;
-      argument.text += c;
-      ++at;
-    }
-    arguments.push_back(std::move(argument));
+    ArgumentReader reader(line, at);
+    arguments.push_back(reader.read());
+    at = reader.at();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 
 namespace pixelvane {
@@ -109,86 +110,122 @@ class Canvas {
   std::size_t height_;
 };
 
+// One decoding: the codes, the canvas and the position, with a step for
+// each kind of code.
+class RunLengthDecoder {
+ public:
+  RunLengthDecoder(ForwardReader& source, bool nibbles, const Palette& palette,
+                   const Canvas& canvas)
+      : codes_(source), nibbles_(nibbles), palette_(palette), canvas_(canvas) {}
+
+  RunLengthEnd decode() {
+    while (at_.y < canvas_.height()) {
+      const int first = codes_.next();
+      const int second = first < 0 ? -1 : codes_.next();
+      if (second < 0) return cut();
+      if (first > 0) {
+        encodedRun(static_cast<std::size_t>(first), static_cast<unsigned>(second));
+      } else if (const std::optional<RunLengthEnd> ended = escape(second)) {
+        return *ended;
+      }
+    }
+    return end(RunLengthEnd::Complete);
+  }
+
+ private:
+  // Every way out makes the pixels not reached white.
+  RunLengthEnd end(RunLengthEnd how) {
+    canvas_.whiteUntil(at_, {0, canvas_.height()});
+    return how;
+  }
+
+  RunLengthEnd cut() {
+    return end(codes_.consumed() == 0 ? RunLengthEnd::NoCodes : RunLengthEnd::Cut);
+  }
+
+  void moveTo(Position to) {
+    canvas_.whiteUntil(at_, to);
+    at_ = to;
+  }
+
+  // How many of `count` pixels from the position fall inside its row.
+  std::size_t inside(std::size_t count) const {
+    return at_.x < canvas_.width() ? std::min(count, canvas_.width() - at_.x) : 0;
+  }
+
+  // `count` pixels of one index, or of two alternating nibbles.
+  void encodedRun(std::size_t count, unsigned value) {
+    const std::size_t drawn = inside(count);
+    Pixel* const out = canvas_.row(at_) + at_.x;
+    if (!nibbles_) {
+      std::fill_n(out, drawn, palette_[value]);
+    } else {
+      const Pixel pair[2] = {palette_[value >> 4], palette_[value & 0x0Fu]};
+      for (std::size_t k = 0; k < drawn; ++k) out[k] = pair[k & 1u];
+    }
+    at_.x += drawn;
+  }
+
+  // A code that starts with 0: end of line, end of bitmap, a delta or an
+  // absolute run. What the decoding ends with, when it ends here.
+  std::optional<RunLengthEnd> escape(int second) {
+    switch (second) {
+      case 0:  // end of line
+        moveTo({0, at_.y + 1});
+        return std::nullopt;
+      case 1:  // end of bitmap
+        return end(RunLengthEnd::Complete);
+      case 2:
+        return delta();
+      default:
+        return absoluteRun(static_cast<std::size_t>(second));
+    }
+  }
+
+  // Right by dx, up by dy rows.
+  std::optional<RunLengthEnd> delta() {
+    const int dx = codes_.next();
+    const int dy = dx < 0 ? -1 : codes_.next();
+    if (dy < 0) return cut();
+    moveTo({std::min(at_.x + static_cast<std::size_t>(dx), canvas_.width()),
+            at_.y + static_cast<std::size_t>(dy)});
+    return std::nullopt;
+  }
+
+  // `count` indices as they stand, padded to an even byte count.
+  std::optional<RunLengthEnd> absoluteRun(std::size_t count) {
+    const std::size_t bytes = nibbles_ ? (count + 1) / 2 : count;
+    const std::size_t stored = bytes + bytes % 2;
+    const std::span<const std::uint8_t> in = codes_.take(stored);
+    // The indices that arrived; pixels past the last column are dropped, and
+    // the position stays at the row's end.
+    const std::size_t drawn = inside(std::min(count, nibbles_ ? 2 * in.size() : in.size()));
+    Pixel* const out = canvas_.row(at_) + at_.x;
+    if (!nibbles_) {
+      for (std::size_t k = 0; k < drawn; ++k) out[k] = palette_[in[k]];
+    } else {
+      for (std::size_t k = 0; k < drawn; ++k) {
+        out[k] = palette_[k % 2 == 0 ? in[k / 2] >> 4 : in[k / 2] & 0x0Fu];
+      }
+    }
+    at_.x += drawn;
+    if (in.size() < stored) return cut();
+    return std::nullopt;
+  }
+
+  CodeReader codes_;
+  bool nibbles_;
+  const Palette& palette_;
+  const Canvas& canvas_;
+  Position at_;
+};
+
 }  // namespace
 
 RunLengthEnd decodeRunLength(ForwardReader& source, std::uint16_t bitCount, const Palette& palette,
                              Pixel* picture, std::size_t width, std::size_t height) {
-  CodeReader codes(source);
   const Canvas canvas(picture, width, height);
-  Position at;
-  const bool nibbles = bitCount == 4;
-  // Every way out makes the pixels not reached white.
-  const auto end = [&](RunLengthEnd how) {
-    canvas.whiteUntil(at, {0, height});
-    return how;
-  };
-  const auto cut = [&] {
-    return end(codes.consumed() == 0 ? RunLengthEnd::NoCodes : RunLengthEnd::Cut);
-  };
-  const auto moveTo = [&](Position to) {
-    canvas.whiteUntil(at, to);
-    at = to;
-  };
-
-  while (at.y < height) {
-    const int first = codes.next();
-    if (first < 0) return cut();
-    const int second = codes.next();
-    if (second < 0) return cut();
-    if (first > 0) {
-      // A run: `first` pixels of one index, or of two alternating nibbles.
-      const auto count = static_cast<std::size_t>(first);
-      const std::size_t inside = at.x < width ? std::min(count, width - at.x) : 0;
-      Pixel* out = canvas.row(at) + at.x;
-      if (!nibbles) {
-        std::fill_n(out, inside, palette[static_cast<std::size_t>(second)]);
-      } else {
-        const Pixel pair[2] = {palette[static_cast<unsigned>(second) >> 4],
-                               palette[static_cast<unsigned>(second) & 0x0Fu]};
-        for (std::size_t k = 0; k < inside; ++k) out[k] = pair[k & 1u];
-      }
-      at.x += inside;
-      continue;
-    }
-    switch (second) {
-      case 0:  // end of line
-        moveTo({0, at.y + 1});
-        break;
-      case 1:  // end of bitmap
-        return end(RunLengthEnd::Complete);
-      case 2: {  // delta: right by dx, up by dy rows
-        const int dx = codes.next();
-        if (dx < 0) return cut();
-        const int dy = codes.next();
-        if (dy < 0) return cut();
-        moveTo({std::min(at.x + static_cast<std::size_t>(dx), width),
-                at.y + static_cast<std::size_t>(dy)});
-        break;
-      }
-      default: {  // an absolute run of `second` indices, padded to an even byte count
-        const auto count = static_cast<std::size_t>(second);
-        const std::size_t bytes = nibbles ? (count + 1) / 2 : count;
-        const std::size_t stored = bytes + bytes % 2;
-        const std::span<const std::uint8_t> in = codes.take(stored);
-        // The indices that arrived; pixels past the last column are
-        // dropped, and the position stays at the row's end.
-        const std::size_t present = std::min(count, nibbles ? 2 * in.size() : in.size());
-        const std::size_t inside = at.x < width ? std::min(present, width - at.x) : 0;
-        Pixel* const out = canvas.row(at) + at.x;
-        if (!nibbles) {
-          for (std::size_t k = 0; k < inside; ++k) out[k] = palette[in[k]];
-        } else {
-          for (std::size_t k = 0; k < inside; ++k) {
-            out[k] = palette[k % 2 == 0 ? in[k / 2] >> 4 : in[k / 2] & 0x0Fu];
-          }
-        }
-        at.x += inside;
-        if (in.size() < stored) return cut();
-        break;
-      }
-    }
-  }
-  return end(RunLengthEnd::Complete);
+  return RunLengthDecoder(source, bitCount == 4, palette, canvas).decode();
 }
 
 }  // namespace bmp_detail
