@@ -65,8 +65,10 @@ struct Session {
   const JpegHead* head = nullptr;
   ForwardReader* reader = nullptr;
   std::vector<JOCTET> input;
-  // One stored row when it cannot be decoded straight into the picture.
-  std::vector<Pixel> row;
+  // Stored rows when they cannot be decoded straight into the picture: one,
+  // or a band of them for a quarter turn (jpeg_detail::bandRowsFor).
+  std::vector<Pixel> band;
+  std::size_t bandRows = 1;
 
   Session() = default;
   Session(const Session&) = delete;
@@ -217,14 +219,23 @@ bool decodeRows(Session& s, Picture& picture, Orientation orientation) {
   Pixel* const first = picture.pixels().data();
   while (cinfo.output_scanline < cinfo.output_height) {
     const JDIMENSION y = cinfo.output_scanline;
-    Pixel* const row = straight ? first + std::size_t{y} * width : s.row.data();
-    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
-    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
-    finishRow(row, width, cmyk, inverted);
-    if (!straight) {
-      jpeg_detail::placeRow(picture, orientation, y, row, cinfo.output_width,
-                            cinfo.output_height);
+    if (straight) {
+      Pixel* const row = first + std::size_t{y} * width;
+      JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
+      if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
+      finishRow(row, width, cmyk, inverted);
+      continue;
     }
+    const JDIMENSION count = static_cast<JDIMENSION>(
+        std::min<std::size_t>(s.bandRows, cinfo.output_height - y));
+    for (JDIMENSION k = 0; k < count; ++k) {
+      Pixel* const row = s.band.data() + std::size_t{k} * width;
+      JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
+      if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
+      finishRow(row, width, cmyk, inverted);
+    }
+    jpeg_detail::placeRows(picture, orientation, y, count, s.band.data(), cinfo.output_width,
+                           cinfo.output_height);
   }
   // The rest of the file up to EOI, which proves it whole.
   jpeg_finish_decompress(&cinfo);
@@ -274,7 +285,10 @@ LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& hea
                         static_cast<int>(jpeg_detail::uprightHeight(facts, orientation)));
   if (!made) return LoadCode::OutOfMemory;
   picture = std::move(*made);
-  if (orientation != Orientation::Upright) s.row.resize(facts.frame.width);
+  if (orientation != Orientation::Upright) {
+    s.bandRows = jpeg_detail::bandRowsFor(orientation, facts.frame.width);
+    s.band.resize(s.bandRows * facts.frame.width);
+  }
   if (!decodeRows(s, picture, orientation)) return codeFor(s, facts);
   return LoadCode::Complete;
 }

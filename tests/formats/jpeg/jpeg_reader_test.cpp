@@ -72,37 +72,50 @@ TEST(JpegReader, TurnsAdobeCmykAndYcckIntoRgb) {
 }
 
 // Every orientation gives the upright picture turned as Exif says, with the
-// very values of the file without the tag.
+// very values of the file without the tag. A quarter turn places the stored
+// rows a band at a time: the sizes take less than a band, several bands
+// with a short last one, and rows so wide that a band holds fewer rows.
 TEST(JpegReader, AppliesTheExifOrientation) {
-  testenc::JpegPlan p = plan(5, 3);
-  const LoadResult upright = loadBytes(jpeg(p));
-  ASSERT_EQ(upright.code, LoadCode::Complete);
-  const int w = 5;
-  const int h = 3;
-  for (int o = 1; o <= 8; ++o) {
-    p.orientation = o;
-    const LoadResult turned = loadBytes(jpeg(p));
-    ASSERT_EQ(turned.code, LoadCode::Complete) << o;
-    const bool swapped = o >= 5;
-    ASSERT_EQ(turned.picture.width(), swapped ? h : w) << o;
-    ASSERT_EQ(turned.picture.height(), swapped ? w : h) << o;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        int dx = x;
-        int dy = y;
-        switch (o) {
-          case 2: dx = w - 1 - x; break;
-          case 3: dx = w - 1 - x; dy = h - 1 - y; break;
-          case 4: dy = h - 1 - y; break;
-          case 5: dx = y; dy = x; break;
-          case 6: dx = h - 1 - y; dy = x; break;
-          case 7: dx = h - 1 - y; dy = w - 1 - x; break;
-          case 8: dx = y; dy = w - 1 - x; break;
-          default: break;
+  struct Size {
+    int w;
+    int h;
+  };
+  for (const Size size : {Size{5, 3}, Size{9, 37}, Size{17000, 20}}) {
+    const int w = size.w;
+    const int h = size.h;
+    testenc::JpegPlan p = plan(w, h);
+    const LoadResult upright = loadBytes(jpeg(p));
+    ASSERT_EQ(upright.code, LoadCode::Complete);
+    for (int o = 1; o <= 8; ++o) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", orientation " +
+                   std::to_string(o));
+      p.orientation = o;
+      const LoadResult turned = loadBytes(jpeg(p));
+      ASSERT_EQ(turned.code, LoadCode::Complete);
+      const bool swapped = o >= 5;
+      ASSERT_EQ(turned.picture.width(), swapped ? h : w);
+      ASSERT_EQ(turned.picture.height(), swapped ? w : h);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          int dx = x;
+          int dy = y;
+          switch (o) {
+            case 2: dx = w - 1 - x; break;
+            case 3: dx = w - 1 - x; dy = h - 1 - y; break;
+            case 4: dy = h - 1 - y; break;
+            case 5: dx = y; dy = x; break;
+            case 6: dx = h - 1 - y; dy = x; break;
+            case 7: dx = h - 1 - y; dy = w - 1 - x; break;
+            case 8: dx = y; dy = w - 1 - x; break;
+            default: break;
+          }
+          if (pixelOf(turned.picture, dx, dy) != pixelOf(upright.picture, x, y) && wrong++ < 5) {
+            ADD_FAILURE() << "at " << x << "," << y;
+          }
         }
-        EXPECT_EQ(pixelOf(turned.picture, dx, dy), pixelOf(upright.picture, x, y))
-            << "orientation " << o << " at " << x << "," << y;
       }
+      EXPECT_EQ(wrong, 0);
     }
   }
 }
