@@ -29,17 +29,20 @@ SizeBound longerSideBound(PictureSize size, int side) {
 
 int longerSide(PictureSize size) { return std::max(size.width, size.height); }
 
-// "--size 256x" or "--size x256".
-std::string sizeOption(SizeBound bound) {
-  return bound.width != 0 ? "--size " + std::to_string(bound.width) + "x"
-                          : "--size x" + std::to_string(bound.height);
-}
-
 int powerOfTwoAtMost(int side) {
   return static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(side, 1))));
 }
 
 }  // namespace
+
+std::string sizeOption(SizeBound bound) {
+  return bound.width != 0 ? "--size " + std::to_string(bound.width) + "x"
+                          : "--size x" + std::to_string(bound.height);
+}
+
+std::string sizeText(PictureSize size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
 
 std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
   int side = longerSide(size);
@@ -54,20 +57,45 @@ std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
          sizeOption(longerSideBound(size, powerOfTwoAtMost(side)));
 }
 
-std::string drawingTimeNote(PictureSize size) {
-  const std::uint64_t pixels = pixelsOf(size);
-  if (pixels <= kNotedPixels) return {};
-  const std::uint64_t minutes = pixels * kValuesPerPixel * kMinutesPerMillionValues / 1'000'000;
+std::optional<DrawingTime> drawingTime(PictureSize size) {
+  DrawingTime time;
+  time.pixels = pixelsOf(size);
+  if (time.pixels <= kNotedPixels) return std::nullopt;
+  const std::uint64_t minutes =
+      time.pixels * kValuesPerPixel * kMinutesPerMillionValues / 1'000'000;
+  time.hours = minutes >= 60;
   int side = powerOfTwoAtMost(longerSide(size));
   while (side > 1 &&
          pixelsOf(fittedSize(size.width, size.height, longerSideBound(size, side))) > kQuickPixels) {
     side /= 2;
   }
-  const SizeBound bound = longerSideBound(size, side);
-  const PictureSize fitted = fittedSize(size.width, size.height, bound);
-  return groupedDigits(pixels) + " pixels take the game " + (minutes >= 60 ? "hours" : "minutes") +
-         " to draw; " + sizeOption(bound) + " gives " + std::to_string(fitted.width) + " x " +
-         std::to_string(fitted.height);
+  time.bound = longerSideBound(size, side);
+  time.fitted = fittedSize(size.width, size.height, time.bound);
+  return time;
+}
+
+std::string drawingTimeText(const DrawingTime& time) {
+  return groupedDigits(time.pixels) + " pixels take the game " +
+         (time.hours ? "hours" : "minutes") + " to draw";
+}
+
+std::string drawingTimeNote(PictureSize size) {
+  const std::optional<DrawingTime> time = drawingTime(size);
+  if (!time) return {};
+  return drawingTimeText(*time) + "; " + sizeOption(time->bound) + " gives " +
+         sizeText(time->fitted);
+}
+
+std::string manyDrawingTimesNote(std::size_t count, std::string_view largestName,
+                                 PictureSize largest) {
+  const std::optional<DrawingTime> time = drawingTime(largest);
+  std::string note = std::to_string(count) + " pictures have more than " +
+                     groupedDigits(kNotedPixels) + " pixels";
+  if (!time) return note;
+  return note + "; the largest, " + std::string(largestName) + ", has " +
+         groupedDigits(time->pixels) + ", which take the game " +
+         (time->hours ? "hours" : "minutes") + " to draw; " + sizeOption(time->bound) +
+         " gives it " + sizeText(time->fitted);
 }
 
 }  // namespace pixelvane
