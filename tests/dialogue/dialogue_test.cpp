@@ -328,7 +328,7 @@ struct WriteFaultCase {
   // for what the test runner must not take on itself: limits, dropped
   // privileges.
   std::function<ChildSetup()> inChild;
-  std::string problem;  // how the reason line's reason begins
+  std::string problem;  // how the reason line's reason begins; "@" for the test's folder and a separator
   friend void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -358,7 +358,11 @@ TEST_P(ScriptWriteFault, IsReportedOnceAndLeavesTheFolderAsItWas) {
   ASSERT_EQ(run.transcript.substr(0, prefix.size()), prefix);
   const std::size_t lineEnd = run.transcript.find('\n', prefix.size());
   ASSERT_NE(lineEnd, std::string::npos);
-  EXPECT_EQ(run.transcript.substr(prefix.size(), lineEnd - prefix.size()).rfind(c.problem, 0), 0u)
+  std::string problem = c.problem;
+  if (const std::size_t folder = problem.find('@'); folder != std::string::npos) {
+    problem.replace(folder, 1, at(""));
+  }
+  EXPECT_EQ(run.transcript.substr(prefix.size(), lineEnd - prefix.size()).rfind(problem, 0), 0u)
       << run.transcript.substr(prefix.size(), lineEnd - prefix.size());
   EXPECT_EQ(run.transcript.substr(lineEnd + 1), expectedFirstPrompt);
   EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
@@ -377,7 +381,7 @@ std::vector<WriteFaultCase> writeFaultCases() {
        {"pic.bmp"},
        {},
        {},
-       "cannot create its temporary file: "},
+       "the folder \"@no such folder\" does not exist"},
       {"FolderInTheScriptsPlace",
        "art",
        [](const TempDir& d) {
