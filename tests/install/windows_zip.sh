@@ -39,6 +39,8 @@ done
 tr -d '\r' <"$folder/LICENSE.txt" | cmp -s - "$source/LICENSE" ||
   fail "the packed LICENSE.txt differs from LICENSE"
 grep -q 'zedo-art' "$folder/README.txt" || fail "README.txt does not say where the scripts go"
+tr -d '\r' <"$folder/README.txt" | tr '\n' ' ' | grep -qF "It reads $PIXELVANE_FORMATS pictures, and image scripts read back." ||
+  fail "README.txt does not name the formats $PIXELVANE_FORMATS and the scripts read back"
 
 # Relative names, which mean the same under Wine as here.
 timeout 120 "${emulator[@]}" "$write_picture" pic.bmp || fail "the sample picture was not written"
