@@ -65,8 +65,8 @@ std::optional<DrawingTime> drawingTime(PictureSize size) {
       time.pixels * kValuesPerPixel * kMinutesPerMillionValues / 1'000'000;
   time.hours = minutes >= 60;
   int side = powerOfTwoAtMost(longerSide(size));
-  while (side > 1 &&
-         pixelsOf(fittedSize(size.width, size.height, longerSideBound(size, side))) > kQuickPixels) {
+  while (side > 1 && pixelsOf(fittedSize(size.width, size.height, longerSideBound(size, side))) >
+                         kQuickPixels) {
     side /= 2;
   }
   time.bound = longerSideBound(size, side);
@@ -89,8 +89,8 @@ std::string drawingTimeNote(PictureSize size) {
 std::string manyDrawingTimesNote(std::size_t count, std::string_view largestName,
                                  PictureSize largest) {
   const std::optional<DrawingTime> time = drawingTime(largest);
-  std::string note = std::to_string(count) + " pictures have more than " +
-                     groupedDigits(kNotedPixels) + " pixels";
+  std::string note =
+      std::to_string(count) + " pictures have more than " + groupedDigits(kNotedPixels) + " pixels";
   if (!time) return note;
   return note + "; the largest, " + std::string(largestName) + ", has " +
          groupedDigits(time->pixels) + ", which take the game " +

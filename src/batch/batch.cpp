@@ -311,9 +311,9 @@ class Run {
   // Writes each picture's lines in the order given, as soon as it and all
   // before it are done, and the progress line on standard error meanwhile;
   // the lines of pictures converted only when `showConverted`. Held notes
-  // come after every line: one picture's as it is, many pictures' as one. Once standard
-  // output's reader has gone, no further picture is started; the ones being
-  // converted are finished and kept. Returns the exit status.
+  // come after every line: one picture's as it is, many pictures' as one.
+  // Once standard output's reader has gone, no further picture is started;
+  // the ones being converted are finished and kept. Returns the exit status.
   int report(bool showProgress, bool showConverted) {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
@@ -445,8 +445,8 @@ int runBatch(const BatchOptions& options) {
     const fs::path script = look.stream ? streamScriptPathFor(path, outputDir)
                                         : scriptPathFor(path, outputDir);
     const bool previewOnly = options.preview && look.imageScript;
-    Job job{path, script, given, displayName(script), std::move(look), {}, {}, previewOnly,
-            matchesNothing};
+    Job job{path, script, given, displayName(script), std::move(look), {}, {}, previewOnly};
+    job.matchesNothing = matchesNothing;
     const std::size_t n = pictures.size();
     if (options.preview) {
       job.preview = previewNameFor(script);

@@ -13,13 +13,14 @@ namespace {
 // The extensions of the picture formats, as the dialogue tries them; image
 // scripts are left out: a script offered for "art" would be "art.cfg",
 // whose own script it is.
-constexpr std::array<std::string_view, 6> kExtensions = {".bmp", ".png", ".jpg",
+constexpr std::array<std::string_view, 6> kExtensions = {".bmp",  ".png", ".jpg",
                                                          ".jpeg", ".gif", ".webp"};
 
 std::string inCapitals(std::string_view text) {
   std::string capitals(text);
-  std::transform(capitals.begin(), capitals.end(), capitals.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  std::transform(capitals.begin(), capitals.end(), capitals.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
   return capitals;
 }
 

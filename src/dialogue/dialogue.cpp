@@ -182,8 +182,8 @@ void runDialogue(const DialogueIo& io) {
       continue;
     }
     if (loaded.frames > 1) {
-      console.write('"' + shown(displayName(*search.found)) + "\": " +
-                    animationWarning(loaded.frames) + "\n");
+      console.write('"' + shown(displayName(*search.found)) +
+                    "\": " + animationWarning(loaded.frames) + "\n");
     }
 
     txtColor(console, Colour::BrightWhite, Colour::Black);

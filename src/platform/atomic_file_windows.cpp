@@ -108,7 +108,9 @@ bool AtomicFile::create() {
   cleanupSlot_ = -1;
   FolderFault fault = FolderFault::other;
   if (error == ERROR_PATH_NOT_FOUND) fault = FolderFault::missing;
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) fault = FolderFault::notWritable;
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+    fault = FolderFault::notWritable;
+  }
   failCreation(fault, systemReason(error));
   return false;
 }

@@ -23,7 +23,8 @@ std::string commandLineWord(const std::string& name) {
   constexpr std::string_view kPlain = "./_-:\\";
   const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const bool letterOrDigit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     return letterOrDigit || byte >= 0x80 || kPlain.find(c) != std::string_view::npos;
   });
   return plain ? name : '"' + name + '"';

@@ -39,8 +39,8 @@ TEST(SizeAdvice, APictureTheGameCannotLoadIsOfferedASizeItLoads) {
     PictureSize size;
     const char* option;
   } cases[] = {
-      {{16000, 16000}, "4096x"},  {{12386, 12386}, "4096x"}, {{16384, 16384}, "8192x"},
-      {{20000, 9000}, "8192x"},   {{9000, 20000}, "x8192"},  {{268435456, 1}, "67108864x"},
+      {{16000, 16000}, "4096x"},     {{12386, 12386}, "4096x"}, {{16384, 16384}, "8192x"},
+      {{20000, 9000}, "8192x"},      {{9000, 20000}, "x8192"},  {{268435456, 1}, "67108864x"},
       {{1, 200000000}, "x67108864"},
   };
   for (const auto& c : cases) {
@@ -78,9 +78,9 @@ TEST(SizeAdvice, PicturesOfMoreThanAMillionPixelsGetANote) {
     const SizeBound doubled{bound.width * 2, bound.height * 2};
     const PictureSize larger = fittedSize(size.width, size.height, doubled);
     EXPECT_GT(pixelsOf(larger), 65536U) << note;
-    EXPECT_NE(note.find(" gives " + std::to_string(fitted.width) + " x " +
-                        std::to_string(fitted.height)),
-              std::string::npos)
+    EXPECT_NE(
+        note.find(" gives " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height)),
+        std::string::npos)
         << note;
   }
 }

@@ -329,7 +329,9 @@ struct WriteFaultCase {
   // for what the test runner must not take on itself: limits, dropped
   // privileges.
   std::function<ChildSetup()> inChild;
-  std::string problem;  // how the reason line's reason begins; "@" for the test's folder and a separator
+  // How the reason line's reason begins; "@" stands for the test's folder
+  // and a separator.
+  std::string problem;
   friend void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -638,19 +640,20 @@ TEST_F(Dialogue, TheOpenedLineAndTheAdviceAreGrey) {
   headersOnly.width = 1001;
   headersOnly.height = 1000;
   writeBitmap("wide.bmp", testbmp::build(headersOnly));
-  const Session run = converse(at("arrow") + "\n" + at("one") + "\n" + at("wide") + "\n" +
-                               at("art") + "\n");
-  const std::string opened = expectedBanner + expectedFirstPrompt + "Opened \"" +
-                             at("arrow.png") + "\" (also there: \"" + at("arrow.gif") +
-                             "\")\n" + expectedSecondPrompt + expectedConversion(1, 1, false) +
+  const Session run =
+      converse(at("arrow") + "\n" + at("one") + "\n" + at("wide") + "\n" + at("art") + "\n");
+  const std::string opened = expectedBanner + expectedFirstPrompt + "Opened \"" + at("arrow.png") +
+                             "\" (also there: \"" + at("arrow.gif") + "\")\n" +
+                             expectedSecondPrompt + expectedConversion(1, 1, false) +
                              expectedFirstPrompt;
   EXPECT_EQ(run.transcript.substr(0, opened.size()), opened);
   const std::string advice = "{14}Writing data to file:\t{15}Done!\n{7}\"" + at("art.cfg") +
                              "\": 1,001,000 pixels take the game minutes to draw; pixelvane "
-                             "--size 256x " + commandLineWord(at("wide.bmp")) + " gives 256 x 256\n" +
+                             "--size 256x " +
+                             commandLineWord(at("wide.bmp")) + " gives 256 x 256\n" +
                              expectedFirstPrompt;
-  EXPECT_TRUE(run.transcript.ends_with(advice))
-      << run.transcript.substr(run.transcript.size() - std::min<std::size_t>(400, run.transcript.size()));
+  EXPECT_TRUE(run.transcript.ends_with(advice)) << run.transcript.substr(
+      run.transcript.size() - std::min<std::size_t>(400, run.transcript.size()));
 }
 
 TEST(DialogueStart, NoInputAtAllShowsTheBannerAndFirstQuestionOnly) {

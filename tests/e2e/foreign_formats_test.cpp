@@ -117,8 +117,9 @@ TEST(ForeignFormats, TheDialogueSaysWhatItOpenedAndThatItIsAnAnimation) {
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
   const std::string conversion = secondPrompt + withoutColours(expectedConversion(8, 8, false));
   EXPECT_EQ(run.out,
-            banner + firstPrompt + "Opened \"arrow.jpg\" (also there: \"arrow.gif\", \"arrow.webp\")\n" +
-                conversion + firstPrompt + "Opened \"moving.gif\" (also there: \"moving.webp\")\n" +
+            banner + firstPrompt +
+                "Opened \"arrow.jpg\" (also there: \"arrow.gif\", \"arrow.webp\")\n" + conversion +
+                firstPrompt + "Opened \"moving.gif\" (also there: \"moving.webp\")\n" +
                 "\"moving.gif\": an animation of 3 frames; its first frame is converted\n" +
                 conversion + firstPrompt +
                 "\"moving.webp\": an animation of 4 frames; its first frame is converted\n" +
@@ -143,9 +144,10 @@ TEST(ForeignFormats, AFileOfNoKnownFormatIsRefusedInBothFrontEnds) {
   cut.resize(cut.size() / 2);
   testbmp::writeFile(dir / "cut.jpg", cut);
   const ProgramRun cutRun = dialogueIn(dir.path(), "cut\n");
-  EXPECT_EQ(cutRun.out, banner + firstPrompt + "Opened \"cut.jpg\"\n" +
-                            "JPEG error: file ends before the end of the JPEG data (its EOI marker)\n" +
-                            loadFailure + firstPrompt);
+  EXPECT_EQ(cutRun.out,
+            banner + firstPrompt + "Opened \"cut.jpg\"\n" +
+                "JPEG error: file ends before the end of the JPEG data (its EOI marker)\n" +
+                loadFailure + firstPrompt);
   EXPECT_FALSE(fs::exists(dir / "cut.cfg"));
 }
 

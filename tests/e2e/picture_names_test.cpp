@@ -215,8 +215,8 @@ TEST(PictureNames, AFileUriOpensThePicture) {
   const ProgramRun run = dialogueIn(dir.path(), uri + "\nuri\n");
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
   const std::u8string decoded = picture.generic_u8string();
-  EXPECT_EQ(run.out, banner + conversionOpening(std::string(decoded.begin(), decoded.end())) +
-                         firstPrompt);
+  EXPECT_EQ(run.out,
+            banner + conversionOpening(std::string(decoded.begin(), decoded.end())) + firstPrompt);
   EXPECT_EQ(readWholeFile(dir / "uri.cfg"), markedScript(21));
 }
 

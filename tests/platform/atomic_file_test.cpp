@@ -157,7 +157,8 @@ TEST(AtomicFile, TellsWhichStepFailed) {
   writeWholeFile(dir / "file", "");
   AtomicFile underAFile(dir / "file" / "art.cfg");
   EXPECT_FALSE(underAFile.create());
-  EXPECT_EQ(underAFile.problem(), "the folder \"" + displayName(dir / "file") + "\" does not exist");
+  EXPECT_EQ(underAFile.problem(),
+            "the folder \"" + displayName(dir / "file") + "\" does not exist");
 
   AtomicFile folderInPlace(dir / "folder.cfg");
   ASSERT_TRUE(folderInPlace.create());

@@ -25,17 +25,15 @@ TEST_P(ConsoleOwnership, HoldsOnlyAWindowOfItsOwnThatAUserCanAnswer) {
             GetParam().holdOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, ConsoleOwnership,
-                         testing::Values(ConsoleCase{"DroppedInExplorer", 1, true, false, true},
-                                         ConsoleCase{"FromCmdOrPowerShell", 2, true, false, false},
-                                         ConsoleCase{"FromAScriptInCmd", 3, true, false, false},
-                                         ConsoleCase{"OwnConsoleInputFromAPipe", 1, false, false,
-                                                     false},
-                                         ConsoleCase{"NoConsoleAtAll", 0, false, false, false},
-                                         ConsoleCase{"WineOnAHostTerminal", 1, true, true, false}),
-                         [](const testing::TestParamInfo<ConsoleCase>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ConsoleOwnership,
+    testing::Values(ConsoleCase{"DroppedInExplorer", 1, true, false, true},
+                    ConsoleCase{"FromCmdOrPowerShell", 2, true, false, false},
+                    ConsoleCase{"FromAScriptInCmd", 3, true, false, false},
+                    ConsoleCase{"OwnConsoleInputFromAPipe", 1, false, false, false},
+                    ConsoleCase{"NoConsoleAtAll", 0, false, false, false},
+                    ConsoleCase{"WineOnAHostTerminal", 1, true, true, false}),
+    [](const testing::TestParamInfo<ConsoleCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 

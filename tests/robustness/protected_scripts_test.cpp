@@ -243,8 +243,10 @@ TEST_F(ProtectedScripts, AFolderThatCannotBeWrittenToIsNamed) {
 
   const ProgramRun into = runIn(work, RunAs::nobody, {"-o", "../ro", "pic.bmp"});
   EXPECT_EQ(into.status, 1);
-  EXPECT_EQ(into.err, "pixelvane: pic.bmp: not converted: cannot write ../ro/pic.cfg: the folder "
-                      "\"../ro\" " + refused + "\n");
+  EXPECT_EQ(into.err,
+            "pixelvane: pic.bmp: not converted: cannot write ../ro/pic.cfg: the folder "
+            "\"../ro\" " +
+                refused + "\n");
   const ProgramRun beside = runIn(locked, RunAs::nobody, {"pic.bmp"});
   EXPECT_EQ(beside.status, 1);
   EXPECT_EQ(beside.err, "pixelvane: pic.bmp: not converted: cannot write pic.cfg: the folder \"" +
@@ -252,7 +254,8 @@ TEST_F(ProtectedScripts, AFolderThatCannotBeWrittenToIsNamed) {
   const ProgramRun dialogue = runIn(work, RunAs::nobody, {}, "pic\n../ro/art\n");
   EXPECT_EQ(dialogue.status, 0);
   EXPECT_NE(dialogue.out.find("Writing data to file:\tFailed to write file!\n\n\"../ro/art.cfg\": "
-                              "the folder \"../ro\" " + refused + "\n"),
+                              "the folder \"../ro\" " +
+                              refused + "\n"),
             std::string::npos)
       << dialogue.out;
   EXPECT_EQ(fs::directory_iterator(locked)->path().filename(), "pic.bmp");

@@ -32,9 +32,9 @@ std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes);
 // 1 M values, four a pixel, takes it some 11 minutes).
 struct DrawingTime {
   std::uint64_t pixels = 0;
-  bool hours = false;   // an hour or more; otherwise minutes
-  SizeBound bound;      // the --size offered, on the longer side
-  PictureSize fitted;   // the picture at that size
+  bool hours = false;  // an hour or more; otherwise minutes
+  SizeBound bound;     // the --size offered, on the longer side
+  PictureSize fitted;  // the picture at that size
 };
 
 // The drawing time of a picture of `size`; nothing for one of at most
