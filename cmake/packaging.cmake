@@ -32,7 +32,8 @@ if(WIN32)
                 ${packaging_files}/THIRD-PARTY.txt DESTINATION .)
 else()
   install(TARGETS pixelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/pixelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  configure_file(${CMAKE_SOURCE_DIR}/man/pixelvane.1.in ${packaging_files}/pixelvane.1 @ONLY)
+  install(FILES ${packaging_files}/pixelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # The licence in Debian's machine-readable copyright format: the text
   # indented by one space, a blank line as " .".
   string(REGEX REPLACE "\n$" "" licence_body "${licence}")
@@ -55,14 +56,15 @@ endif()
 set(CPACK_PACKAGE_NAME pixelvane)
 set(CPACK_PACKAGE_VENDOR "Pixelvane")
 set(CPACK_PACKAGE_CONTACT "${PIXELVANE_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn BMP and PNG pictures into image scripts for Sauerbraten")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "turn ${PIXELVANE_FORMATS} pictures into image scripts for Sauerbraten")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Pixelvane reads pictures in the formats BMP (Windows bitmaps, .bmp), PNG\n"
-  "(.png), JPEG (.jpg), GIF (.gif) and WebP (.webp) and writes image scripts\n"
-  "(.cfg) for the game Sauerbraten, which set the picture's width, an alpha\n"
-  "switch and every pixel's red, green, blue and alpha values. Started without\n"
-  "arguments it asks for one picture after another, and given pictures it\n"
-  "converts them all.")
+  "Pixelvane reads pictures in the formats ${PIXELVANE_FORMATS}, and image\n"
+  "scripts read back, and writes image scripts (.cfg) for the game\n"
+  "Sauerbraten, which set the picture's width, an alpha switch and every\n"
+  "pixel's red, green, blue and alpha values. Started without arguments it\n"
+  "asks for one picture after another, and given pictures it converts them\n"
+  "all.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 

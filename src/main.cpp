@@ -1,5 +1,5 @@
-// Pixelvane: turns a picture (a Windows bitmap or a PNG file) into an image
-// script for Sauerbraten.
+// Pixelvane: turns a picture (BMP, PNG, JPEG, GIF or WebP, or an image script
+// read back) into an image script for Sauerbraten.
 //
 // Started without arguments it is the dialogue, one picture after another.
 // With arguments it converts the pictures they name (see command_line.h).
@@ -38,18 +38,22 @@ int writeOnly(std::string_view text) {
 
 // The pictures with each pattern among them (Windows: an unquoted argument
 // with "*" or "?") replaced by the files it matches; one that matches none
-// stays as it is, to be refused as a missing file.
-std::vector<std::string> expandedPictures(const CommandLine& commandLine,
-                                          const std::vector<CommandLineArgument>& arguments) {
+// stays as it is, and is told as a pattern that matches nothing.
+void expandPictures(CommandLine& commandLine, const std::vector<CommandLineArgument>& arguments) {
+  BatchOptions& options = commandLine.options;
   std::vector<std::string> pictures;
-  for (std::size_t n = 0; n < commandLine.options.pictures.size(); ++n) {
-    const std::string& picture = commandLine.options.pictures[n];
+  for (std::size_t n = 0; n < options.pictures.size(); ++n) {
+    const std::string& picture = options.pictures[n];
+    const bool pattern = arguments[commandLine.pictureArguments[n]].pattern;
     std::vector<std::string> matches;
-    if (arguments[commandLine.pictureArguments[n]].pattern) matches = filesMatching(picture);
-    if (matches.empty()) matches.push_back(picture);
+    if (pattern) matches = filesMatching(picture);
+    if (matches.empty()) {
+      if (pattern) options.patternsMatchingNothing.push_back(pictures.size());
+      matches.push_back(picture);
+    }
     pictures.insert(pictures.end(), matches.begin(), matches.end());
   }
-  return pictures;
+  options.pictures = std::move(pictures);
 }
 
 int runCommandLine(const std::vector<CommandLineArgument>& arguments) {
@@ -59,7 +63,7 @@ int runCommandLine(const std::vector<CommandLineArgument>& arguments) {
   texts.reserve(arguments.size());
   for (const CommandLineArgument& argument : arguments) texts.push_back(argument.text);
   CommandLine commandLine = parseCommandLine(texts);
-  commandLine.options.pictures = expandedPictures(commandLine, arguments);
+  expandPictures(commandLine, arguments);
   switch (commandLine.action) {
     case CommandLine::Action::help:
       return writeOnly(usageText());

@@ -29,6 +29,7 @@
 #include "script_names.h"
 #include "script_writer.h"
 #include "show_terminal.h"
+#include "similar_names.h"
 #include "size_advice.h"
 #include "standard_input_conversion.h"
 #include "stream_head.h"
@@ -66,6 +67,7 @@ struct Job {
   fs::path preview;         // with --preview: where its preview goes
   std::string previewName;  // as shown in messages
   bool previewOnly = false;  // an image script given with --preview: its preview alone
+  bool matchesNothing = false;  // a pattern (Windows) that no file matches
 };
 
 // What the options ask for beside each script.
@@ -83,6 +85,7 @@ struct Outcome {
   bool lineless = false;
   std::string warning;  // for standard error, before the line
   std::string note;     // for standard error, before the line, unless quiet
+  PictureSize noted;    // with a note: the picture's size, for the run's one note
   std::string line;     // for standard output when converted, standard error otherwise
   std::string drawing;  // with --show: the picture for standard output, under the line
 };
@@ -92,7 +95,13 @@ struct Outcome {
 // for the load.
 FirstLook lookAt(const fs::path& path) {
   OpenedFile file = OpenedFile::open(path);
-  if (!file.isOpen()) return {"cannot open it: " + file.refusal().reason, 0, nullptr};
+  if (!file.isOpen()) {
+    // A name that is not there may be a picture's without its extension.
+    constexpr std::size_t kMostSuggested = 3;
+    const std::string suggested =
+        file.refusal().missing ? didYouMean(similarPictureNames(path, kMostSuggested)) : "";
+    return {"cannot open it: " + file.refusal().reason + suggested, 0, nullptr};
+  }
   if (!file.isStream()) {
     std::istream& in = file.bytes();
     const bool script = holdsImageScript(in);
@@ -151,6 +160,10 @@ std::string notConverted(const Job& job, const std::string& reason) {
 // in `outcome` as it goes.
 void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
                  PassProgress& progress, Outcome& outcome) {
+  if (job.matchesNothing) {
+    outcome.line = messageLine("no file matches \"" + job.name + '"');
+    return;
+  }
   if (!job.look.problem.empty()) {
     outcome.line = notConverted(job, job.look.problem);
     return;
@@ -210,6 +223,7 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   if (const std::string note = drawingTimeNote({picture.width(), picture.height()});
       !note.empty()) {
     outcome.note = noteLine(job.name, note);
+    outcome.noted = {picture.width(), picture.height()};
   }
   if (extras.showColumns) outcome.drawing = halfBlockPicture(picture, drawAlpha, *extras.showColumns);
   outcome.converted = true;
@@ -272,10 +286,13 @@ unsigned threadCount(unsigned asked, std::size_t pictures) {
 // The work shared by the converting threads and the thread that reports.
 class Run {
  public:
-  Run(std::vector<Job> pictures, Scaling scaling, Extras extras)
+  // With `holdNotes`, the drawing-time notes wait for the end of the run,
+  // where one note stands for them all.
+  Run(std::vector<Job> pictures, Scaling scaling, Extras extras, bool holdNotes)
       : pictures_(std::move(pictures)),
         scaling_(scaling),
         extras_(extras),
+        holdNotes_(holdNotes),
         outcomes_(pictures_.size()) {}
 
   // Converts pictures until none is left.
@@ -293,9 +310,10 @@ class Run {
 
   // Writes each picture's lines in the order given, as soon as it and all
   // before it are done, and the progress line on standard error meanwhile;
-  // the lines of pictures converted only when `showConverted`. Once standard
-  // output's reader has gone, no further picture is started; the ones being
-  // converted are finished and kept. Returns the exit status.
+  // the lines of pictures converted only when `showConverted`. Held notes
+  // come after every line: one picture's as it is, many pictures' as one.
+  // Once standard output's reader has gone, no further picture is started;
+  // the ones being converted are finished and kept. Returns the exit status.
   int report(bool showProgress, bool showConverted) {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
@@ -303,6 +321,7 @@ class Run {
     for (const Job& picture : pictures_) pixels += picture.look.pixels;
     bool allConverted = true;
     std::size_t written = 0;
+    HeldNotes held;
     ProgressLine progress = ProgressLine::onStandardError(showProgress);
     std::unique_lock lock(mutex_);
     while (written < end) {
@@ -324,7 +343,11 @@ class Run {
         // The note goes with the converted picture's line: not when that
         // is left out, nor once standard output has failed.
         if (showConverted && !output.failed() && !outcome.note.empty()) {
-          writeToStream(StandardStream::error, outcome.note);
+          if (holdNotes_) {
+            held.add(outcome, pictures_[firstReady + n].name);
+          } else {
+            writeToStream(StandardStream::error, outcome.note);
+          }
         }
         if (outcome.converted) {
           if (showConverted) output.write(outcome.line);
@@ -347,6 +370,7 @@ class Run {
     }
     lock.unlock();
     progress.clear();
+    if (showConverted && !output.failed()) held.write();
     return allConverted && !output.failed() ? 0 : 1;
   }
 
@@ -357,9 +381,36 @@ class Run {
   }
 
  private:
+  // The drawing-time notes of a run that holds them.
+  struct HeldNotes {
+    std::size_t count = 0;
+    std::string only;  // the note itself, while there is one
+    std::string largestName;
+    PictureSize largest;
+
+    void add(const Outcome& outcome, const std::string& name) {
+      if (++count == 1) only = outcome.note;
+      const auto pixels = [](PictureSize size) {
+        return static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
+      };
+      if (count == 1 || pixels(outcome.noted) > pixels(largest)) {
+        largestName = name;
+        largest = outcome.noted;
+      }
+    }
+    void write() const {
+      if (count == 1) writeToStream(StandardStream::error, only);
+      if (count > 1) {
+        writeToStream(StandardStream::error,
+                      messageLine("note: " + manyDrawingTimesNote(count, largestName, largest)));
+      }
+    }
+  };
+
   std::vector<Job> pictures_;
   Scaling scaling_;
   Extras extras_;
+  bool holdNotes_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::uint64_t> pixelsDone_{0};
   std::mutex mutex_;
@@ -384,20 +435,28 @@ int runBatch(const BatchOptions& options) {
   std::vector<Job> pictures;
   std::vector<fs::path> picturePaths;
   std::vector<RunOutput> outputs;
-  for (const std::string& given : options.pictures) {
+  for (std::size_t givenAt = 0; givenAt < options.pictures.size(); ++givenAt) {
+    const std::string& given = options.pictures[givenAt];
     const fs::path path = pathFromArgument(given);
-    FirstLook look = lookAt(path);
+    const bool matchesNothing =
+        std::find(options.patternsMatchingNothing.begin(), options.patternsMatchingNothing.end(),
+                  givenAt) != options.patternsMatchingNothing.end();
+    FirstLook look = matchesNothing ? FirstLook{} : lookAt(path);
     const fs::path script = look.stream ? streamScriptPathFor(path, outputDir)
                                         : scriptPathFor(path, outputDir);
     const bool previewOnly = options.preview && look.imageScript;
     Job job{path, script, given, displayName(script), std::move(look), {}, {}, previewOnly};
+    job.matchesNothing = matchesNothing;
     const std::size_t n = pictures.size();
     if (options.preview) {
       job.preview = previewNameFor(script);
       job.previewName = displayName(job.preview);
     }
-    if (!job.previewOnly) outputs.push_back({script, n, OutputKind::script});
-    if (options.preview) outputs.push_back({job.preview, n, OutputKind::preview});
+    // A pattern that matches nothing writes nothing, and clashes with nothing.
+    if (!job.previewOnly && !matchesNothing) outputs.push_back({script, n, OutputKind::script});
+    if (options.preview && !matchesNothing) {
+      outputs.push_back({job.preview, n, OutputKind::preview});
+    }
     pictures.push_back(std::move(job));
     picturePaths.push_back(path);
   }
@@ -407,11 +466,13 @@ int runBatch(const BatchOptions& options) {
     const bool ofPreview = clash->kind == OutputKind::preview;
     if (clash->replacesPicture) {
       return refuse(std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
-                    "' would replace the picture '" + second.name + "'; nothing was converted");
+                    "' would replace the picture '" + second.name +
+                    "'; nothing was converted; write the scripts into another folder with -o");
     }
     return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
                   (ofPreview ? first.previewName : first.scriptName) +
-                  "'; nothing was converted");
+                  "'; nothing was converted; rename one of them, or convert them in two runs "
+                  "with different -o folders");
   }
 
   Extras extras;
@@ -427,8 +488,15 @@ int runBatch(const BatchOptions& options) {
     }
   }
 
+  // The notes wait for one note at the end when more than one picture may
+  // get one: any whose headers announce more than kNotedPixels pixels, or
+  // announce nothing (an image script tells its height only at its end).
+  const auto mayBeNoted = std::count_if(pictures.begin(), pictures.end(), [](const Job& job) {
+    return !job.matchesNothing && job.look.problem.empty() &&
+           (job.look.pixels == 0 || job.look.pixels > kNotedPixels);
+  });
   const unsigned threads = threadCount(options.jobs, pictures.size());
-  Run run(std::move(pictures), {options.size, options.filter}, extras);
+  Run run(std::move(pictures), {options.size, options.filter}, extras, mayBeNoted > 1);
   std::vector<std::thread> workers;
   for (unsigned n = 0; n < threads; ++n) {
     try {

@@ -8,10 +8,7 @@
 namespace pixelvane {
 
 std::string loadWarning(const LoadResult& loaded) {
-  if (loaded.frames > 1) {
-    return "an animation of " + std::to_string(loaded.frames) +
-           " frames; its first frame is converted";
-  }
+  if (loaded.frames > 1) return animationWarning(loaded.frames);
   return oneLine(loaded.reason);
 }
 

@@ -48,6 +48,14 @@ class ProgressOnError final : public PassProgress {
 }  // namespace
 
 int convertStandardInput(const BatchOptions& options) {
+  // A script on the screen is of no use, and would bury the line after it,
+  // glued to its last value: as gzip does, the run is refused unread.
+  if (isTerminal(StandardStream::output)) {
+    writeToStream(StandardStream::error,
+                  messageLine("the script would go to the terminal; redirect standard output, "
+                              "for example pixelvane - < arrow.png > arrow.cfg"));
+    return 2;
+  }
   const bool showProgress = !options.quiet && isTerminal(StandardStream::error);
   ProgressOnError progress(showProgress);
   CheckedOutput output;

@@ -8,7 +8,8 @@
 namespace pixelvane {
 
 // Returns the exit status: 0 when the script was written whole, 1 when the
-// picture could not be read or standard output could not be written.
+// picture could not be read or standard output could not be written, 2 when
+// standard output is a terminal, which nothing is read for.
 int convertStandardInput(const BatchOptions& options);
 
 }  // namespace pixelvane

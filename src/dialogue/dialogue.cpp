@@ -18,6 +18,7 @@
 #include "progress_field.h"
 #include "script_length.h"
 #include "script_writer.h"
+#include "size_advice.h"
 
 namespace pixelvane {
 
@@ -114,6 +115,18 @@ std::string writeFailureLine(const std::string& scriptName, const ScriptFileResu
   return reasonLine(scriptName, result.failure->reason);
 }
 
+// "art.cfg": the drawing-time advice for a picture of more than a million
+// pixels, with the command that makes one the game draws in minutes; empty
+// for a smaller one.
+std::string drawingTimeLine(const std::string& scriptName, const Picture& picture,
+                            const std::filesystem::path& pictureFile) {
+  const std::optional<DrawingTime> time = drawingTime({picture.width(), picture.height()});
+  if (!time) return {};
+  return reasonLine(scriptName, drawingTimeText(*time) + "; pixelvane " + sizeOption(time->bound) +
+                                    " " + shown(commandLineWord(displayName(pictureFile))) +
+                                    " gives " + sizeText(time->fitted));
+}
+
 // Whether the script's name is the picture's own file: the same name, or a
 // link to the same file. Writing the script there would lose the picture.
 bool isThePicture(const std::filesystem::path& script, const std::filesystem::path& picture) {
@@ -147,6 +160,11 @@ void runDialogue(const DialogueIo& io) {
       reportFailure(console, "Failed to open image!\n\n", searchFailureLine(search));
       continue;
     }
+    // The file that opened, when the answer did not name it as it stands,
+    // in the grey that follows the question.
+    if (const std::string opened = openedLine(search); !opened.empty()) {
+      console.write(opened + "\n");
+    }
 
     // One picture a round: the last one's memory has gone before this load.
     LoadResult loaded;
@@ -162,6 +180,10 @@ void runDialogue(const DialogueIo& io) {
     if (!loaded.loaded()) {
       reportFailure(console, "Failed to load image!\n\n");
       continue;
+    }
+    if (loaded.frames > 1) {
+      console.write('"' + shown(displayName(*search.found)) +
+                    "\": " + animationWarning(loaded.frames) + "\n");
     }
 
     txtColor(console, Colour::BrightWhite, Colour::Black);
@@ -195,6 +217,13 @@ void runDialogue(const DialogueIo& io) {
         console.write(reasonLine(scriptName, "the game cannot load it: " +
                                                  pastGameLimitText(*written.pastGameLimit)) +
                       "\n");
+      }
+      // The game draws a big picture for hours: the advice says how long,
+      // in the same grey, with the command that makes a smaller script.
+      if (const std::string advice = drawingTimeLine(scriptName, loaded.picture, *search.found);
+          !advice.empty()) {
+        txtColor(console, Colour::LightGrey, Colour::Black);
+        console.write(advice + "\n");
       }
     } else {
       reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));

@@ -14,17 +14,27 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// A folder as the line shows it: below the working folder relative to it
-// ("./build"), elsewhere as it is.
-std::string shownFolder(const std::filesystem::path& folder,
-                        const std::filesystem::path& workingFolder) {
-  if (!workingFolder.empty() && folder != workingFolder) {
-    const std::filesystem::path inside = folder.lexically_relative(workingFolder);
-    if (!inside.empty() && *inside.begin() != "..") {
-      return shown(displayName(std::filesystem::path(".") / inside));
+// Whether `name` is one of the answer's own names: as typed, as a drop typed
+// it, each with or without the picture rule's ".bmp".
+bool isOwnName(const std::string& answer, const std::string& name) {
+  if (name == answer || name == bitmapNameFor(answer)) return true;
+  const std::optional<std::string> dropped = droppedNameFor(answer);
+  return dropped && (name == *dropped || name == bitmapNameFor(*dropped));
+}
+
+// Records `attempts[at]` as the file found, and the later attempts from
+// `at` up to `end` that open too and are other files.
+void recordFound(PictureSearch& search, const std::vector<std::filesystem::path>& attempts,
+                 std::size_t at, std::size_t end, bool byAnotherName) {
+  search.found = attempts[at];
+  search.foundByAnotherName = byAnotherName;
+  if (!byAnotherName) return;
+  const auto foundKey = sameFileKey(attempts[at]);
+  for (std::size_t n = at + 1; n < end; ++n) {
+    if (canOpenForReading(attempts[n]) && sameFileKey(attempts[n]) != foundKey) {
+      search.alsoThere.push_back(displayName(attempts[n]));
     }
   }
-  return shown(displayName(folder));
 }
 
 }  // namespace
@@ -43,12 +53,12 @@ PictureSearch searchPicture(const std::string& answer, const std::filesystem::pa
   std::vector<std::filesystem::path> attempts;
   for (const std::string& name : search.namesTried) attempts.push_back(pathFromTyped(name));
   bool anyRelative = false;
-  for (const std::filesystem::path& path : attempts) {
-    if (canOpenForReading(path)) {
-      search.found = path;
+  for (std::size_t n = 0; n < attempts.size(); ++n) {
+    if (canOpenForReading(attempts[n])) {
+      recordFound(search, attempts, n, attempts.size(), !isOwnName(answer, search.namesTried[n]));
       return search;
     }
-    anyRelative = anyRelative || !path.has_root_path();
+    anyRelative = anyRelative || !attempts[n].has_root_path();
   }
 
   std::error_code error;
@@ -56,13 +66,15 @@ PictureSearch searchPicture(const std::string& answer, const std::filesystem::pa
   if (anyRelative && !programFolder.empty() && !sameFolder(workingFolder, programFolder)) {
     const std::size_t namesInWorkingFolder = attempts.size();
     for (std::size_t i = 0; i < namesInWorkingFolder; ++i) {
-      if (attempts[i].has_root_path()) continue;
-      std::filesystem::path beside = programFolder / attempts[i];
-      if (canOpenForReading(beside)) {
-        search.found = std::move(beside);
+      if (!attempts[i].has_root_path()) attempts.push_back(programFolder / attempts[i]);
+    }
+    for (std::size_t n = namesInWorkingFolder; n < attempts.size(); ++n) {
+      if (canOpenForReading(attempts[n])) {
+        // A picture beside the program is always named: the answer did not
+        // say where it is.
+        recordFound(search, attempts, n, attempts.size(), true);
         return search;
       }
-      attempts.push_back(std::move(beside));
     }
   }
   if (anyRelative && !workingFolder.empty()) search.folders.push_back(workingFolder);
@@ -88,16 +100,27 @@ std::string searchFailureLine(const PictureSearch& search) {
     line += '"' + shown(name) + '"';
     separator = ", ";
   }
-  std::error_code error;
-  const std::filesystem::path workingFolder = std::filesystem::current_path(error);
   separator = " in ";
   for (const std::filesystem::path& folder : search.folders) {
-    line += separator + shownFolder(folder, workingFolder);
+    line += separator + shown(displayName(folder));
     separator = " and ";
   }
   line += ": ";
   if (!search.refusedName.empty()) line += '"' + shown(search.refusedName) + "\": ";
   line += search.reason.empty() ? "it does not open" : shown(search.reason);
+  return line;
+}
+
+std::string openedLine(const PictureSearch& search) {
+  if (!search.found || !search.foundByAnotherName) return {};
+  std::string line = "Opened \"" + shown(displayName(*search.found)) + '"';
+  const char* separator = " (also there: ";
+  for (const std::string& name : search.alsoThere) {
+    line += separator;
+    line += '"' + shown(name) + '"';
+    separator = ", ";
+  }
+  if (!search.alsoThere.empty()) line += ')';
   return line;
 }
 

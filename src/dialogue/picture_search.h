@@ -1,5 +1,6 @@
-// Where the dialogue looks for the picture an answer names, and the line
-// that says where it looked when no name opened.
+// Where the dialogue looks for the picture an answer names, the line that
+// says which file opened when the answer did not name it as it stands, and
+// the line that says where it looked when no name opened.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,12 @@ namespace pixelvane {
 
 struct PictureSearch {
   std::optional<std::filesystem::path> found;  // the first name that opens
+  // When one opened under a name other than the answer's own (the answer as
+  // typed or as a drop typed it, with or without the ".bmp" the rule adds):
+  // true, with the later names of the same folder that open too, as the
+  // line shows them.
+  bool foundByAnotherName = false;
+  std::vector<std::string> alsoThere;
   // When none does: the names tried in their order, the folders the
   // relative ones were looked for in, and why the telling one did not open.
   std::vector<std::string> namesTried;
@@ -36,8 +43,14 @@ PictureSearch searchPicture(const std::string& answer, const std::filesystem::pa
 std::string shown(std::string text);
 
 // The one line, without its line break, that tells a failed search: the
-// names tried in quotes, where, and the reason. A folder inside the working
-// folder is shown relative to it; the names as shown() gives them.
+// names tried in quotes, where (each folder as an absolute path), and the
+// reason; the names as shown() gives them.
 std::string searchFailureLine(const PictureSearch& search);
+
+// The line, without its line break, that tells which file opened under
+// another name: 'Opened "arrow.png"', and after it '(also there:
+// "arrow.jpg")' when later names open too. Empty when the answer named the
+// file itself.
+std::string openedLine(const PictureSearch& search);
 
 }  // namespace pixelvane

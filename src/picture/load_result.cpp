@@ -24,6 +24,10 @@ std::string sizeReason(LoadCode code, std::uint64_t width, std::uint64_t height,
   }
 }
 
+std::string animationWarning(std::uint32_t frames) {
+  return "an animation of " + std::to_string(frames) + " frames; its first frame is converted";
+}
+
 const char* formatName(PictureFormat format) {
   switch (format) {
     case PictureFormat::Unknown:

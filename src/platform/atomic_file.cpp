@@ -4,6 +4,9 @@
 #include "atomic_file.h"
 
 #include <string>
+#include <system_error>
+
+#include "file_names.h"
 
 namespace pixelvane {
 
@@ -16,6 +19,25 @@ std::filesystem::path AtomicFile::temporaryNameFor(unsigned long processId, int 
 void AtomicFile::fail(const std::string& what, const std::string& why) {
   if (problem_.empty()) problem_ = why.empty() ? what : what + ": " + why;
   failed_ = true;
+}
+
+void AtomicFile::failCreation(FolderFault fault, const std::string& why) {
+  if (fault == FolderFault::other) {
+    fail("cannot create its temporary file", why);
+    return;
+  }
+  std::filesystem::path folder = target_.parent_path();
+  if (folder.empty()) {
+    std::error_code error;
+    folder = std::filesystem::current_path(error);
+    if (error) folder = ".";
+  }
+  const std::string named = "the folder \"" + displayName(folder) + '"';
+  if (fault == FolderFault::missing) {
+    fail(named + " does not exist", "");
+  } else {
+    fail(named + " cannot be written to (" + why + ")", "");
+  }
 }
 
 }  // namespace pixelvane

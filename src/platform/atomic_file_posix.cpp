@@ -306,7 +306,10 @@ bool AtomicFile::create() {
   if (error == 0) {
     fail("too many files are being written at once, or the program is stopping", "");
   } else {
-    fail("cannot create its temporary file", systemReason(error));
+    FolderFault fault = FolderFault::other;
+    if (error == ENOENT || error == ENOTDIR) fault = FolderFault::missing;
+    if (error == EACCES || error == EPERM || error == EROFS) fault = FolderFault::notWritable;
+    failCreation(fault, systemReason(error));
   }
   return false;
 }

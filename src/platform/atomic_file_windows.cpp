@@ -106,7 +106,12 @@ bool AtomicFile::create() {
   if (state_->handle != nullptr) return true;
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;
-  fail("cannot create its temporary file", systemReason(error));
+  FolderFault fault = FolderFault::other;
+  if (error == ERROR_PATH_NOT_FOUND) fault = FolderFault::missing;
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+    fault = FolderFault::notWritable;
+  }
+  failCreation(fault, systemReason(error));
   return false;
 }
 

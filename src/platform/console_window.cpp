@@ -11,8 +11,9 @@
 
 namespace pixelvane {
 
-bool consoleClosesWithProgram(unsigned long processesOnConsole, bool inputIsConsole) {
-  return processesOnConsole == 1 && inputIsConsole;
+bool consoleClosesWithProgram(unsigned long processesOnConsole, bool inputIsConsole,
+                              bool hostTerminal) {
+  return processesOnConsole == 1 && inputIsConsole && !hostTerminal;
 }
 
 void waitBeforeConsoleCloses() {

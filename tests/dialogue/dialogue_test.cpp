@@ -24,6 +24,7 @@
 #include "console_recorder.h"
 #include "credit_line.h"
 #include "expected_dialogue.h"
+#include "file_names.h"
 #include "not_found_text.h"
 #include "png_builder.h"
 #include "reference_script.h"
@@ -328,7 +329,9 @@ struct WriteFaultCase {
   // for what the test runner must not take on itself: limits, dropped
   // privileges.
   std::function<ChildSetup()> inChild;
-  std::string problem;  // how the reason line's reason begins
+  // How the reason line's reason begins; "@" stands for the test's folder
+  // and a separator.
+  std::string problem;
   friend void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -358,7 +361,11 @@ TEST_P(ScriptWriteFault, IsReportedOnceAndLeavesTheFolderAsItWas) {
   ASSERT_EQ(run.transcript.substr(0, prefix.size()), prefix);
   const std::size_t lineEnd = run.transcript.find('\n', prefix.size());
   ASSERT_NE(lineEnd, std::string::npos);
-  EXPECT_EQ(run.transcript.substr(prefix.size(), lineEnd - prefix.size()).rfind(c.problem, 0), 0u)
+  std::string problem = c.problem;
+  if (const std::size_t folder = problem.find('@'); folder != std::string::npos) {
+    problem.replace(folder, 1, at(""));
+  }
+  EXPECT_EQ(run.transcript.substr(prefix.size(), lineEnd - prefix.size()).rfind(problem, 0), 0u)
       << run.transcript.substr(prefix.size(), lineEnd - prefix.size());
   EXPECT_EQ(run.transcript.substr(lineEnd + 1), expectedFirstPrompt);
   EXPECT_EQ(run.pauses, (std::vector<int>{500, 500, 250}));
@@ -377,7 +384,7 @@ std::vector<WriteFaultCase> writeFaultCases() {
        {"pic.bmp"},
        {},
        {},
-       "cannot create its temporary file: "},
+       "the folder \"@no such folder\" does not exist"},
       {"FolderInTheScriptsPlace",
        "art",
        [](const TempDir& d) {
@@ -622,6 +629,32 @@ std::vector<DroppedCase> namesWithQuotesOrSpaces() {
 
 INSTANTIATE_TEST_SUITE_P(Names, TypedNameWithQuotesOrSpaces,
                          testing::ValuesIn(namesWithQuotesOrSpaces()), caseName);
+
+// The lines this dialogue adds are grey, as its reason lines are: the file
+// that opened under another name, under the first question, and the
+// drawing-time advice after "Done!", with the command for the picture.
+TEST_F(Dialogue, TheOpenedLineAndTheAdviceAreGrey) {
+  writeBitmap("arrow.png", testpng::encode({{{1, 2, 3}}}, 8, 2));
+  writeBitmap("arrow.gif", redWhite);  // a bitmap by its bytes, whatever its name
+  testbmp::BmpLayout headersOnly;
+  headersOnly.width = 1001;
+  headersOnly.height = 1000;
+  writeBitmap("wide.bmp", testbmp::build(headersOnly));
+  const Session run =
+      converse(at("arrow") + "\n" + at("one") + "\n" + at("wide") + "\n" + at("art") + "\n");
+  const std::string opened = expectedBanner + expectedFirstPrompt + "Opened \"" + at("arrow.png") +
+                             "\" (also there: \"" + at("arrow.gif") + "\")\n" +
+                             expectedSecondPrompt + expectedConversion(1, 1, false) +
+                             expectedFirstPrompt;
+  EXPECT_EQ(run.transcript.substr(0, opened.size()), opened);
+  const std::string advice = "{14}Writing data to file:\t{15}Done!\n{7}\"" + at("art.cfg") +
+                             "\": 1,001,000 pixels take the game minutes to draw; pixelvane "
+                             "--size 256x " +
+                             commandLineWord(at("wide.bmp")) + " gives 256 x 256\n" +
+                             expectedFirstPrompt;
+  EXPECT_TRUE(run.transcript.ends_with(advice)) << run.transcript.substr(
+      run.transcript.size() - std::min<std::size_t>(400, run.transcript.size()));
+}
 
 TEST(DialogueStart, NoInputAtAllShowsTheBannerAndFirstQuestionOnly) {
   EXPECT_EQ(converse("").transcript, expectedBanner + expectedFirstPrompt);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "not_found_text.h"
 #include "program_run.h"
 #include "project_version.h"
 #include "reference_script.h"
@@ -245,6 +246,56 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"red.bmp", "red.cfg"},
                                 {"'red.bmp'", "'red.cfg'"}}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+// A name clash refuses the run, and the line says what to do about it.
+TEST(CommandLine, ANameClashSaysWhatToDo) {
+  TempDir dir;
+  testbmp::writeFile(dir / "arrow.bmp", testbmp::encode({{{1, 2, 3, 0}}}, 24));
+  testbmp::writeFile(dir / "arrow.png", testbmp::encode({{{1, 2, 3, 0}}}, 24));
+  const ProgramRun both = runProgramWith(dir.path(), {"arrow.bmp", "arrow.png"});
+  EXPECT_TRUE(both.exitedWith(2)) << both.ending();
+  EXPECT_EQ(both.err,
+            "pixelvane: 'arrow.bmp' and 'arrow.png' would both write 'arrow.cfg'; nothing was "
+            "converted; rename one of them, or convert them in two runs with different -o "
+            "folders\n");
+  const ProgramRun replaces = runProgramWith(dir.path(), {"arrow.png", "arrow.cfg"});
+  EXPECT_TRUE(replaces.exitedWith(2)) << replaces.ending();
+  EXPECT_EQ(replaces.err,
+            "pixelvane: the script of 'arrow.png' would replace the picture 'arrow.cfg'; nothing "
+            "was converted; write the scripts into another folder with -o\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"arrow.bmp", "arrow.png"}));
+}
+
+// A name that is not there, beside pictures of its stem: the line offers up
+// to three of them, in the dialogue's order of extensions, with the folder
+// as given. Neither a folder nor a script of that stem is offered, and a
+// name with nothing like it beside it gets the reason alone.
+TEST(CommandLine, AMissingNameOffersThePicturesOfItsStem) {
+  TempDir dir;
+  const std::vector<std::uint8_t> picture = testbmp::encode({{{1, 2, 3, 0}}}, 24);
+  for (const char* name : {"arrow.webp", "arrow.gif", "arrow.jpg", "arrow.png", "arrow.cfg"}) {
+    testbmp::writeFile(dir / name, picture);
+  }
+  fs::create_directory(dir / "maps");
+  fs::create_directory(dir / "maps" / "tree.png");
+  testbmp::writeFile(dir / "maps" / "tree.jpeg", picture);
+  const std::string missing = ": not converted: cannot open it: " + notFoundText();
+  const struct {
+    const char* name;
+    std::string offered;  // what follows the reason
+  } cases[] = {
+      {"arrow", "; did you mean \"arrow.png\", \"arrow.jpg\" or \"arrow.gif\"?"},
+      {"arrow.pgn", "; did you mean \"arrow.png\", \"arrow.jpg\" or \"arrow.gif\"?"},
+      {"maps/tree", "; did you mean \"maps/tree.jpeg\"?"},
+      {"nothing", ""},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = runProgramWith(dir.path(), {c.name});
+    EXPECT_TRUE(run.exitedWith(1)) << run.ending();
+    EXPECT_EQ(run.err, "pixelvane: " + std::string(c.name) + missing + c.offered + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
 
 // With --size, a picture larger than the bound gets the script of its
 // scaled picture, exactly as a bitmap of that smaller size would, and the

@@ -65,6 +65,7 @@ TEST(ForeignFormats, TheDialogueFindsPicAsAJpegAGifOrAWebp) {
     EXPECT_TRUE(run.exitedWith(0)) << run.ending();
     std::string expected = banner;
     expected += firstPrompt;
+    expected += "Opened \"pic" + std::string(picture.extension) + "\"\n";
     expected += secondPrompt;
     expected += withoutColours(expectedConversion(8, 8, false));
     expected += firstPrompt;
@@ -102,6 +103,32 @@ TEST(ForeignFormats, AnAnimationIsConvertedWithAWarning) {
   }
 }
 
+// The dialogue names the file it opened for "arrow" and the others of that
+// name beside it, and tells of an animation, as a grey line before
+// "Converting Image:": for an animated GIF it found, and for an animated
+// WebP named in full, which gets no "Opened" line.
+TEST(ForeignFormats, TheDialogueSaysWhatItOpenedAndThatItIsAnAnimation) {
+  TempDir dir;
+  for (const Named& picture : pictures()) {
+    testbmp::writeFile(dir / (std::string("arrow") + picture.extension), picture.file);
+  }
+  testbmp::writeFile(dir / "moving.gif", gifOf(3));
+  testbmp::writeFile(dir / "moving.webp",
+                     testenc::encodeAnimatedWebp(testenc::samplePixels(8, 8, 4), 8, 8, 4));
+  const ProgramRun run = dialogueIn(dir.path(), "arrow\na\nmoving\nb\nmoving.webp\nc\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  const std::string conversion = secondPrompt + withoutColours(expectedConversion(8, 8, false));
+  EXPECT_EQ(run.out,
+            banner + firstPrompt +
+                "Opened \"arrow.jpg\" (also there: \"arrow.gif\", \"arrow.webp\")\n" + conversion +
+                firstPrompt + "Opened \"moving.gif\" (also there: \"moving.webp\")\n" +
+                "\"moving.gif\": an animation of 3 frames; its first frame is converted\n" +
+                conversion + firstPrompt +
+                "\"moving.webp\": an animation of 4 frames; its first frame is converted\n" +
+                secondPrompt + withoutColours(expectedConversion(8, 8, true)) + firstPrompt);
+  EXPECT_TRUE(fs::exists(dir / "c.cfg"));
+}
+
 // No "BMP error" in front: the command line gives the reason alone, and the
 // dialogue shows it alone on its line. A reader's refusal keeps its
 // format's name in the dialogue.
@@ -119,9 +146,10 @@ TEST(ForeignFormats, AFileOfNoKnownFormatIsRefusedInBothFrontEnds) {
   cut.resize(cut.size() / 2);
   testbmp::writeFile(dir / "cut.jpg", cut);
   const ProgramRun cutRun = dialogueIn(dir.path(), "cut\n");
-  EXPECT_EQ(cutRun.out, banner + firstPrompt +
-                            "JPEG error: file ends before the end of the JPEG data (its EOI marker)\n" +
-                            loadFailure + firstPrompt);
+  EXPECT_EQ(cutRun.out,
+            banner + firstPrompt + "Opened \"cut.jpg\"\n" +
+                "JPEG error: file ends before the end of the JPEG data (its EOI marker)\n" +
+                loadFailure + firstPrompt);
   EXPECT_FALSE(fs::exists(dir / "cut.cfg"));
 }
 

@@ -6,6 +6,7 @@
 // each is a gigabyte in memory; POSIX only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -92,9 +93,41 @@ TEST(GameLimits, APictureOfMoreThanAMillionPixelsGetsANote) {
       << piped.err;
 }
 
+// Many pictures of more than a million pixels: one note after every line,
+// with the count and the advice for the largest, in place of a note for
+// each; -q leaves it out. A picture of a million pixels is not counted.
+TEST(GameLimits, ManyBigPicturesGetOneNoteAfterTheLines) {
+  TempDir dir;
+  writeWholeFile(dir / "a.bmp", headersOnly(1001, 1000));
+  writeWholeFile(dir / "b.bmp", headersOnly(1000, 1200));
+  writeWholeFile(dir / "c.bmp", headersOnly(1100, 1000));
+  writeWholeFile(dir / "million.bmp", headersOnly(1000, 1000));
+  const std::vector<std::string> names = {"a.bmp", "b.bmp", "million.bmp", "c.bmp"};
+  std::vector<std::string> arguments = {"-j2"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+
+  const ProgramRun loud = runProgramWith(dir.path(), arguments);
+  EXPECT_TRUE(loud.exitedWith(0)) << loud.ending();
+  std::string warnings;
+  for (const std::string& name : names) warnings += "pixelvane: " + name + kCutWarning;
+  EXPECT_EQ(loud.err, warnings +
+                          "pixelvane: note: 3 pictures have more than 1,000,000 pixels; the "
+                          "largest, b.bmp, has 1,200,000, which take the game minutes to draw; "
+                          "--size x256 gives it 213 x 256\n");
+  EXPECT_TRUE(loud.out.starts_with("a.bmp -> a.cfg: 1001 x 1000 pixels, ")) << loud.out;
+  EXPECT_EQ(std::count(loud.out.begin(), loud.out.end(), '\n'), 4) << loud.out;
+
+  arguments.insert(arguments.begin(), "-q");
+  const ProgramRun quiet = runProgramWith(dir.path(), arguments);
+  EXPECT_TRUE(quiet.exitedWith(0)) << quiet.ending();
+  EXPECT_EQ(quiet.err, warnings);
+  EXPECT_EQ(quiet.out, "");
+}
+
 // 12386 x 12386: a script of 2,147,783,446 bytes, 299,799 past the limit.
 // The dialogue writes it as it always did, then says the game cannot load
-// it, in a reason line after "Done!".
+// it, in a reason line after "Done!", and gives the drawing-time advice in
+// the next.
 TEST(GameLimits, TheDialogueWritesTheScriptAndSaysTheGameCannotLoadIt) {
   TempDir dir;
   writeWholeFile(dir / "big.bmp", headersOnly(12386, 12386));
@@ -108,6 +141,8 @@ TEST(GameLimits, TheDialogueWritesTheScriptAndSaysTheGameCannotLoadIt) {
       "Writing data to file:\tDone!\n"
       "\"art.cfg\": the game cannot load it: 2,147,783,446 bytes, more than the game loads "
       "(2,147,483,647)\n"
+      "\"art.cfg\": 153,412,996 pixels take the game hours to draw; pixelvane --size 256x "
+      "big.bmp gives 256 x 256\n"
       "________________________________________________________________________________\n"
       "Gimmie a file to convert: (Ideally in this same dir)\n";
   EXPECT_TRUE(run.out.ends_with(ending)) << run.out.substr(run.out.size() - 400);

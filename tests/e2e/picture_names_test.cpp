@@ -86,6 +86,18 @@ std::string triedNames(const std::string& name) {
 const std::string oneConversion =
     firstPrompt + secondPrompt + withoutColours(expectedConversion(1, 1, false));
 
+// The same conversion of a file that opened under another name than the
+// answer's own: the line that names it comes under the question.
+std::string conversionOpening(const std::string& shownName) {
+  return firstPrompt + "Opened \"" + shownName + "\"\n" + secondPrompt +
+         withoutColours(expectedConversion(1, 1, false));
+}
+
+std::string utf8Of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 // Names that open though the rule's ".bmp" name does not: an upper-case
 // bitmap name and a PNG typed in full, each read as it is named.
 TEST(PictureNames, TypedInFullTheyOpenAsTheyStand) {
@@ -100,9 +112,10 @@ TEST(PictureNames, TypedInFullTheyOpenAsTheyStand) {
 }
 
 // The program started from another folder finds a picture put beside it,
-// as the banner advises; the script goes to the working folder. A picture
-// of that name in the working folder comes first, and so does any other
-// name the working folder has for the answer.
+// as the banner advises, and says where; the script goes to the working
+// folder. A picture of that name in the working folder comes first, and so
+// does any other name the working folder has for the answer: those are the
+// answer's own names, and no line names them.
 TEST(PictureNames, APictureBesideTheProgramIsFoundFromAnotherFolder) {
   TempDir root;
   const fs::path bin = root / "bin";
@@ -119,7 +132,8 @@ TEST(PictureNames, APictureBesideTheProgramIsFoundFromAnotherFolder) {
 
   const ProgramRun run = dialogueIn(work, "beside\nbeside\nboth\nboth\nshot.png\nshot\n", program);
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
-  EXPECT_EQ(run.out, banner + oneConversion + oneConversion + oneConversion + firstPrompt);
+  EXPECT_EQ(run.out, banner + conversionOpening(utf8Of(fs::canonical(bin) / "beside.bmp")) +
+                         oneConversion + oneConversion + firstPrompt);
   EXPECT_EQ(readWholeFile(work / "beside.cfg"), markedScript(21));
   EXPECT_EQ(readWholeFile(work / "both.cfg"), markedScript(23));
   EXPECT_EQ(readWholeFile(work / "shot.cfg"), markedScript(25));
@@ -137,6 +151,22 @@ TEST(PictureNames, AMissingPictureSaysWhereItWasLookedFor) {
                          shownFolder(dir.path()) + " and " +
                          shownFolder(builtProgram().parent_path()) + ": " + notFoundText() + "\n" +
                          firstPrompt);
+}
+
+// The program's folder inside the working folder, as when the program is
+// started as ./build/pixelvane, is shown as an absolute path too, as the
+// working folder is.
+TEST(PictureNames, TheProgramsFolderIsShownAsAnAbsolutePath) {
+  TempDir work;
+  const fs::path bin = work / "build";
+  fs::create_directory(bin);
+  const fs::path program = bin / builtProgram().filename();
+  fs::copy_file(builtProgram(), program);
+  const ProgramRun run = dialogueIn(work.path(), "missing\n", program);
+  EXPECT_TRUE(run.exitedWith(0)) << run.ending();
+  EXPECT_EQ(run.out, banner + firstPrompt + openFailure + triedNames("missing") + " in " +
+                         shownFolder(work.path()) + " and " + shownFolder(bin) + ": " +
+                         notFoundText() + "\n" + firstPrompt);
 }
 
 // A folder under the picture's name, beside the program too: the reason is
@@ -160,25 +190,19 @@ TEST(PictureNames, AFolderIsNamedAsTheReason) {
 }
 
 // A script whose folder does not exist: the message, then the script's
-// name and why it was not written.
+// name and the folder that is missing, not the temporary file.
 TEST(PictureNames, AScriptInAMissingFolderSaysWhy) {
   TempDir dir;
   testbmp::writeFile(dir / "pic.bmp", marked(31));
-  const ProgramRun run = dialogueIn(dir.path(), "pic\nnowhere/art\n");
+  fs::create_directory(dir / "sub");
+  const ProgramRun run = dialogueIn(dir.path(), "pic\nsub/dir/out\n");
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
-  const std::string expectedStart =
-      banner + firstPrompt + secondPrompt +
-      withoutColours(expectedConversion(1, 1, false, false,
-                                        "\"nowhere/art.cfg\": cannot create its temporary file: "));
-  const std::string start = expectedStart.substr(0, expectedStart.size() - 1);
-  ASSERT_EQ(run.out.substr(0, start.size()), start);
-  const std::size_t lineEnd = run.out.find('\n', start.size());
-  ASSERT_NE(lineEnd, std::string::npos);
-#ifndef _WIN32
-  EXPECT_EQ(run.out.substr(start.size(), lineEnd - start.size()), notFoundText());
-#endif
-  EXPECT_EQ(run.out.substr(lineEnd + 1), firstPrompt);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp"}));
+  EXPECT_EQ(run.out, banner + firstPrompt + secondPrompt +
+                         withoutColours(expectedConversion(
+                             1, 1, false, false,
+                             "\"sub/dir/out.cfg\": the folder \"sub/dir\" does not exist")) +
+                         firstPrompt);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pic.bmp", "sub"}));
 }
 
 // A picture dragged from a file manager arrives as a file URI: it opens,
@@ -186,10 +210,13 @@ TEST(PictureNames, AScriptInAMissingFolderSaysWhy) {
 TEST(PictureNames, AFileUriOpensThePicture) {
   TempDir dir;
   testbmp::writeFile(dir / "my pic (1).bmp", marked(21));
-  const std::string uri = fileUri(fs::canonical(dir.path()) / "my pic (1).bmp");
+  const fs::path picture = fs::canonical(dir.path()) / "my pic (1).bmp";
+  const std::string uri = fileUri(picture);
   const ProgramRun run = dialogueIn(dir.path(), uri + "\nuri\n");
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
-  EXPECT_EQ(run.out, banner + oneConversion + firstPrompt);
+  const std::u8string decoded = picture.generic_u8string();
+  EXPECT_EQ(run.out,
+            banner + conversionOpening(std::string(decoded.begin(), decoded.end())) + firstPrompt);
   EXPECT_EQ(readWholeFile(dir / "uri.cfg"), markedScript(21));
 }
 
@@ -208,7 +235,8 @@ TEST(PictureNames, PastedNamesOpenThePicture) {
   setup.environment = {{"HOME", dir.path().string()}};
   const ProgramRun run = runProgram(setup);
   EXPECT_TRUE(run.exitedWith(0)) << run.ending();
-  EXPECT_EQ(run.out, banner + oneConversion + oneConversion + firstPrompt);
+  EXPECT_EQ(run.out, banner + conversionOpening("art/it's (2).bmp") +
+                         conversionOpening(dir.path().string() + "/art/home.bmp") + firstPrompt);
   EXPECT_EQ(readWholeFile(dir / "escaped.cfg"), markedScript(22));
   EXPECT_EQ(readWholeFile(dir / "home.cfg"), markedScript(23));
 }

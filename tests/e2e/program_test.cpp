@@ -410,8 +410,12 @@ TEST(ProgramLongDataLine, ConcatOfBlocksHoldsEveryValue) {
   rows.clear();
   const Outcome outcome = runProgram(dir, "wide" + answerEnd + "art" + answerEnd);
   EXPECT_EQ(outcome.status, 0);
+  // 1,310,720 pixels: the advice after "Done!" gives the command that
+  // makes a script the game draws in minutes.
   EXPECT_TRUE(outcome.console == banner + firstPrompt + secondPrompt +
                                      withoutColours(expectedConversion(kWidth, kHeight, true)) +
+                                     "\"art.cfg\": 1,310,720 pixels take the game minutes to "
+                                     "draw; pixelvane --size 256x wide.bmp gives 256 x 205\n" +
                                      firstPrompt)
       << "the console text differs";
 

@@ -90,6 +90,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OnATerminal,
                          testing::Values(TerminalCase{2, 3, 3}, TerminalCase{3, 250, 101},
                                          TerminalCase{64, 640, 101}));
 
+// "-" with standard output on the terminal, and the picture from a file, as
+// in `pixelvane - < arrow.png`: refused with exit status 2 and the advice,
+// before anything is read, so the screen holds the one line. With standard
+// output redirected, and standard error still on the terminal, the script
+// is written as ever.
+TEST(StandardInputOnATerminal, TheScriptIsNotWrittenToTheTerminal) {
+  TempDir dir;
+  testbmp::writeFile(dir / "arrow.bmp", testbmp::encode({{{1, 2, 3, 0}}}, 24));
+  ProgramSetup setup;
+  setup.dir = dir.path();
+  setup.arguments = {"-"};
+  setup.inputKind = Input::TextLeftOpen;
+  setup.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" < arrow.bmp"};
+  setup.output = Output::ExactTerminal;
+  const ProgramRun refused = runProgram(setup);
+  EXPECT_TRUE(refused.exitedWith(2)) << refused.ending();
+  EXPECT_EQ(refused.out,
+            "pixelvane: the script would go to the terminal; redirect standard output, for "
+            "example pixelvane - < arrow.png > arrow.cfg\n");
+
+  setup.output = Output::ErrorTerminal;
+  const ProgramRun redirected = runProgram(setup);
+  EXPECT_TRUE(redirected.exitedWith(0)) << redirected.ending();
+  EXPECT_TRUE(redirected.out.ends_with("imgdata = [  1 2 3 0 ]")) << redirected.out;
+  EXPECT_NE(redirected.err.find("pixelvane: standard input -> standard output: 1 x 1 pixels"),
+            std::string::npos)
+      << redirected.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"arrow.bmp"});
+}
+
 }  // namespace
 
 }  // namespace pixelvane

@@ -1,8 +1,9 @@
 // Wildcards on Windows, where cmd.exe and PowerShell hand "*" and "?" on to
 // the program: the program gets each pattern unexpanded on its command line
 // (nothing in between expands it) and converts every file it matches, in
-// order of name and with the pattern's folder; a quoted pattern, and one
-// that matches nothing, is a name like any other.
+// order of name and with the pattern's folder. A pattern that matches
+// nothing is told so, and writes nothing that could clash; a quoted pattern
+// is a name like any other.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,7 +48,7 @@ TEST(WindowsWildcards, AnUnquotedPatternIsExpandedByTheProgram) {
   fill(dir);
   ProgramSetup setup;
   setup.dir = dir.path();
-  setup.arguments = {"-j1", "-o", "out", "g*.bmp", "art\\g?.bmp", "none*.bmp"};
+  setup.arguments = {"-j1", "-o", "out", "g*.bmp", "art\\g?.bmp", "none*.bmp", "none*.png"};
   setup.quoteEveryArgument = false;
   const ProgramRun run = runProgram(setup);
   EXPECT_TRUE(run.exitedWith(1)) << run.ending();
@@ -55,9 +56,8 @@ TEST(WindowsWildcards, AnUnquotedPatternIsExpandedByTheProgram) {
             (std::vector<std::string>{"g1.bmp -> out\\g1.cfg", "g2.bmp -> out\\g2.cfg",
                                       "G3.BMP -> out\\G3.cfg", "art\\g4.bmp -> out\\g4.cfg"}))
       << run.out;
-  EXPECT_TRUE(run.err.starts_with("pixelvane: none*.bmp: not converted: cannot open it: "))
-      << run.err;
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_EQ(run.err,
+            "pixelvane: no file matches \"none*.bmp\"\npixelvane: no file matches \"none*.png\"\n");
   for (const char* script : {"g1.cfg", "g2.cfg", "G3.cfg", "g4.cfg"}) {
     EXPECT_TRUE(fs::is_regular_file(dir / "out" / script)) << script;
   }

@@ -40,10 +40,13 @@ field() { dpkg-deb --field "$package" "$1"; }
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
-# The description names every format the program reads.
-for format in BMP PNG; do
-  grep -qw "$format" <<<"$(field Description)" || fail "the Description does not name $format"
-done
+# The summary and the description name the formats the program reads, as
+# the build lists them, and the description the scripts read back too.
+description=$(field Description)
+grep -qF "turn $PIXELVANE_FORMATS pictures" <<<"$(head -n 1 <<<"$description")" ||
+  fail "the summary does not name $PIXELVANE_FORMATS: $(head -n 1 <<<"$description")"
+tail -n +2 <<<"$description" | tr -d '\n' | grep -qF "formats $PIXELVANE_FORMATS, and image scripts read back" ||
+  fail "the description does not name $PIXELVANE_FORMATS and scripts read back:"$'\n'"$description"
 depends=$(field Depends)
 [[ ", $depends," =~ ,\ libc6\ \(\>=\ [0-9.]+\), ]] || fail "Depends has no versioned libc6: '$depends'"
 # Every shared library the program needs directly: its package is in
@@ -78,8 +81,8 @@ EOF
 
 dpkg-deb --extract "$package" "$work/root"
 gzip -t "$work/root/usr/share/man/man1/pixelvane.1.gz" || fail "the manual page is not gzipped"
-gzip -dc "$work/root/usr/share/man/man1/pixelvane.1.gz" | cmp -s - "$source/man/pixelvane.1" ||
-  fail "the packed manual page differs from man/pixelvane.1"
+gzip -dc "$work/root/usr/share/man/man1/pixelvane.1.gz" | cmp -s - "$build/packaging/pixelvane.1" ||
+  fail "the packed manual page differs from the build's, made from man/pixelvane.1.in"
 [ "$(timeout 30 "$work/root/usr/bin/pixelvane" --version)" = "pixelvane $number" ] ||
   fail "the packed program does not run"
 
@@ -97,5 +100,7 @@ licence=$(sed -n '/^License: Zlib$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^
 gzip -t "$doc/changelog.gz" || fail "the changelog is not gzipped"
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^pixelvane ($number) " ||
   fail "the changelog does not start with version $number"
+gzip -dc "$doc/changelog.gz" | grep -qF "Reads $PIXELVANE_FORMATS pictures, and image scripts read" ||
+  fail "the changelog does not name $PIXELVANE_FORMATS and the scripts read back"
 echo "$info"
 echo "$contents"

@@ -25,8 +25,8 @@ expected=$'./bin/pixelvane\n./share/doc/pixelvane/changelog\n./share/doc/pixelva
 [ "$installed" = "$expected" ] ||
   fail "the prefix holds"$'\n'"$installed"$'\n'"instead of"$'\n'"$expected"
 [ -x "$prefix/bin/pixelvane" ] || fail "bin/pixelvane is not executable"
-cmp -s "$source/man/pixelvane.1" "$prefix/share/man/man1/pixelvane.1" ||
-  fail "the installed manual page differs from man/pixelvane.1"
+cmp -s "$build/packaging/pixelvane.1" "$prefix/share/man/man1/pixelvane.1" ||
+  fail "the installed manual page differs from the build's, made from man/pixelvane.1.in"
 
 "$write_picture" "$work/pictures/pic.bmp"
 cd "$work"

@@ -2,7 +2,7 @@
 # Renders the manual page with every groff warning on and fails on any of
 # them, and checks that the page keeps up with the program: its header names
 # the version --version prints, and OPTIONS has an entry for every option
-# --help lists.
+# --help lists; and it names the formats the build lists.
 #
 #   manual_page.sh PAGE PROGRAM
 set -euo pipefail
@@ -20,6 +20,12 @@ fi
 
 warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "groff warns:"$'\n'"$warnings"
+
+# Every place that names the formats takes the build's list, and none is
+# left that names two ("either format").
+grep -qi "either format" "$page" && fail "the page still says \"either format\""
+[ "$(grep -cF "formats $PIXELVANE_FORMATS" "$page")" -eq 2 ] ||
+  fail "the page names the formats $PIXELVANE_FORMATS in $(grep -cF "formats $PIXELVANE_FORMATS" "$page") places, not 2"
 
 version=$(timeout 30 "$program" --version)
 head -n 1 "$page" | grep -qF "\"$version\"" ||

@@ -41,6 +41,8 @@ done
 tr -d '\r' <"$folder/LICENSE.txt" | cmp -s - "$source/LICENSE" ||
   fail "the packed LICENSE.txt differs from LICENSE"
 grep -q 'zedo-art' "$folder/README.txt" || fail "README.txt does not say where the scripts go"
+tr -d '\r' <"$folder/README.txt" | tr '\n' ' ' | grep -qF "It reads $PIXELVANE_FORMATS pictures, and image scripts read back." ||
+  fail "README.txt does not name the formats $PIXELVANE_FORMATS and the scripts read back"
 grep -q 'THIRD-PARTY.txt' "$folder/README.txt" || fail "README.txt does not name THIRD-PARTY.txt"
 # Each library's heading, and a phrase of its licence that its own text has.
 notices=$(tr -d '\r' <"$folder/THIRD-PARTY.txt")

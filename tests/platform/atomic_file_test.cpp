@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file_names.h"
 #include "interrupt_cleanup.h"
 #include "temp_dir.h"
 
@@ -150,8 +151,14 @@ TEST(AtomicFile, TellsWhichStepFailed) {
   std::filesystem::create_directory(dir / "folder.cfg");
   AtomicFile missingFolder(dir / "missing" / "art.cfg");
   EXPECT_FALSE(missingFolder.create());
-  EXPECT_TRUE(missingFolder.problem().starts_with("cannot create its temporary file: "))
-      << missingFolder.problem();
+  EXPECT_EQ(missingFolder.problem(),
+            "the folder \"" + displayName(dir / "missing") + "\" does not exist");
+  // A file where the folder should be is no folder either.
+  writeWholeFile(dir / "file", "");
+  AtomicFile underAFile(dir / "file" / "art.cfg");
+  EXPECT_FALSE(underAFile.create());
+  EXPECT_EQ(underAFile.problem(),
+            "the folder \"" + displayName(dir / "file") + "\" does not exist");
 
   AtomicFile folderInPlace(dir / "folder.cfg");
   ASSERT_TRUE(folderInPlace.create());

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -223,6 +224,42 @@ TEST_F(ProtectedScripts, TheDialogueSaysFailedToWriteFileForAReadOnlyScript) {
   EXPECT_EQ(readOnly.err, folder.err);
   EXPECT_EQ(stateOf(dir_ / "art.cfg"), before);
   EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"art.cfg", "pic.bmp", "ref.bmp"}));
+}
+
+// A folder the user may not write into: both front ends name the folder
+// and the system's reason, not the temporary file; the working folder by
+// its absolute path. Nothing is left in it.
+TEST_F(ProtectedScripts, AFolderThatCannotBeWrittenToIsNamed) {
+  const fs::path work = dir_ / "work";
+  const fs::path locked = dir_ / "ro";
+  for (const fs::path& folder : {work, locked}) {
+    fs::create_directory(folder);
+    fs::copy_file(dir_ / "pic.bmp", folder / "pic.bmp");
+    ASSERT_EQ(::chmod((folder / "pic.bmp").c_str(), 0644), 0);
+  }
+  giveToNobody(work, 0755);
+  giveToNobody(locked, 0555);
+  const std::string refused = "cannot be written to (Permission denied)";
+
+  const ProgramRun into = runIn(work, RunAs::nobody, {"-o", "../ro", "pic.bmp"});
+  EXPECT_EQ(into.status, 1);
+  EXPECT_EQ(into.err,
+            "pixelvane: pic.bmp: not converted: cannot write ../ro/pic.cfg: the folder "
+            "\"../ro\" " +
+                refused + "\n");
+  const ProgramRun beside = runIn(locked, RunAs::nobody, {"pic.bmp"});
+  EXPECT_EQ(beside.status, 1);
+  EXPECT_EQ(beside.err, "pixelvane: pic.bmp: not converted: cannot write pic.cfg: the folder \"" +
+                            fs::canonical(locked).string() + "\" " + refused + "\n");
+  const ProgramRun dialogue = runIn(work, RunAs::nobody, {}, "pic\n../ro/art\n");
+  EXPECT_EQ(dialogue.status, 0);
+  EXPECT_NE(dialogue.out.find("Writing data to file:\tFailed to write file!\n\n\"../ro/art.cfg\": "
+                              "the folder \"../ro\" " +
+                              refused + "\n"),
+            std::string::npos)
+      << dialogue.out;
+  EXPECT_EQ(fs::directory_iterator(locked)->path().filename(), "pic.bmp");
+  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 
 // scripts/pic.cfg is a link to ../store/kept.cfg: the script goes to the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "file_names.h"
 #include "load_picture.h"
 #include "script_writer.h"
 #include "temp_dir.h"
@@ -44,8 +45,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
         writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted,
                         ScriptPastGameLimit::refuse);
     ASSERT_FALSE(result.written());
-    EXPECT_TRUE(result.failure->reason.starts_with("cannot create its temporary file: "))
-        << result.failure->reason;
+    EXPECT_EQ(result.failure->reason,
+              "the folder \"" + displayName(dir / "missing") + "\" does not exist");
     EXPECT_FALSE(result.failure->readerGone);
     EXPECT_EQ(progress.rows, rows);
     EXPECT_TRUE(dir.entries().empty());

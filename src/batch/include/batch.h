@@ -9,8 +9,9 @@ namespace pixelvane {
 
 // Returns the exit status: 0 when every picture was converted, 1 when any
 // was not or standard output could not be written, 2 when the run is
-// refused before anything is written (a missing output folder, or two
-// pictures whose scripts would collide).
+// refused before anything is written (a missing output folder, two
+// pictures whose scripts would collide, or "-" with standard output on a
+// terminal).
 int runBatch(const BatchOptions& options);
 
 }  // namespace pixelvane

@@ -25,6 +25,8 @@ struct BatchOptions {
   bool quiet = false;                      // no lines for converted pictures, no progress
   bool preview = false;                    // a PNG of each script beside it
   bool show = false;                       // each picture drawn on standard output
+  // The places in `pictures` of patterns (Windows) that no file matches.
+  std::vector<std::size_t> patternsMatchingNothing;
 };
 
 // The name that stands for standard input: the one picture is read from

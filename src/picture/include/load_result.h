@@ -106,6 +106,11 @@ struct [[nodiscard]] LoadResult {
   bool loaded() const { return code == LoadCode::Complete || code == LoadCode::Truncated; }
 };
 
+// What both front ends say of an animation of `frames` frames, of which the
+// picture is the first: "an animation of 3 frames; its first frame is
+// converted".
+std::string animationWarning(std::uint32_t frames);
+
 // The reason for the refusals every reader words alike, for a picture of
 // `width` x `height` pixels: BadSize, TooLarge (over `maxPixels`, or over
 // `decoderMiB` of decoder memory when `overDecoderMemory`),

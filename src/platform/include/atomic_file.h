@@ -37,7 +37,10 @@ class AtomicFile {
   [[nodiscard]] bool commit();
 
   // Why the file could not be written, in words (the system's own where it
-  // gave any); empty while nothing has failed.
+  // gave any); empty while nothing has failed. A folder that is missing or
+  // refuses new files is named: 'the folder "art" does not exist', 'the
+  // folder "art" cannot be written to (Permission denied)'; the working
+  // folder by its absolute path.
   const std::string& problem() const { return problem_; }
 
  private:
@@ -50,6 +53,11 @@ class AtomicFile {
   void discard();
   // Records the first failure: `what` went wrong, for the system's reason `why`.
   void fail(const std::string& what, const std::string& why);
+  // What the system said of the target's folder when no temporary file
+  // could be created there.
+  enum class FolderFault { other, missing, notWritable };
+  // Records that failure in words about the folder where it is the folder's.
+  void failCreation(FolderFault fault, const std::string& why);
 
   // What the system keeps of the open temporary file: its handle or
   // descriptor, and on POSIX systems the flushes under way.

@@ -17,6 +17,14 @@ std::filesystem::path pathFromArgument(const std::string& argument);
 // A path as text for messages: UTF-8 on Windows, its own bytes elsewhere.
 std::string displayName(const std::filesystem::path& path);
 
+// A name (UTF-8 on Windows, bytes elsewhere) as a user types it for one
+// argument at this system's shell: as it is when it holds only letters,
+// digits, letters outside ASCII and characters no shell gives a meaning
+// (". / _ -", and ": \\" on Windows, "+ , = @ %" elsewhere); otherwise in
+// the quotes that take it as it is: double quotes on Windows (whose names
+// hold none), single quotes elsewhere, a quote inside given as '\''.
+std::string commandLineWord(const std::string& name);
+
 // A key that two paths share when they name the same file: the folder part
 // resolved as far as it exists (links, "." and ".."), and on Windows, whose
 // file systems ignore case, in capitals.

@@ -1,11 +1,12 @@
-// What the command line offers for pictures too big for the game: the size
+// What the front ends offer for pictures too big for the game: the size
 // that makes a script it loads, and the note on pictures it takes hours to
-// draw.
+// draw, for one picture and for many.
 #include "size_advice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "script_length.h"
@@ -38,8 +39,8 @@ TEST(SizeAdvice, APictureTheGameCannotLoadIsOfferedASizeItLoads) {
     PictureSize size;
     const char* option;
   } cases[] = {
-      {{16000, 16000}, "4096x"},  {{12386, 12386}, "4096x"}, {{16384, 16384}, "8192x"},
-      {{20000, 9000}, "8192x"},   {{9000, 20000}, "x8192"},  {{268435456, 1}, "67108864x"},
+      {{16000, 16000}, "4096x"},     {{12386, 12386}, "4096x"}, {{16384, 16384}, "8192x"},
+      {{20000, 9000}, "8192x"},      {{9000, 20000}, "x8192"},  {{268435456, 1}, "67108864x"},
       {{1, 200000000}, "x67108864"},
   };
   for (const auto& c : cases) {
@@ -77,11 +78,36 @@ TEST(SizeAdvice, PicturesOfMoreThanAMillionPixelsGetANote) {
     const SizeBound doubled{bound.width * 2, bound.height * 2};
     const PictureSize larger = fittedSize(size.width, size.height, doubled);
     EXPECT_GT(pixelsOf(larger), 65536U) << note;
-    EXPECT_NE(note.find(" gives " + std::to_string(fitted.width) + " x " +
-                        std::to_string(fitted.height)),
-              std::string::npos)
+    EXPECT_NE(
+        note.find(" gives " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height)),
+        std::string::npos)
         << note;
   }
+}
+
+// Hours from 60 minutes on: 1,363,637 pixels are 5,454,548 values, which
+// take the game 60 minutes at 11 a million.
+TEST(SizeAdvice, TheGameTakesHoursFromAnHourOn) {
+  EXPECT_FALSE(drawingTime({1000, 1000}).has_value());
+  const std::optional<DrawingTime> under = drawingTime({1363636, 1});
+  const std::optional<DrawingTime> over = drawingTime({1363637, 1});
+  ASSERT_TRUE(under.has_value());
+  ASSERT_TRUE(over.has_value());
+  EXPECT_FALSE(under->hours);
+  EXPECT_TRUE(over->hours);
+  EXPECT_EQ(drawingTimeText(*under), "1,363,636 pixels take the game minutes to draw");
+  EXPECT_EQ(drawingTimeText(*over), "1,363,637 pixels take the game hours to draw");
+}
+
+// A run of many big pictures gets one note: the count, and the advice for
+// the largest, with the figures of the note on that picture alone.
+TEST(SizeAdvice, ManyPicturesGetOneNoteOnTheLargest) {
+  EXPECT_EQ(manyDrawingTimesNote(20, "IMG_7.jpg", {4000, 3000}),
+            "20 pictures have more than 1,000,000 pixels; the largest, IMG_7.jpg, has "
+            "12,000,000, which take the game hours to draw; --size 256x gives it 256 x 192");
+  EXPECT_EQ(manyDrawingTimesNote(2, "tall.png", {1000, 1001}),
+            "2 pictures have more than 1,000,000 pixels; the largest, tall.png, has 1,001,000, "
+            "which take the game minutes to draw; --size x256 gives it 256 x 256");
 }
 
 }  // namespace
