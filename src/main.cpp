@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <exception>
-#include <new>
 #include <string_view>
 
 #include "batch.h"
@@ -17,6 +15,7 @@
 #include "console.h"
 #include "console_window.h"
 #include "dialogue.h"
+#include "handled_failure.h"
 #include "interrupt_cleanup.h"
 #include "message_line.h"
 #include "pasted_names.h"
@@ -132,15 +131,11 @@ bool hasRoomToStart() {
 }
 
 int runCatching(int argc, char** argv) {
-  if (!hasRoomToStart()) return stoppedBy("not enough memory");
+  if (!hasRoomToStart()) return stoppedBy(kNotEnoughMemory);
   try {
     return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    return stoppedBy("not enough memory");
-  } catch (const std::exception& error) {
-    return stoppedBy(error.what());
   } catch (...) {
-    return stoppedBy("stopped by an unknown failure");
+    return stoppedBy(handledFailureWords());
   }
 }
 

@@ -11,7 +11,6 @@
 #include <new>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "batch_progress.h"
 #include "checked_output.h"
 #include "file_names.h"
+#include "handled_failure.h"
 #include "interrupt_cleanup.h"
 #include "load_picture.h"
 #include "opened_file.h"
@@ -229,8 +229,6 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   outcome.converted = true;
 }
 
-constexpr std::string_view kNoMemory = "not enough memory";
-
 // The line of a picture that a failure stopped; making the line may itself
 // run out of memory, which must not end the converting thread.
 void stoppedBy(const Job& job, std::string_view reason, Outcome& outcome) {
@@ -249,7 +247,7 @@ void writeNoMemoryLine(std::string_view name) {
   static_cast<void>(writeToStream(StandardStream::error, kMessagePrefix));
   static_cast<void>(writeToStream(StandardStream::error, name));
   static_cast<void>(writeToStream(StandardStream::error, ": not converted: "));
-  static_cast<void>(writeToStream(StandardStream::error, kNoMemory));
+  static_cast<void>(writeToStream(StandardStream::error, kNotEnoughMemory));
   static_cast<void>(writeToStream(StandardStream::error, "\n"));
 }
 
@@ -259,12 +257,8 @@ Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
   SharedPixelCount progress(pixelsDone);
   try {
     convertInto(job, scaling, extras, progress, outcome);
-  } catch (const std::bad_alloc&) {
-    stoppedBy(job, kNoMemory, outcome);
-  } catch (const std::length_error&) {
-    stoppedBy(job, kNoMemory, outcome);
-  } catch (const std::exception& error) {
-    stoppedBy(job, error.what(), outcome);
+  } catch (...) {
+    stoppedBy(job, handledFailureWords(), outcome);
   }
   progress.finish(job.look.pixels);
   outcome.finished = true;

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "batch_messages.h"
 #include "batch_progress.h"
 #include "checked_output.h"
+#include "handled_failure.h"
 #include "line_break.h"
 #include "load_picture.h"
 #include "picture_preparation.h"
@@ -99,12 +99,10 @@ int convertStandardInput(const BatchOptions& options) {
                                 preparedSummary(prepared, loaded.picture, bytes)));
     }
     return 0;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     progress.clear();
-    writeToStream(StandardStream::error, failureLine(kInputName, "not enough memory"));
-  } catch (const std::exception& error) {
-    progress.clear();
-    writeToStream(StandardStream::error, failureLine(kInputName, error.what()));
+    writeToStream(StandardStream::error,
+                  failureLine(kInputName, std::string(handledFailureWords())));
   }
   return 1;
 }

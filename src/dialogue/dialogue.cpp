@@ -2,15 +2,14 @@
 
 #include <exception>
 #include <filesystem>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <string>
 
 #include "banner.h"
 #include "consolegraphics.h"
 #include "file_names.h"
+#include "handled_failure.h"
 #include "input_names.h"
 #include "load_picture.h"
 #include "load_report.h"
@@ -53,20 +52,8 @@ void reportFailure(Console& console, std::string_view message, const std::string
   if (!reason.empty()) console.write(reason + "\n");
 }
 
-constexpr std::string_view kNoMemory = "not enough memory";
-
 // Why an exception ended a step, in words for the line under its message.
-std::string exceptionReason() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return std::string(kNoMemory);
-  } catch (const std::length_error&) {
-    return std::string(kNoMemory);
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
+std::string exceptionReason() { return std::string(handledFailureWords()); }
 
 // The script written as writeScriptFile writes it; a pass that runs out of
 // memory, or fails in any other way, is a script not written, its temporary

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 #include <string>
 
+#include "handled_failure.h"
 #include "picture.h"
 
 namespace pixelvane {
@@ -130,9 +129,8 @@ LoadResult finishLoad(PictureFormat format, const LoadOptions& options, Decode&&
   result.format = format;
   try {
     result.code = decode(result.picture);
-  } catch (const std::bad_alloc&) {
-    result.code = LoadCode::OutOfMemory;
-  } catch (const std::length_error&) {
+  } catch (...) {
+    if (!handlingOutOfMemory()) throw;
     result.code = LoadCode::OutOfMemory;
   }
   if (!result.loaded()) result.picture = Picture();
