@@ -213,7 +213,7 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
       return;
     }
     if (job.previewOnly) {
-      drawAlpha = scriptHasAlpha(picture);
+      drawAlpha = picture.anyAlpha();
       bytes = scriptLength(job.preview);
     }
     written += (written.empty() ? "" : ", ") + job.previewName;

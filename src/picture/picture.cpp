@@ -1,13 +1,32 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "pixel_memory.h"
 
 namespace pixelvane {
+
+// Whole pixels are ORed together as words, which the compiler does many at
+// a time; the Alpha byte of the result tells.
+bool anyAlpha(std::span<const Pixel> pixels) {
+  std::uint32_t any = 0;
+  for (const Pixel& pixel : pixels) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, &pixel, sizeof word);
+    any |= word;
+  }
+  return std::bit_cast<Pixel>(any).alpha != 0;
+}
+
+bool Picture::anyAlpha() const {
+  return pixelvane::anyAlpha(
+      {first(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)});
+}
 
 std::optional<Picture> Picture::unfilled(int width, int height) {
   assert(width >= 1 && height >= 1);

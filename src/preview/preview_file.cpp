@@ -15,14 +15,6 @@ std::filesystem::path previewNameFor(const std::filesystem::path& script) {
   return name;
 }
 
-bool scriptHasAlpha(const Picture& picture) {
-  unsigned any = 0;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (const Pixel& pixel : picture.row(y)) any |= pixel.alpha;
-  }
-  return any != 0;
-}
-
 PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem::path& target) {
   PreviewFileResult result;
   AtomicFile file(target);
@@ -32,7 +24,7 @@ PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem
   }
   std::string codecProblem;
   const bool encoded = preview_detail::encodePng(
-      picture, scriptHasAlpha(picture),
+      picture, picture.anyAlpha(),
       [&file](const char* data, std::size_t size) { return file.write(data, size); },
       codecProblem);
   if (encoded && file.commit()) return result;

@@ -1,10 +1,8 @@
 #include "scale_picture.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "area_filter.h"
@@ -24,20 +22,6 @@ constexpr std::array<FilterName, 3> kFilterNames{{
     {ScaleFilter::area, "area"},
     {ScaleFilter::smooth, "smooth"},
 }};
-
-// Whole pixels are ORed together as words, which the compiler does many at
-// a time; the Alpha byte of the result tells.
-bool anyAlpha(const Picture& picture) {
-  std::uint32_t any = 0;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (const Pixel& pixel : picture.row(y)) {
-      std::uint32_t word = 0;
-      std::memcpy(&word, &pixel, sizeof word);
-      any |= word;
-    }
-  }
-  return std::bit_cast<Pixel>(any).alpha != 0;
-}
 
 // The source index under the centre of output index `at` when `from` source
 // pixels become `to`: floor((at + 1/2) * from / to), in whole numbers.
@@ -80,7 +64,7 @@ std::string_view scaleFilterName(ScaleFilter filter) {
 
 std::optional<Picture> scalePicture(const Picture& picture, PictureSize size, ScaleFilter filter) {
   if (filter == ScaleFilter::nearest) return nearest(picture, size);
-  const bool weighAlpha = anyAlpha(picture);
+  const bool weighAlpha = picture.anyAlpha();
   if (filter == ScaleFilter::area) return areaAverage(picture, size, weighAlpha);
   return cubicInLinearLight(picture, size, weighAlpha);
 }

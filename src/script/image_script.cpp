@@ -103,15 +103,17 @@ std::uint64_t rowGroupBytes(std::span<const Pixel> row) {
 }  // namespace
 
 PictureScan scanPicture(const Picture& picture) {
+  // One pass, row by row, while each row is in the cache: the alpha switch
+  // by the picture's rule, and the total of the groups, which is the data
+  // line's exact length.
   PictureScan scan;
-  unsigned any = 0;
+  bool any = false;
   for (int y = 0; y < picture.height(); ++y) {
     const std::span<const Pixel> row = picture.row(y);
-    for (const Pixel& pixel : row) any |= pixel.alpha;
-    // The total is the data line's exact length.
+    any = any || anyAlpha(row);
     scan.groupBytes += rowGroupBytes(row);
   }
-  scan.drawAlpha = any != 0;
+  scan.drawAlpha = any;
   return scan;
 }
 

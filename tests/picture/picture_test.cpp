@@ -101,6 +101,24 @@ TEST(Picture, AMovedFromPictureIsTheStartUpPictureAgain) {
   // NOLINTEND(bugprone-use-after-move)
 }
 
+// The alpha switch's rule: any Alpha other than 0, wherever the pixel
+// stands; full colour with Alpha 0 does not count.
+TEST(Picture, AnyAlphaIsAnyPixelWithAlphaOtherThanZero) {
+  EXPECT_FALSE(Picture().anyAlpha());
+  std::optional<Picture> picture = Picture::unfilled(5, 3);
+  ASSERT_TRUE(picture.has_value());
+  for (Pixel& pixel : picture->pixels()) pixel = Pixel{255, 255, 255, 0};
+  EXPECT_FALSE(picture->anyAlpha());
+  for (const std::size_t where : {std::size_t{0}, std::size_t{7}, std::size_t{14}}) {
+    SCOPED_TRACE(where);
+    picture->pixels()[where].alpha = 1;
+    EXPECT_TRUE(picture->anyAlpha());
+    EXPECT_TRUE(anyAlpha(picture->row(static_cast<int>(where / 5))));
+    EXPECT_FALSE(anyAlpha(picture->row(static_cast<int>((where / 5 + 1) % 3))));
+    picture->pixels()[where].alpha = 0;
+  }
+}
+
 }  // namespace
 
 }  // namespace pixelvane

@@ -32,7 +32,7 @@ TEST_P(PreviewValues, DecodeToTheScriptsValues) {
   for (const auto& [width, height] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{300, 7}}) {
     const Picture picture =
         noisePicture(width, height, static_cast<unsigned>(width * 31 + height), drawAlpha);
-    ASSERT_EQ(scriptHasAlpha(picture), drawAlpha);
+    ASSERT_EQ(picture.anyAlpha(), drawAlpha);
     const auto target = dir.path() / "art.preview.png";
     const PreviewFileResult result = writePreviewFile(picture, target);
     ASSERT_TRUE(result.written()) << result.failure->reason;

@@ -26,6 +26,10 @@ struct Pixel {
 
 static_assert(sizeof(Pixel) == 4, "a row of pixels is read and written as bytes, four a pixel");
 
+// Whether any of `pixels` has an Alpha other than 0: the rule that sets a
+// script's alpha switch, and that makes scaling and the preview weigh alpha.
+bool anyAlpha(std::span<const Pixel> pixels);
+
 class GrowingPicture;
 
 class Picture {
@@ -55,6 +59,9 @@ class Picture {
     return {first() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_),
             static_cast<std::size_t>(width_)};
   }
+
+  // Whether any pixel has an Alpha other than 0 (anyAlpha of every row).
+  bool anyAlpha() const;
 
   // Every pixel, row after row from the top, for a decoder to write.
   std::span<Pixel> pixels() {

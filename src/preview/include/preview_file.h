@@ -30,8 +30,4 @@ struct PreviewFileResult {
 // on failure the target is untouched.
 PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem::path& target);
 
-// Whether the script of `picture` has the alpha line: any pixel has an
-// Alpha other than 0.
-bool scriptHasAlpha(const Picture& picture);
-
 }  // namespace pixelvane
