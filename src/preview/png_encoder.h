@@ -17,7 +17,7 @@ using PngSink = std::function<bool(const char* data, std::size_t size)>;
 // Encodes `picture` as an 8-bit PNG: RGBA with its alpha when `withAlpha`,
 // RGB otherwise. False, with the codec's words in `problem` where it gave
 // any, when the encoding failed or the sink refused bytes.
-bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink,
-               std::string& problem);
+[[nodiscard]] bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink,
+                             std::string& problem);
 
 }  // namespace pixelvane::preview_detail

@@ -15,7 +15,7 @@ namespace pixelvane {
 // ".preview.png" added.
 std::filesystem::path previewNameFor(const std::filesystem::path& script);
 
-struct PreviewFileResult {
+struct [[nodiscard]] PreviewFileResult {
   std::optional<WriteFailure> failure;  // why it was not written; none when it was
 
   // The preview is complete under its name.

@@ -40,7 +40,7 @@ struct LoadableScript {
 LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& script,
                                        PassProgress& progress, std::string_view lineBreak);
 
-struct ScriptFileResult {
+struct [[nodiscard]] ScriptFileResult {
   bool drawAlpha = false;               // the script sets the alpha switch
   std::optional<WriteFailure> failure;  // why it was not written; none when it was
   // Its length, when the game cannot load it.
