@@ -364,8 +364,8 @@ BENCHMARK(countBlocks)->Apply(allCases);
 BENCHMARK(scaleDown)
     ->ArgNames({"bits", "filter"})
     ->ArgsProduct({{24, 32},
-                   {static_cast<int>(ScaleFilter::nearest), static_cast<int>(ScaleFilter::area),
-                    static_cast<int>(ScaleFilter::smooth)}})
+                   {static_cast<int>(ScaleFilter::Nearest), static_cast<int>(ScaleFilter::Area),
+                    static_cast<int>(ScaleFilter::Smooth)}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(extremeShape)
     ->ArgNames({"width", "height", "filter"})

@@ -64,15 +64,15 @@ int runCommandLine(const std::vector<CommandLineArgument>& arguments) {
   CommandLine commandLine = parseCommandLine(texts);
   expandPictures(commandLine, arguments);
   switch (commandLine.action) {
-    case CommandLine::Action::help:
+    case CommandLine::Action::Help:
       return writeOnly(usageText());
-    case CommandLine::Action::version:
+    case CommandLine::Action::Version:
       return writeOnly(kVersionText);
-    case CommandLine::Action::usageError:
-      writeToStream(StandardStream::error,
+    case CommandLine::Action::UsageError:
+      writeToStream(StandardStream::Error,
                     messageLine(commandLine.problem) + messageLine(kUsageHint));
       return 2;
-    case CommandLine::Action::convert:
+    case CommandLine::Action::Convert:
       break;
   }
   return runBatch(commandLine.options);
@@ -108,9 +108,9 @@ int run(int argc, char** argv) {
 // picture's work (at start-up, say) gets this far. Said on standard error in
 // the command line's form, with no console work that could need memory.
 int stoppedBy(std::string_view reason) {
-  static_cast<void>(writeToStream(StandardStream::error, kMessagePrefix));
-  static_cast<void>(writeToStream(StandardStream::error, reason));
-  static_cast<void>(writeToStream(StandardStream::error, "\n"));
+  static_cast<void>(writeToStream(StandardStream::Error, kMessagePrefix));
+  static_cast<void>(writeToStream(StandardStream::Error, reason));
+  static_cast<void>(writeToStream(StandardStream::Error, "\n"));
   return 1;
 }
 

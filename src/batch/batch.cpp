@@ -187,7 +187,7 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   std::optional<std::uint64_t> bytes;
   if (!job.previewOnly) {
     const ScriptFileResult result = writeScriptFile(
-        picture, job.script, progress, UnstartedScript::skipConversion, ScriptPastGameLimit::refuse);
+        picture, job.script, progress, UnstartedScript::SkipConversion, ScriptPastGameLimit::Refuse);
     if (result.refused) {
       outcome.line = notConverted(
           job, pastGameLimitReason({picture.width(), picture.height()}, *result.pastGameLimit));
@@ -244,11 +244,11 @@ void stoppedBy(const Job& job, std::string_view reason, Outcome& outcome) {
 
 // A picture's line for want of memory, made of pieces that need none.
 void writeNoMemoryLine(std::string_view name) {
-  static_cast<void>(writeToStream(StandardStream::error, kMessagePrefix));
-  static_cast<void>(writeToStream(StandardStream::error, name));
-  static_cast<void>(writeToStream(StandardStream::error, ": not converted: "));
-  static_cast<void>(writeToStream(StandardStream::error, kNotEnoughMemory));
-  static_cast<void>(writeToStream(StandardStream::error, "\n"));
+  static_cast<void>(writeToStream(StandardStream::Error, kMessagePrefix));
+  static_cast<void>(writeToStream(StandardStream::Error, name));
+  static_cast<void>(writeToStream(StandardStream::Error, ": not converted: "));
+  static_cast<void>(writeToStream(StandardStream::Error, kNotEnoughMemory));
+  static_cast<void>(writeToStream(StandardStream::Error, "\n"));
 }
 
 Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
@@ -266,7 +266,7 @@ Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
 }
 
 int refuse(const std::string& problem) {
-  writeToStream(StandardStream::error, messageLine(problem));
+  writeToStream(StandardStream::Error, messageLine(problem));
   return 2;
 }
 
@@ -333,14 +333,14 @@ class Run {
       for (std::size_t n = 0; n < ready.size(); ++n) {
         const Outcome& outcome = ready[n];
         allConverted = allConverted && outcome.converted;
-        if (!outcome.warning.empty()) writeToStream(StandardStream::error, outcome.warning);
+        if (!outcome.warning.empty()) writeToStream(StandardStream::Error, outcome.warning);
         // The note goes with the converted picture's line: not when that
         // is left out, nor once standard output has failed.
         if (showConverted && !output.failed() && !outcome.note.empty()) {
           if (holdNotes_) {
             held.add(outcome, pictures_[firstReady + n].name);
           } else {
-            writeToStream(StandardStream::error, outcome.note);
+            writeToStream(StandardStream::Error, outcome.note);
           }
         }
         if (outcome.converted) {
@@ -350,7 +350,7 @@ class Run {
         } else if (outcome.lineless) {
           writeNoMemoryLine(pictures_[firstReady + n].name);
         } else {
-          writeToStream(StandardStream::error, outcome.line);
+          writeToStream(StandardStream::Error, outcome.line);
         }
       }
       if (output.readerGone() && end == pictures_.size()) end = stopStarting();
@@ -393,9 +393,9 @@ class Run {
       }
     }
     void write() const {
-      if (count == 1) writeToStream(StandardStream::error, only);
+      if (count == 1) writeToStream(StandardStream::Error, only);
       if (count > 1) {
-        writeToStream(StandardStream::error,
+        writeToStream(StandardStream::Error,
                       messageLine("note: " + manyDrawingTimesNote(count, largestName, largest)));
       }
     }
@@ -447,9 +447,9 @@ int runBatch(const BatchOptions& options) {
       job.previewName = displayName(job.preview);
     }
     // A pattern that matches nothing writes nothing, and clashes with nothing.
-    if (!job.previewOnly && !matchesNothing) outputs.push_back({script, n, OutputKind::script});
+    if (!job.previewOnly && !matchesNothing) outputs.push_back({script, n, OutputKind::Script});
     if (options.preview && !matchesNothing) {
-      outputs.push_back({job.preview, n, OutputKind::preview});
+      outputs.push_back({job.preview, n, OutputKind::Preview});
     }
     pictures.push_back(std::move(job));
     picturePaths.push_back(path);
@@ -457,7 +457,7 @@ int runBatch(const BatchOptions& options) {
   if (const auto clash = findNameClash(picturePaths, outputs)) {
     const Job& first = pictures[clash->first];
     const Job& second = pictures[clash->second];
-    const bool ofPreview = clash->kind == OutputKind::preview;
+    const bool ofPreview = clash->kind == OutputKind::Preview;
     if (clash->replacesPicture) {
       return refuse(std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
                     "' would replace the picture '" + second.name +
@@ -476,7 +476,7 @@ int runBatch(const BatchOptions& options) {
     if (terminal.available) {
       extras.showColumns = terminal.columns;
     } else {
-      writeToStream(StandardStream::error,
+      writeToStream(StandardStream::Error,
                     messageLine("warning: --show needs a console that takes colour sequences "
                                 "(Windows 10 or later); the pictures are not drawn"));
     }
@@ -508,7 +508,7 @@ int runBatch(const BatchOptions& options) {
   try {
     if (workers.empty()) run.work();
     const int status =
-        run.report(!options.quiet && isTerminal(StandardStream::error), !options.quiet);
+        run.report(!options.quiet && isTerminal(StandardStream::Error), !options.quiet);
     joinAll();
     return status;
   } catch (...) {

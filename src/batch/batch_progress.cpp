@@ -20,9 +20,9 @@ ProgressLine ProgressLine::onStandardError(bool shown, Clock::time_point lastDra
       shown,
       [](std::string_view text) {
         // A terminal that takes no more text leaves nothing to tell it on.
-        static_cast<void>(writeToStream(StandardStream::error, text));
+        static_cast<void>(writeToStream(StandardStream::Error, text));
       },
-      [] { return terminalColumns(StandardStream::error); }, lastDrawn);
+      [] { return terminalColumns(StandardStream::Error); }, lastDrawn);
 }
 
 ProgressLine::ProgressLine(bool shown, Write write, Columns columns, Clock::time_point lastDrawn)

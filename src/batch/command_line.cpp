@@ -64,7 +64,7 @@ bool parseJobs(std::string_view text, unsigned& jobs) {
 
 CommandLine usageError(std::string problem) {
   CommandLine result;
-  result.action = CommandLine::Action::usageError;
+  result.action = CommandLine::Action::UsageError;
   result.problem = std::move(problem);
   return result;
 }
@@ -143,12 +143,12 @@ constexpr OptionSpec kOptions[] = {
      }},
     {'h', "help", nullptr,
      [](std::string_view, const std::string&, ParseState& state) -> std::string {
-       state.result.action = CommandLine::Action::help;
+       state.result.action = CommandLine::Action::Help;
        return {};
      }},
     {0, "version", nullptr,
      [](std::string_view, const std::string&, ParseState& state) -> std::string {
-       state.result.action = CommandLine::Action::version;
+       state.result.action = CommandLine::Action::Version;
        return {};
      }},
     {0, "preview", nullptr,
@@ -241,7 +241,7 @@ std::string readShortOptions(const std::vector<std::string>& arguments, std::siz
     }
     if (option->valueNeeded == nullptr) {
       if (std::string problem = option->apply(typed, {}, state); !problem.empty()) return problem;
-      if (state.result.action != CommandLine::Action::convert) return {};
+      if (state.result.action != CommandLine::Action::Convert) return {};
       continue;
     }
     std::optional<std::string> attached;
@@ -263,7 +263,7 @@ bool readsStandardInput(const BatchOptions& options) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   ParseState state;
-  state.result.action = CommandLine::Action::convert;
+  state.result.action = CommandLine::Action::Convert;
   BatchOptions& options = state.result.options;
   bool optionsEnded = false;
   for (std::size_t n = 0; n < arguments.size(); ++n) {
@@ -280,7 +280,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     std::string problem = argument.starts_with("--") ? readLongOption(arguments, n, state)
                                                      : readShortOptions(arguments, n, state);
     if (!problem.empty()) return usageError(std::move(problem));
-    if (state.result.action != CommandLine::Action::convert) return state.result;
+    if (state.result.action != CommandLine::Action::Convert) return state.result;
   }
   if (state.filterNamed && !options.size) {
     return usageError("option '--filter' does nothing without '--size'");

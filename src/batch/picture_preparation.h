@@ -15,7 +15,7 @@ namespace pixelvane {
 // How the pictures are sized: scaled down to fit a bound, or left alone.
 struct Scaling {
   std::optional<SizeBound> bound;
-  ScaleFilter filter = ScaleFilter::area;
+  ScaleFilter filter = ScaleFilter::Area;
 };
 
 struct PreparedPicture {

@@ -23,13 +23,13 @@ std::filesystem::path streamScriptPathFor(const std::filesystem::path& picture,
                                           const std::filesystem::path& outputDir);
 
 // The kinds of file a run writes for a picture.
-enum class OutputKind { script, preview };
+enum class OutputKind { Script, Preview };
 
 // A file a run would write, for the picture at `picture`.
 struct RunOutput {
   std::filesystem::path path;
   std::size_t picture;
-  OutputKind kind = OutputKind::script;
+  OutputKind kind = OutputKind::Script;
 };
 
 // Two pictures of a run whose files would collide.
@@ -39,7 +39,7 @@ struct NameClash {
   // True when `first`'s file would be the picture `second` itself, false
   // when both pictures would write the same file.
   bool replacesPicture;
-  OutputKind kind = OutputKind::script;  // the kind of `first`'s file
+  OutputKind kind = OutputKind::Script;  // the kind of `first`'s file
   std::filesystem::path path;            // the file both would write, or the picture
 };
 

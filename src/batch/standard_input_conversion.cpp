@@ -50,24 +50,24 @@ class ProgressOnError final : public PassProgress {
 int convertStandardInput(const BatchOptions& options) {
   // A script on the screen is of no use, and would bury the line after it,
   // glued to its last value: as gzip does, the run is refused unread.
-  if (isTerminal(StandardStream::output)) {
-    writeToStream(StandardStream::error,
+  if (isTerminal(StandardStream::Output)) {
+    writeToStream(StandardStream::Error,
                   messageLine("the script would go to the terminal; redirect standard output, "
                               "for example pixelvane - < arrow.png > arrow.cfg"));
     return 2;
   }
-  const bool showProgress = !options.quiet && isTerminal(StandardStream::error);
+  const bool showProgress = !options.quiet && isTerminal(StandardStream::Error);
   ProgressOnError progress(showProgress);
   CheckedOutput output;
   try {
     LoadResult loaded = loadPicture(binaryStandardInput());
     const PreparedPicture prepared = preparePicture(loaded, {options.size, options.filter});
     if (!prepared.ready) {
-      writeToStream(StandardStream::error, failureLine(kInputName, prepared.problem));
+      writeToStream(StandardStream::Error, failureLine(kInputName, prepared.problem));
       return 1;
     }
     if (!prepared.warning.empty()) {
-      writeToStream(StandardStream::error, warningLine(kInputName, prepared.warning));
+      writeToStream(StandardStream::Error, warningLine(kInputName, prepared.warning));
     }
     const Picture& picture = loaded.picture;
     const PictureSize pictureSize{picture.width(), picture.height()};
@@ -82,7 +82,7 @@ int convertStandardInput(const BatchOptions& options) {
     const LoadableScript loadable =
         writeScriptTheGameLoads(picture, script, progress, hostLineBreak());
     if (loadable.pastGameLimit) {
-      writeToStream(StandardStream::error, failureLine(kInputName, pastGameLimitReason(
+      writeToStream(StandardStream::Error, failureLine(kInputName, pastGameLimitReason(
                                                                        pictureSize,
                                                                        *loadable.pastGameLimit)));
       return 1;
@@ -92,16 +92,16 @@ int convertStandardInput(const BatchOptions& options) {
     if (!written) return 1;  // the write error is told already
     if (!options.quiet) {
       if (const std::string note = drawingTimeNote(pictureSize); !note.empty()) {
-        writeToStream(StandardStream::error, noteLine(kInputName, note));
+        writeToStream(StandardStream::Error, noteLine(kInputName, note));
       }
-      writeToStream(StandardStream::error,
+      writeToStream(StandardStream::Error,
                     messageLine(std::string(kInputName) + " -> standard output: " +
                                 preparedSummary(prepared, loaded.picture, bytes)));
     }
     return 0;
   } catch (...) {
     progress.clear();
-    writeToStream(StandardStream::error,
+    writeToStream(StandardStream::Error,
                   failureLine(kInputName, std::string(handledFailureWords())));
   }
   return 1;

@@ -21,20 +21,20 @@ namespace {
 class StandardOutput final : public StandardOutputDevice {
  public:
   StandardOutput()
-      : terminal_(isTerminal(StandardStream::output)),
+      : terminal_(isTerminal(StandardStream::Output)),
         colours_(coloursWanted(terminal_, std::getenv("NO_COLOR"))),
-        byAttribute_(terminalColours() == TerminalColours::consoleAttributes) {}
+        byAttribute_(terminalColours() == TerminalColours::ConsoleAttributes) {}
 
   // A write that fails leaves nothing useful to do with the output: the
   // dialogue goes on, as it would with nobody watching.
   void writeText(std::string_view bytes) override {
-    static_cast<void>(writeBytesToStream(StandardStream::output, bytes));
+    static_cast<void>(writeBytesToStream(StandardStream::Output, bytes));
   }
 
   void setAttribute(std::uint16_t attribute) override {
     if (!colours_) return;
     if (byAttribute_) {
-      setConsoleAttribute(StandardStream::output, attribute);
+      setConsoleAttribute(StandardStream::Output, attribute);
     } else {
       writeText(ansiSequenceFor(attribute));
     }
@@ -45,7 +45,7 @@ class StandardOutput final : public StandardOutputDevice {
   void restoreColours() override {
     if (!colours_) return;
     if (byAttribute_) {
-      setConsoleAttribute(StandardStream::output, kPlainGrey);
+      setConsoleAttribute(StandardStream::Output, kPlainGrey);
     } else {
       writeText(kAnsiReset);
     }

@@ -62,7 +62,7 @@ ScriptFileResult writeScriptOrSayWhy(const Picture& picture, const std::string& 
                                      PassProgress& progress) {
   try {
     return writeScriptFile(picture, pathFromTyped(scriptName), progress,
-                           UnstartedScript::convertAnyway, ScriptPastGameLimit::write);
+                           UnstartedScript::ConvertAnyway, ScriptPastGameLimit::Write);
   } catch (const std::exception&) {
     ScriptFileResult failed;
     failed.failure = WriteFailure{exceptionReason()};

@@ -22,7 +22,7 @@ void AtomicFile::fail(const std::string& what, const std::string& why) {
 }
 
 void AtomicFile::failCreation(FolderFault fault, const std::string& why) {
-  if (fault == FolderFault::other) {
+  if (fault == FolderFault::Other) {
     fail("cannot create its temporary file", why);
     return;
   }
@@ -33,7 +33,7 @@ void AtomicFile::failCreation(FolderFault fault, const std::string& why) {
     if (error) folder = ".";
   }
   const std::string named = "the folder \"" + displayName(folder) + '"';
-  if (fault == FolderFault::missing) {
+  if (fault == FolderFault::Missing) {
     fail(named + " does not exist", "");
   } else {
     fail(named + " cannot be written to (" + why + ")", "");

@@ -306,9 +306,9 @@ bool AtomicFile::create() {
   if (error == 0) {
     fail("too many files are being written at once, or the program is stopping", "");
   } else {
-    FolderFault fault = FolderFault::other;
-    if (error == ENOENT || error == ENOTDIR) fault = FolderFault::missing;
-    if (error == EACCES || error == EPERM || error == EROFS) fault = FolderFault::notWritable;
+    FolderFault fault = FolderFault::Other;
+    if (error == ENOENT || error == ENOTDIR) fault = FolderFault::Missing;
+    if (error == EACCES || error == EPERM || error == EROFS) fault = FolderFault::NotWritable;
     failCreation(fault, systemReason(error));
   }
   return false;

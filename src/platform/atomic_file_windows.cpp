@@ -106,10 +106,10 @@ bool AtomicFile::create() {
   if (state_->handle != nullptr) return true;
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;
-  FolderFault fault = FolderFault::other;
-  if (error == ERROR_PATH_NOT_FOUND) fault = FolderFault::missing;
+  FolderFault fault = FolderFault::Other;
+  if (error == ERROR_PATH_NOT_FOUND) fault = FolderFault::Missing;
   if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
-    fault = FolderFault::notWritable;
+    fault = FolderFault::NotWritable;
   }
   failCreation(fault, systemReason(error));
   return false;

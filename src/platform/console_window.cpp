@@ -17,7 +17,7 @@ bool consoleClosesWithProgram(unsigned long processesOnConsole, bool inputIsCons
 }
 
 void waitBeforeConsoleCloses() {
-  writeToStream(StandardStream::output, "Press Enter to close this window.");
+  writeToStream(StandardStream::Output, "Press Enter to close this window.");
   std::string line;
   std::getline(std::cin, line);
 }

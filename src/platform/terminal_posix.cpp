@@ -13,7 +13,7 @@ namespace pixelvane {
 namespace {
 
 int descriptorOf(StandardStream stream) {
-  return stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO;
+  return stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_vie
   return writeBytesToStream(stream, utf8);
 }
 
-TerminalColours terminalColours() { return TerminalColours::escapeSequences; }
+TerminalColours terminalColours() { return TerminalColours::EscapeSequences; }
 
 void setConsoleAttribute(StandardStream, std::uint16_t) {}
 

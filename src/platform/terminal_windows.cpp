@@ -16,7 +16,7 @@ namespace pixelvane {
 namespace {
 
 HANDLE handleOf(StandardStream stream) {
-  return GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  return GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
 bool isHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
@@ -92,7 +92,7 @@ std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::strin
   return writeBytes(out, bytes);
 }
 
-TerminalColours terminalColours() { return TerminalColours::consoleAttributes; }
+TerminalColours terminalColours() { return TerminalColours::ConsoleAttributes; }
 
 void setConsoleAttribute(StandardStream stream, std::uint16_t attribute) {
   SetConsoleTextAttribute(handleOf(stream), attribute);

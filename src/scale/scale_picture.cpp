@@ -18,9 +18,9 @@ struct FilterName {
 };
 
 constexpr std::array<FilterName, 3> kFilterNames{{
-    {ScaleFilter::nearest, "nearest"},
-    {ScaleFilter::area, "area"},
-    {ScaleFilter::smooth, "smooth"},
+    {ScaleFilter::Nearest, "nearest"},
+    {ScaleFilter::Area, "area"},
+    {ScaleFilter::Smooth, "smooth"},
 }};
 
 // The source index under the centre of output index `at` when `from` source
@@ -63,9 +63,9 @@ std::string_view scaleFilterName(ScaleFilter filter) {
 }
 
 std::optional<Picture> scalePicture(const Picture& picture, PictureSize size, ScaleFilter filter) {
-  if (filter == ScaleFilter::nearest) return nearest(picture, size);
+  if (filter == ScaleFilter::Nearest) return nearest(picture, size);
   const bool weighAlpha = picture.anyAlpha();
-  if (filter == ScaleFilter::area) return areaAverage(picture, size, weighAlpha);
+  if (filter == ScaleFilter::Area) return areaAverage(picture, size, weighAlpha);
   return cubicInLinearLight(picture, size, weighAlpha);
 }
 

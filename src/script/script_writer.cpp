@@ -50,7 +50,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   const ScriptPlan plan = planScript(picture, hostLineBreak());
   ScriptFileResult result;
   result.pastGameLimit = plan.pastGameLimit;
-  if (plan.pastGameLimit && pastGameLimit == ScriptPastGameLimit::refuse) {
+  if (plan.pastGameLimit && pastGameLimit == ScriptPastGameLimit::Refuse) {
     result.refused = true;
     return result;
   }
@@ -64,7 +64,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   // for any other picture, and the failure is told once, at the end, by the
   // one "Failed to write file!" line that every failed write gets.
   const bool created = file.create();
-  if (!created && unstarted == UnstartedScript::skipConversion) {
+  if (!created && unstarted == UnstartedScript::SkipConversion) {
     result.failure = WriteFailure{file.problem()};
     return result;
   }

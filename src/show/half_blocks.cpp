@@ -81,7 +81,7 @@ std::string halfBlockPicture(const Picture& picture, bool drawAlpha, int columns
       1, (static_cast<long long>(picture.height()) * columns + picture.width() / 2) /
              picture.width()));
   const std::optional<Picture> scaled =
-      scalePicture(picture, PictureSize{columns, rows}, ScaleFilter::area);
+      scalePicture(picture, PictureSize{columns, rows}, ScaleFilter::Area);
   if (!scaled) return {};
   return drawn(*scaled, drawAlpha);
 }

@@ -29,7 +29,7 @@ TEST_P(ParseCommandLine, FindsTheActionPicturesAndOptions) {
   const ParseCase& c = GetParam();
   const CommandLine parsed = parseCommandLine(c.arguments);
   EXPECT_EQ(parsed.action, c.action) << parsed.problem;
-  if (c.action != Action::convert) return;
+  if (c.action != Action::Convert) return;
   EXPECT_EQ(parsed.options.pictures, c.pictures);
   EXPECT_EQ(parsed.options.outputDir, c.outputDir);
   EXPECT_EQ(parsed.options.jobs, c.jobs);
@@ -40,86 +40,86 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{"PicturesAsGiven",
                   {"maps/pic.bmp", "PIC.BMP", "art"},
-                  Action::convert,
+                  Action::Convert,
                   {"maps/pic.bmp", "PIC.BMP", "art"},
                   "",
                   0},
         ParseCase{
-            "OutputDirSeparate", {"-o", "out", "a.bmp"}, Action::convert, {"a.bmp"}, "out", 0},
+            "OutputDirSeparate", {"-o", "out", "a.bmp"}, Action::Convert, {"a.bmp"}, "out", 0},
         ParseCase{"OutputDirLong",
                   {"a.bmp", "--output-dir", "my out"},
-                  Action::convert,
+                  Action::Convert,
                   {"a.bmp"},
                   "my out",
                   0},
         ParseCase{"OutputDirJoined",
                   {"-oout", "--output-dir=x", "a.bmp"},
-                  Action::convert,
+                  Action::Convert,
                   {"a.bmp"},
                   "x",
                   0},
-        ParseCase{"JobsForms", {"-j", "3", "a.bmp"}, Action::convert, {"a.bmp"}, "", 3},
-        ParseCase{"JobsJoined", {"-j12", "a.bmp"}, Action::convert, {"a.bmp"}, "", 12},
-        ParseCase{"JobsLongEquals", {"--jobs=256", "a.bmp"}, Action::convert, {"a.bmp"}, "", 256},
-        ParseCase{"JobsLong", {"--jobs", "1", "a.bmp"}, Action::convert, {"a.bmp"}, "", 1},
+        ParseCase{"JobsForms", {"-j", "3", "a.bmp"}, Action::Convert, {"a.bmp"}, "", 3},
+        ParseCase{"JobsJoined", {"-j12", "a.bmp"}, Action::Convert, {"a.bmp"}, "", 12},
+        ParseCase{"JobsLongEquals", {"--jobs=256", "a.bmp"}, Action::Convert, {"a.bmp"}, "", 256},
+        ParseCase{"JobsLong", {"--jobs", "1", "a.bmp"}, Action::Convert, {"a.bmp"}, "", 1},
         ParseCase{"DashDashEndsOptions",
                   {"--", "-j", "--help", "a.bmp"},
-                  Action::convert,
+                  Action::Convert,
                   {"-j", "--help", "a.bmp"},
                   "",
                   0},
-        ParseCase{"LoneDashIsAPicture", {"-"}, Action::convert, {"-"}, "", 0},
-        ParseCase{"ShortHelp", {"a.bmp", "-h"}, Action::help, {}, "", 0},
-        ParseCase{"LongHelp", {"--help"}, Action::help, {}, "", 0},
-        ParseCase{"Version", {"--version", "a.bmp"}, Action::version, {}, "", 0},
-        ParseCase{"NoPicture", {"-j", "2"}, Action::usageError, {}, "", 0},
-        ParseCase{"OnlyDashDash", {"--"}, Action::usageError, {}, "", 0},
-        ParseCase{"UnknownShort", {"-x", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"UnknownLong", {"--jobz=2", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"ShortVersionIsUnknown", {"-v", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"JobsZero", {"-j", "0", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"JobsNegative", {"-j", "-2", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"JobsNotANumber", {"-j", "many", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"JobsTrailing", {"-j", "4x", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"JobsSigned", {"-j", "+4", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"JobsTooMany", {"-j", "257", "a.bmp"}, Action::usageError, {}, "", 0},
+        ParseCase{"LoneDashIsAPicture", {"-"}, Action::Convert, {"-"}, "", 0},
+        ParseCase{"ShortHelp", {"a.bmp", "-h"}, Action::Help, {}, "", 0},
+        ParseCase{"LongHelp", {"--help"}, Action::Help, {}, "", 0},
+        ParseCase{"Version", {"--version", "a.bmp"}, Action::Version, {}, "", 0},
+        ParseCase{"NoPicture", {"-j", "2"}, Action::UsageError, {}, "", 0},
+        ParseCase{"OnlyDashDash", {"--"}, Action::UsageError, {}, "", 0},
+        ParseCase{"UnknownShort", {"-x", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"UnknownLong", {"--jobz=2", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"ShortVersionIsUnknown", {"-v", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"JobsZero", {"-j", "0", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"JobsNegative", {"-j", "-2", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"JobsNotANumber", {"-j", "many", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"JobsTrailing", {"-j", "4x", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"JobsSigned", {"-j", "+4", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"JobsTooMany", {"-j", "257", "a.bmp"}, Action::UsageError, {}, "", 0},
         ParseCase{
-            "JobsHuge", {"-j", "99999999999999999999", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"JobsMissingValue", {"a.bmp", "-j"}, Action::usageError, {}, "", 0},
-        ParseCase{"OutputMissingValue", {"a.bmp", "--output-dir"}, Action::usageError, {}, "", 0},
-        ParseCase{"OutputEmptyValue", {"--output-dir=", "a.bmp"}, Action::usageError, {}, "", 0},
+            "JobsHuge", {"-j", "99999999999999999999", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"JobsMissingValue", {"a.bmp", "-j"}, Action::UsageError, {}, "", 0},
+        ParseCase{"OutputMissingValue", {"a.bmp", "--output-dir"}, Action::UsageError, {}, "", 0},
+        ParseCase{"OutputEmptyValue", {"--output-dir=", "a.bmp"}, Action::UsageError, {}, "", 0},
         // The forms of GNU tools: bundled short options, a value attached or
         // next, long options shortened while they stay unique.
-        ParseCase{"BundledWithAttachedValue", {"-qj2", "a.bmp"}, Action::convert, {"a.bmp"}, "", 2},
+        ParseCase{"BundledWithAttachedValue", {"-qj2", "a.bmp"}, Action::Convert, {"a.bmp"}, "", 2},
         ParseCase{"BundledWithNextValue",
                   {"-qo", "out", "a.bmp"},
-                  Action::convert,
+                  Action::Convert,
                   {"a.bmp"},
                   "out",
                   0},
         ParseCase{"BundledValueTakesTheRest",
                   {"-j3q", "a.bmp"},
-                  Action::usageError,
+                  Action::UsageError,
                   {},
                   "",
                   0},
         ParseCase{"LongPrefixes",
                   {"--out", "dir", "--jo=3", "a.bmp", "--qui"},
-                  Action::convert,
+                  Action::Convert,
                   {"a.bmp"},
                   "dir",
                   3},
-        ParseCase{"OneLetterPrefix", {"--o=x", "-j", "4", "b"}, Action::convert, {"b"}, "x", 4},
-        ParseCase{"HelpPrefix", {"a.bmp", "--he"}, Action::help, {}, "", 0},
-        ParseCase{"VersionPrefix", {"--vers"}, Action::version, {}, "", 0},
-        ParseCase{"HelpInABundle", {"-qh"}, Action::help, {}, "", 0},
-        ParseCase{"BundledUnknown", {"-qx", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"PrefixLongerThanTheName", {"--jobss=2", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"FlagWithAValue", {"--qui=1", "a.bmp"}, Action::usageError, {}, "", 0},
-        ParseCase{"BundledValueMissing", {"a.bmp", "-qj"}, Action::usageError, {}, "", 0},
+        ParseCase{"OneLetterPrefix", {"--o=x", "-j", "4", "b"}, Action::Convert, {"b"}, "x", 4},
+        ParseCase{"HelpPrefix", {"a.bmp", "--he"}, Action::Help, {}, "", 0},
+        ParseCase{"VersionPrefix", {"--vers"}, Action::Version, {}, "", 0},
+        ParseCase{"HelpInABundle", {"-qh"}, Action::Help, {}, "", 0},
+        ParseCase{"BundledUnknown", {"-qx", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"PrefixLongerThanTheName", {"--jobss=2", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"FlagWithAValue", {"--qui=1", "a.bmp"}, Action::UsageError, {}, "", 0},
+        ParseCase{"BundledValueMissing", {"a.bmp", "-qj"}, Action::UsageError, {}, "", 0},
         ParseCase{"OptionAfterPictures",
                   {"a.bmp", "b.bmp", "-j2"},
-                  Action::convert,
+                  Action::Convert,
                   {"a.bmp", "b.bmp"},
                   "",
                   2}),
@@ -138,7 +138,7 @@ class UsageProblem : public testing::TestWithParam<ProblemCase> {};
 
 TEST_P(UsageProblem, NamesTheArgument) {
   const CommandLine parsed = parseCommandLine(GetParam().arguments);
-  ASSERT_EQ(parsed.action, Action::usageError);
+  ASSERT_EQ(parsed.action, Action::UsageError);
   EXPECT_NE(parsed.problem.find(GetParam().mentioned), std::string::npos) << parsed.problem;
 }
 
@@ -183,7 +183,7 @@ TEST(ParseCommandLine, SaysExactlyWhatIsWrong) {
   };
   for (const auto& c : cases) {
     const CommandLine parsed = parseCommandLine(c.arguments);
-    EXPECT_EQ(parsed.action, Action::usageError) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.action, Action::UsageError) << testing::PrintToString(c.arguments);
     EXPECT_EQ(parsed.problem, c.problem) << testing::PrintToString(c.arguments);
   }
 }
@@ -196,23 +196,23 @@ TEST(ParseCommandLine, ReadsTheSizeAndTheFilter) {
     std::optional<SizeBound> size;
     ScaleFilter filter;
   } cases[] = {
-      {{"a.bmp"}, std::nullopt, ScaleFilter::area},
-      {{"-s", "64x36", "a.bmp"}, SizeBound{64, 36}, ScaleFilter::area},
-      {{"-s64x", "a.bmp"}, SizeBound{64, 0}, ScaleFilter::area},
-      {{"--size", "x64", "a.bmp"}, SizeBound{0, 64}, ScaleFilter::area},
-      {{"--size=128X96", "a.bmp"}, SizeBound{128, 96}, ScaleFilter::area},
-      {{"a.bmp", "--size", "1x", "--filter", "nearest"}, SizeBound{1, 0}, ScaleFilter::nearest},
-      {{"--filter=smooth", "-s", "9x9", "a.bmp"}, SizeBound{9, 9}, ScaleFilter::smooth},
+      {{"a.bmp"}, std::nullopt, ScaleFilter::Area},
+      {{"-s", "64x36", "a.bmp"}, SizeBound{64, 36}, ScaleFilter::Area},
+      {{"-s64x", "a.bmp"}, SizeBound{64, 0}, ScaleFilter::Area},
+      {{"--size", "x64", "a.bmp"}, SizeBound{0, 64}, ScaleFilter::Area},
+      {{"--size=128X96", "a.bmp"}, SizeBound{128, 96}, ScaleFilter::Area},
+      {{"a.bmp", "--size", "1x", "--filter", "nearest"}, SizeBound{1, 0}, ScaleFilter::Nearest},
+      {{"--filter=smooth", "-s", "9x9", "a.bmp"}, SizeBound{9, 9}, ScaleFilter::Smooth},
       {{"--filter", "nearest", "--filter", "area", "-s", "2x2", "a.bmp"},
        SizeBound{2, 2},
-       ScaleFilter::area},
-      {{"-s", "5x5", "-s", "x3", "a.bmp"}, SizeBound{0, 3}, ScaleFilter::area},
-      {{"--fil=smooth", "--si", "9x", "a.bmp"}, SizeBound{9, 0}, ScaleFilter::smooth},
-      {{"-s9x", "--filter", "nearest", "a.bmp"}, SizeBound{9, 0}, ScaleFilter::nearest},
+       ScaleFilter::Area},
+      {{"-s", "5x5", "-s", "x3", "a.bmp"}, SizeBound{0, 3}, ScaleFilter::Area},
+      {{"--fil=smooth", "--si", "9x", "a.bmp"}, SizeBound{9, 0}, ScaleFilter::Smooth},
+      {{"-s9x", "--filter", "nearest", "a.bmp"}, SizeBound{9, 0}, ScaleFilter::Nearest},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = parseCommandLine(c.arguments);
-    ASSERT_EQ(parsed.action, Action::convert) << parsed.problem;
+    ASSERT_EQ(parsed.action, Action::Convert) << parsed.problem;
     EXPECT_EQ(parsed.options.size, c.size) << testing::PrintToString(c.arguments);
     EXPECT_EQ(parsed.options.filter, c.filter) << testing::PrintToString(c.arguments);
     EXPECT_EQ(parsed.options.pictures, std::vector<std::string>{"a.bmp"});
@@ -236,7 +236,7 @@ TEST(ParseCommandLine, RefusesMalformedSizesAndFilters) {
       {"--size", "99999999999x1", "a.bmp"},
   };
   for (const auto& arguments : cases) {
-    EXPECT_EQ(parseCommandLine(arguments).action, Action::usageError)
+    EXPECT_EQ(parseCommandLine(arguments).action, Action::UsageError)
         << testing::PrintToString(arguments);
   }
 }
@@ -249,25 +249,25 @@ TEST(ParseCommandLine, QuietAndStandardInput) {
     Action action;
     bool quiet;
   } cases[] = {
-      {{"a.bmp"}, Action::convert, false},
-      {{"-q", "a.bmp"}, Action::convert, true},
-      {{"a.bmp", "--quiet"}, Action::convert, true},
-      {{"--", "-q"}, Action::convert, false},
-      {{"-q", "-"}, Action::convert, true},
-      {{"-s", "8x8", "-j", "2", "-"}, Action::convert, false},
-      {{"-qq", "a.bmp"}, Action::convert, true},
-      {{"--qui", "a.bmp"}, Action::convert, true},
-      {{"--quiet=yes", "a.bmp"}, Action::usageError, false},
-      {{"-", "a.bmp"}, Action::usageError, false},
-      {{"a.bmp", "--", "-"}, Action::usageError, false},
-      {{"-", "-"}, Action::usageError, false},
-      {{"-o", "out", "-"}, Action::usageError, false},
-      {{"-", "--output-dir=out"}, Action::usageError, false},
+      {{"a.bmp"}, Action::Convert, false},
+      {{"-q", "a.bmp"}, Action::Convert, true},
+      {{"a.bmp", "--quiet"}, Action::Convert, true},
+      {{"--", "-q"}, Action::Convert, false},
+      {{"-q", "-"}, Action::Convert, true},
+      {{"-s", "8x8", "-j", "2", "-"}, Action::Convert, false},
+      {{"-qq", "a.bmp"}, Action::Convert, true},
+      {{"--qui", "a.bmp"}, Action::Convert, true},
+      {{"--quiet=yes", "a.bmp"}, Action::UsageError, false},
+      {{"-", "a.bmp"}, Action::UsageError, false},
+      {{"a.bmp", "--", "-"}, Action::UsageError, false},
+      {{"-", "-"}, Action::UsageError, false},
+      {{"-o", "out", "-"}, Action::UsageError, false},
+      {{"-", "--output-dir=out"}, Action::UsageError, false},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = parseCommandLine(c.arguments);
     EXPECT_EQ(parsed.action, c.action) << testing::PrintToString(c.arguments) << parsed.problem;
-    if (c.action != Action::convert) {
+    if (c.action != Action::Convert) {
       EXPECT_NE(parsed.problem.find('\''), std::string::npos) << parsed.problem;
       continue;
     }
@@ -285,19 +285,19 @@ TEST(ParseCommandLine, PreviewAndShow) {
     bool preview;
     bool show;
   } cases[] = {
-      {{"a.bmp"}, Action::convert, false, false},
-      {{"--preview", "a.bmp"}, Action::convert, true, false},
-      {{"a.bmp", "--show"}, Action::convert, false, true},
-      {{"--show", "--preview", "-o", "out", "a.cfg"}, Action::convert, true, true},
-      {{"--", "--preview"}, Action::convert, false, false},
-      {{"--preview=yes", "a.bmp"}, Action::usageError, false, false},
-      {{"--preview", "-"}, Action::usageError, false, false},
-      {{"-", "--show"}, Action::usageError, false, false},
+      {{"a.bmp"}, Action::Convert, false, false},
+      {{"--preview", "a.bmp"}, Action::Convert, true, false},
+      {{"a.bmp", "--show"}, Action::Convert, false, true},
+      {{"--show", "--preview", "-o", "out", "a.cfg"}, Action::Convert, true, true},
+      {{"--", "--preview"}, Action::Convert, false, false},
+      {{"--preview=yes", "a.bmp"}, Action::UsageError, false, false},
+      {{"--preview", "-"}, Action::UsageError, false, false},
+      {{"-", "--show"}, Action::UsageError, false, false},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = parseCommandLine(c.arguments);
     EXPECT_EQ(parsed.action, c.action) << testing::PrintToString(c.arguments) << parsed.problem;
-    if (c.action != Action::convert) {
+    if (c.action != Action::Convert) {
       EXPECT_NE(parsed.problem.find('\''), std::string::npos) << parsed.problem;
       continue;
     }

@@ -123,11 +123,11 @@ TEST(PreviewClash, CoversPicturesScriptsAndPreviews) {
     for (std::size_t n = 0; n < names.size(); ++n) {
       pictures.push_back(dir.path() / names[n]);
       const fs::path script = scriptPathFor(pictures.back(), {});
-      if (names[n] != scriptOnly) outputs.push_back({script, n, OutputKind::script});
+      if (names[n] != scriptOnly) outputs.push_back({script, n, OutputKind::Script});
       fs::path preview = script;
       preview.replace_extension();
       preview += ".preview.png";
-      outputs.push_back({preview, n, OutputKind::preview});
+      outputs.push_back({preview, n, OutputKind::Preview});
     }
     return findNameClash(pictures, outputs);
   };
@@ -139,12 +139,12 @@ TEST(PreviewClash, CoversPicturesScriptsAndPreviews) {
   EXPECT_EQ(onPicture->first, 0u);
   EXPECT_EQ(onPicture->second, 1u);
   EXPECT_TRUE(onPicture->replacesPicture);
-  EXPECT_EQ(onPicture->kind, OutputKind::preview);
+  EXPECT_EQ(onPicture->kind, OutputKind::Preview);
 
   const auto twoPreviews = outputsOf({"art.png", "art.bmp"}, "");
   ASSERT_TRUE(twoPreviews);
   EXPECT_FALSE(twoPreviews->replacesPicture);
-  EXPECT_EQ(twoPreviews->kind, OutputKind::script);  // their scripts clash first
+  EXPECT_EQ(twoPreviews->kind, OutputKind::Script);  // their scripts clash first
 
   // The script of art.png would be the picture art.cfg, whose preview alone
   // is written.
@@ -153,7 +153,7 @@ TEST(PreviewClash, CoversPicturesScriptsAndPreviews) {
   EXPECT_EQ(besideAScript->first, 1u);
   EXPECT_EQ(besideAScript->second, 0u);
   EXPECT_TRUE(besideAScript->replacesPicture);
-  EXPECT_EQ(besideAScript->kind, OutputKind::script);
+  EXPECT_EQ(besideAScript->kind, OutputKind::Script);
   EXPECT_EQ(besideAScript->path, dir.path() / "art.cfg");
 }
 

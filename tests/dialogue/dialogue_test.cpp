@@ -56,7 +56,7 @@ Session converse(const std::string& answers) {
 }
 
 // What the child of a write-fault case makes of its setup.
-enum class ChildSetup { ready, impossibleHere, failed };
+enum class ChildSetup { Ready, ImpossibleHere, Failed };
 
 // How a child ends that cannot be prepared on this machine.
 constexpr int kChildImpossibleHere = 3;
@@ -67,8 +67,8 @@ ProgramRun converseInChild(const std::string& answers, const std::function<Child
 #ifndef _WIN32
   return runInChild([&](int out) {
     const ChildSetup state = setup();
-    if (state == ChildSetup::impossibleHere) return kChildImpossibleHere;
-    if (state == ChildSetup::failed) return kChildImpossibleHere + 1;
+    if (state == ChildSetup::ImpossibleHere) return kChildImpossibleHere;
+    if (state == ChildSetup::Failed) return kChildImpossibleHere + 1;
     const Session run = converse(answers);
     std::string report = run.transcript + '\0';
     for (const int ms : run.pauses) report += std::to_string(ms) + " ";
@@ -417,10 +417,10 @@ std::vector<WriteFaultCase> writeFaultCases() {
                    [] {
                      ::signal(SIGXFSZ, SIG_IGN);
                      rlimit limit{};
-                     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return ChildSetup::failed;
+                     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return ChildSetup::Failed;
                      limit.rlim_cur = 4096;
-                     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? ChildSetup::ready
-                                                                   : ChildSetup::failed;
+                     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? ChildSetup::Ready
+                                                                   : ChildSetup::Failed;
                    },
                    "writing failed: "});
   // A folder that its user may read but not write. Root writes into any
@@ -443,13 +443,13 @@ std::vector<WriteFaultCase> writeFaultCases() {
                    {"locked", "locked/art.cfg", "pic.bmp"},
                    {{"locked/art.cfg", kOldScript}},
                    [] {
-                     if (::geteuid() != 0) return ChildSetup::ready;
+                     if (::geteuid() != 0) return ChildSetup::Ready;
                      const passwd* nobody = ::getpwnam("nobody");
-                     if (nobody == nullptr) return ChildSetup::impossibleHere;
+                     if (nobody == nullptr) return ChildSetup::ImpossibleHere;
                      const bool dropped = ::setgroups(0, nullptr) == 0 &&
                                           ::setgid(nobody->pw_gid) == 0 &&
                                           ::setuid(nobody->pw_uid) == 0;
-                     return dropped ? ChildSetup::ready : ChildSetup::impossibleHere;
+                     return dropped ? ChildSetup::Ready : ChildSetup::ImpossibleHere;
                    },
                    "the script is read-only: Permission denied"});
 #endif

@@ -136,10 +136,10 @@ std::string withoutNotes(const std::string& err) {
   return kept;
 }
 
-enum class ReaderCloses { beforeTheRun, afterTheFirstLine };
+enum class ReaderCloses { BeforeTheRun, AfterTheFirstLine };
 
 void PrintTo(ReaderCloses when, std::ostream* out) {
-  *out << (when == ReaderCloses::beforeTheRun ? "before the run" : "after the first line");
+  *out << (when == ReaderCloses::BeforeTheRun ? "before the run" : "after the first line");
 }
 
 class ClosedPipe : public ::testing::TestWithParam<ReaderCloses> {};
@@ -156,10 +156,10 @@ TEST_P(ClosedPipe, EndsTheBatchCleanly) {
   writeReference(reference.path(), arguments);
 
   ProgramSetup setup = setupFor(dir.path(), arguments);
-  if (GetParam() == ReaderCloses::beforeTheRun) setup.readerGone = ReaderGone::Output;
+  if (GetParam() == ReaderCloses::BeforeTheRun) setup.readerGone = ReaderGone::Output;
   RunningProgram program(setup);
   std::string firstLine;
-  if (GetParam() == ReaderCloses::afterTheFirstLine) {
+  if (GetParam() == ReaderCloses::AfterTheFirstLine) {
     for (bool open = true; open && program.out().find('\n') == std::string::npos;) {
       open = program.read(1s);
     }
@@ -173,7 +173,7 @@ TEST_P(ClosedPipe, EndsTheBatchCleanly) {
   // converted before the reader went may still get its drawing-time note.
   EXPECT_EQ(withoutNotes(run.err), "");
   EXPECT_EQ(temporaryFiles(dir.path()), 0U);
-  if (GetParam() == ReaderCloses::afterTheFirstLine) {
+  if (GetParam() == ReaderCloses::AfterTheFirstLine) {
     EXPECT_TRUE(firstLine.starts_with("small0.bmp -> small0.cfg: ")) << firstLine;
   }
   // The first script is done before any line is written; the last picture
@@ -189,10 +189,10 @@ TEST_P(ClosedPipe, EndsTheBatchCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ClosedPipe,
-                         ::testing::Values(ReaderCloses::beforeTheRun,
-                                           ReaderCloses::afterTheFirstLine),
+                         ::testing::Values(ReaderCloses::BeforeTheRun,
+                                           ReaderCloses::AfterTheFirstLine),
                          [](const auto& tp) {
-                           return tp.param == ReaderCloses::beforeTheRun ? "BeforeTheRun"
+                           return tp.param == ReaderCloses::BeforeTheRun ? "BeforeTheRun"
                                                                          : "AfterTheFirstLine";
                          });
 

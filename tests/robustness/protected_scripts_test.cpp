@@ -40,7 +40,7 @@ constexpr uid_t kOtherUser = 4242;
 
 // Who runs the program: root as the tests are, or `nobody`, also in the
 // shared group where asked.
-enum class RunAs { root, nobody, nobodyInTheSharedGroup };
+enum class RunAs { Root, Nobody, NobodyInTheSharedGroup };
 
 struct Nobody {
   std::string setpriv;
@@ -74,11 +74,11 @@ ProgramRun runProgramAs(const Nobody& nobody, RunAs user, const fs::path& dir,
   setup.dir = dir;
   setup.arguments = arguments;
   setup.input = answers;
-  if (user != RunAs::root) {
+  if (user != RunAs::Root) {
     setup.wrapper = {
         nobody.setpriv, "--reuid=" + std::to_string(nobody.uid),
         "--regid=" + std::to_string(nobody.gid),
-        user == RunAs::nobody ? "--clear-groups" : "--groups=" + std::to_string(kSharedGroup)};
+        user == RunAs::Nobody ? "--clear-groups" : "--groups=" + std::to_string(kSharedGroup)};
   }
   return runProgram(setup);
 }
@@ -127,7 +127,7 @@ class ProtectedScripts : public testing::Test {
     }
     // Every run below needs what this one needs: `nobody` reaches the copies
     // and the folder, and the library loads without a word on standard error.
-    const ProgramRun version = runProgramAs(nobody_, RunAs::nobody, dir_.path(), {"--version"});
+    const ProgramRun version = runProgramAs(nobody_, RunAs::Nobody, dir_.path(), {"--version"});
     ASSERT_TRUE(version.exitedWith(0) && version.err.empty())
         << "\"nobody\" cannot run " << nobody_.program << " through setpriv here: "
         << version.ending() << "\n"
@@ -173,7 +173,7 @@ TEST_F(ProtectedScripts, AReadOnlyScriptIsRefusedOnTheCommandLineAndRootReplaces
   oldScript(dir_ / "pic.cfg", nobody_.uid, nobody_.gid, 0444);
   const FileState before = stateOf(dir_ / "pic.cfg");
 
-  const ProgramRun refused = run(RunAs::nobody, {"pic.bmp", "ref.bmp"});
+  const ProgramRun refused = run(RunAs::Nobody, {"pic.bmp", "ref.bmp"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "pixelvane: pic.bmp: not converted: cannot write pic.cfg: the script is read-only: "
@@ -182,7 +182,7 @@ TEST_F(ProtectedScripts, AReadOnlyScriptIsRefusedOnTheCommandLineAndRootReplaces
   EXPECT_EQ(stateOf(dir_ / "pic.cfg"), before);
   EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"pic.bmp", "pic.cfg", "ref.bmp", "ref.cfg"}));
 
-  const ProgramRun asRoot = run(RunAs::root, {"pic.bmp"});
+  const ProgramRun asRoot = run(RunAs::Root, {"pic.bmp"});
   EXPECT_EQ(asRoot.status, 0) << asRoot.err;
   EXPECT_EQ(asRoot.err, "");
   const FileState replaced = stateOf(dir_ / "pic.cfg");
@@ -205,8 +205,8 @@ TEST_F(ProtectedScripts, TheDialogueSaysFailedToWriteFileForAReadOnlyScript) {
   oldScript(dir_ / "art.cfg", nobody_.uid, nobody_.gid, 0444);
   const FileState before = stateOf(dir_ / "art.cfg");
 
-  const ProgramRun readOnly = run(RunAs::nobody, {}, "pic\nart\n");
-  const ProgramRun folder = runIn(other.path(), RunAs::nobody, {}, "pic\nart\n");
+  const ProgramRun readOnly = run(RunAs::Nobody, {}, "pic\nart\n");
+  const ProgramRun folder = runIn(other.path(), RunAs::Nobody, {}, "pic\nart\n");
   EXPECT_EQ(readOnly.status, 0);
   const std::string failure = "Writing data to file:\tFailed to write file!\n\n";
   const std::size_t reasonAt = readOnly.out.find(failure);
@@ -241,17 +241,17 @@ TEST_F(ProtectedScripts, AFolderThatCannotBeWrittenToIsNamed) {
   giveToNobody(locked, 0555);
   const std::string refused = "cannot be written to (Permission denied)";
 
-  const ProgramRun into = runIn(work, RunAs::nobody, {"-o", "../ro", "pic.bmp"});
+  const ProgramRun into = runIn(work, RunAs::Nobody, {"-o", "../ro", "pic.bmp"});
   EXPECT_EQ(into.status, 1);
   EXPECT_EQ(into.err,
             "pixelvane: pic.bmp: not converted: cannot write ../ro/pic.cfg: the folder "
             "\"../ro\" " +
                 refused + "\n");
-  const ProgramRun beside = runIn(locked, RunAs::nobody, {"pic.bmp"});
+  const ProgramRun beside = runIn(locked, RunAs::Nobody, {"pic.bmp"});
   EXPECT_EQ(beside.status, 1);
   EXPECT_EQ(beside.err, "pixelvane: pic.bmp: not converted: cannot write pic.cfg: the folder \"" +
                             fs::canonical(locked).string() + "\" " + refused + "\n");
-  const ProgramRun dialogue = runIn(work, RunAs::nobody, {}, "pic\n../ro/art\n");
+  const ProgramRun dialogue = runIn(work, RunAs::Nobody, {}, "pic\n../ro/art\n");
   EXPECT_EQ(dialogue.status, 0);
   EXPECT_NE(dialogue.out.find("Writing data to file:\tFailed to write file!\n\n\"../ro/art.cfg\": "
                               "the folder \"../ro\" " +
@@ -286,7 +286,7 @@ TEST_P(LinkedScripts, TheLinkStaysAndTheFileItNamesGetsTheScript) {
   fs::create_symlink("../store/kept.cfg", dir_ / "scripts" / "pic.cfg");
   ASSERT_EQ(::lchown((dir_ / "scripts" / "pic.cfg").c_str(), nobody_.uid, nobody_.gid), 0);
 
-  const ProgramRun result = run(RunAs::nobody, {"-o", "scripts", "pic.bmp", "ref.bmp"});
+  const ProgramRun result = run(RunAs::Nobody, {"-o", "scripts", "pic.bmp", "ref.bmp"});
   ASSERT_TRUE(fs::is_symlink(dir_ / "scripts" / "pic.cfg"));
   EXPECT_EQ(fs::read_symlink(dir_ / "scripts" / "pic.cfg"), "../store/kept.cfg");
   std::vector<std::string> inScripts;
@@ -356,18 +356,18 @@ INSTANTIATE_TEST_SUITE_P(Owners, ScriptOwners,
                          testing::Values(
                              // nobody's script in a group nobody belongs to keeps that group,
                              // where a new file would get nobody's own.
-                             OwnerCase{"OwnScriptInASharedGroup", RunAs::nobodyInTheSharedGroup, -1,
+                             OwnerCase{"OwnScriptInASharedGroup", RunAs::NobodyInTheSharedGroup, -1,
                                        kSharedGroup, 0664, -1, kSharedGroup},
                              // Another user's script that nobody may write becomes nobody's, who
                              // may not give it back, but keeps its group.
-                             OwnerCase{"AnotherUsersScript", RunAs::nobodyInTheSharedGroup,
+                             OwnerCase{"AnotherUsersScript", RunAs::NobodyInTheSharedGroup,
                                        kOtherUser, kSharedGroup, 0664, -1, kSharedGroup},
                              // Outside that group, writing it as anyone may, nobody may set
                              // neither: the script is nobody's.
-                             OwnerCase{"AnotherUsersScriptOutsideItsGroup", RunAs::nobody,
+                             OwnerCase{"AnotherUsersScriptOutsideItsGroup", RunAs::Nobody,
                                        kOtherUser, kSharedGroup, 0666, -1, -2},
                              // Root gives it back to its owner and group.
-                             OwnerCase{"ReplacedByRoot", RunAs::root, kOtherUser, kSharedGroup,
+                             OwnerCase{"ReplacedByRoot", RunAs::Root, kOtherUser, kSharedGroup,
                                        0640, kOtherUser, kSharedGroup}),
                          [](const testing::TestParamInfo<OwnerCase>& param) {
                            return std::string(param.param.name);

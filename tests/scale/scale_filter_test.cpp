@@ -87,7 +87,7 @@ TEST(NearestFilter, TakesTheSourcePixelUnderEachCentre) {
       auto& line = expected.emplace_back();
       for (const int column : c.columns) line.push_back(rgba(column, row, 7, 0));
     }
-    EXPECT_EQ(scaled(located(c.from.width, c.from.height), c.to, ScaleFilter::nearest), expected)
+    EXPECT_EQ(scaled(located(c.from.width, c.from.height), c.to, ScaleFilter::Nearest), expected)
         << c.from.width << " x " << c.from.height << " to " << c.to.width << " x " << c.to.height;
   }
 }
@@ -96,7 +96,7 @@ TEST(NearestFilter, CopiesPixelsWithTheirAlpha) {
   const Rows source = {{rgba(1, 2, 3, 0), rgba(4, 5, 6, 255), rgba(7, 8, 9, 0)},
                        {rgba(9, 9, 9, 1), rgba(10, 11, 12, 99), rgba(0, 0, 0, 3)},
                        {rgba(5, 5, 5, 5), rgba(6, 6, 6, 6), rgba(7, 7, 7, 7)}};
-  EXPECT_EQ(scaled(source, {1, 1}, ScaleFilter::nearest), Rows({{rgba(10, 11, 12, 99)}}));
+  EXPECT_EQ(scaled(source, {1, 1}, ScaleFilter::Nearest), Rows({{rgba(10, 11, 12, 99)}}));
 }
 
 const Pixel kBlack = rgba(0, 0, 0, 0);
@@ -138,7 +138,7 @@ TEST(AreaFilter, GivesTheKnownAverages) {
        {{clearRed, blue}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(scaled(c.source, c.to, ScaleFilter::area), c.expected) << c.what;
+    EXPECT_EQ(scaled(c.source, c.to, ScaleFilter::Area), c.expected) << c.what;
   }
 }
 
@@ -222,7 +222,7 @@ TEST(AreaFilter, WeighsPartialPixelsByCoverage) {
   for (const bool withAlpha : {false, true}) {
     for (const auto& c : cases) {
       const Rows source = scattered(c.from.width, c.from.height, withAlpha);
-      const Rows got = scaled(source, c.to, ScaleFilter::area);
+      const Rows got = scaled(source, c.to, ScaleFilter::Area);
       const Rows expected = coverageAverage(source, c.to, withAlpha);
       EXPECT_TRUE(near(got, expected))
           << c.from.width << " x " << c.from.height << " to " << c.to.width << " x " << c.to.height
@@ -259,7 +259,7 @@ TEST(SmoothFilter, KeepsFlatColoursAndAveragesInLinearLight) {
        drawn(100000, 1, [&](int, int) { return teal; })},
   };
   for (const auto& c : cases) {
-    const Rows got = scaled(c.source, c.to, ScaleFilter::smooth);
+    const Rows got = scaled(c.source, c.to, ScaleFilter::Smooth);
     EXPECT_TRUE(near(got, c.expected)) << c.what << ": got " << testing::PrintToString(got);
   }
   // A cubic lets a little of the finest pattern through (185 and 190 here),
@@ -267,7 +267,7 @@ TEST(SmoothFilter, KeepsFlatColoursAndAveragesInLinearLight) {
   // sRGB values.
   const Rows checkerboard =
       drawn(16, 16, [](int x, int y) { return (x + y) % 2 == 0 ? kBlack : kWhite; });
-  for (const auto& row : scaled(checkerboard, {2, 2}, ScaleFilter::smooth)) {
+  for (const auto& row : scaled(checkerboard, {2, 2}, ScaleFilter::Smooth)) {
     for (const Pixel& pixel : row) {
       EXPECT_NEAR(pixel.red, kLinearGrey.red, 4);
       EXPECT_EQ(pixel.green, pixel.red);
@@ -279,7 +279,7 @@ TEST(SmoothFilter, KeepsFlatColoursAndAveragesInLinearLight) {
 
 TEST(AveragingFilters, LeaveAlphaZeroInAnOpaquePicture) {
   const Rows source = scattered(37, 23, false);
-  for (const ScaleFilter filter : {ScaleFilter::area, ScaleFilter::smooth}) {
+  for (const ScaleFilter filter : {ScaleFilter::Area, ScaleFilter::Smooth}) {
     for (const auto& row : scaled(source, {11, 5}, filter)) {
       for (const Pixel& pixel : row) EXPECT_EQ(pixel.alpha, 0) << scaleFilterName(filter);
     }
@@ -287,7 +287,7 @@ TEST(AveragingFilters, LeaveAlphaZeroInAnOpaquePicture) {
 }
 
 TEST(ScaleFilterName, ReadsBackEveryFilterAndNoOtherName) {
-  for (const ScaleFilter filter : {ScaleFilter::nearest, ScaleFilter::area, ScaleFilter::smooth}) {
+  for (const ScaleFilter filter : {ScaleFilter::Nearest, ScaleFilter::Area, ScaleFilter::Smooth}) {
     EXPECT_EQ(parseScaleFilter(scaleFilterName(filter)), filter);
   }
   for (const char* name : {"", "Area", "box", "cubic", "nearest ", "bilinear"}) {

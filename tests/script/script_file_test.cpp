@@ -38,12 +38,12 @@ Picture threeRows() {
 TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
   const Picture picture = threeRows();
   TempDir dir;
-  for (const auto& [unstarted, rows] : {std::pair{UnstartedScript::convertAnyway, 3},
-                                        std::pair{UnstartedScript::skipConversion, 0}}) {
+  for (const auto& [unstarted, rows] : {std::pair{UnstartedScript::ConvertAnyway, 3},
+                                        std::pair{UnstartedScript::SkipConversion, 0}}) {
     RowCount progress;
     const ScriptFileResult result =
         writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted,
-                        ScriptPastGameLimit::refuse);
+                        ScriptPastGameLimit::Refuse);
     ASSERT_FALSE(result.written());
     EXPECT_EQ(result.failure->reason,
               "the folder \"" + displayName(dir / "missing") + "\" does not exist");
@@ -53,10 +53,10 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
   }
   // A script that can be started is written whole either way.
   for (const UnstartedScript unstarted :
-       {UnstartedScript::convertAnyway, UnstartedScript::skipConversion}) {
+       {UnstartedScript::ConvertAnyway, UnstartedScript::SkipConversion}) {
     RowCount progress;
     const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted,
-                                                    ScriptPastGameLimit::refuse);
+                                                    ScriptPastGameLimit::Refuse);
     EXPECT_TRUE(result.written()) << result.failure->reason;
     EXPECT_EQ(progress.rows, 3);
   }

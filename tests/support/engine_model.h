@@ -42,13 +42,13 @@ class EngineModel {
     for (std::size_t at = 0; at < text.size() && reading_.problem.empty(); ++at) {
       const char c = text[at];
       switch (state_) {
-        case State::block:
+        case State::Block:
           readBlock(c);
           break;
-        case State::command:
+        case State::Command:
           readCommand(c);
           break;
-        case State::between:
+        case State::Between:
           readBetween(c);
           break;
       }
@@ -58,9 +58,9 @@ class EngineModel {
   // Ends the text and gives what was read.
   const Reading& finish() {
     if (!reading_.problem.empty()) return reading_;
-    if (state_ == State::block) {
+    if (state_ == State::Block) {
       fail("the text ends inside a block");
-    } else if (state_ == State::command || !concats_.empty()) {
+    } else if (state_ == State::Command || !concats_.empty()) {
       fail("the text ends inside a concat");
     } else if (!done_) {
       fail("no value");
@@ -69,7 +69,7 @@ class EngineModel {
   }
 
  private:
-  enum class State { between, command, block };
+  enum class State { Between, Command, Block };
 
   struct Concat {
     std::size_t arguments = 0;
@@ -104,11 +104,11 @@ class EngineModel {
       blockLength_ = 0;
       blockValues_ = 0;
       digits_ = 0;
-      state_ = State::block;
+      state_ = State::Block;
     } else if (c == '(') {
       concats_.push_back({0, startItem()});
       command_.clear();
-      state_ = State::command;
+      state_ = State::Command;
     } else if (c == ')' && !concats_.empty()) {
       concats_.pop_back();
       endItem();
@@ -123,7 +123,7 @@ class EngineModel {
       return;
     }
     if (command_ != "concat") return fail("the command '" + command_ + "' is not concat");
-    state_ = State::between;
+    state_ = State::Between;
     if (c == ')') readBetween(c);
   }
 
@@ -132,7 +132,7 @@ class EngineModel {
       endValue();
       reading_.blockValues.push_back(blockValues_);
       reading_.longestBlock = std::max(reading_.longestBlock, blockLength_);
-      state_ = State::between;
+      state_ = State::Between;
       endItem();
       return;
     }
@@ -164,7 +164,7 @@ class EngineModel {
 
   bool keepValues_;
   Reading reading_;
-  State state_ = State::between;
+  State state_ = State::Between;
   std::vector<Concat> concats_;
   std::string command_;
   bool done_ = false;  // the one value is complete

@@ -21,7 +21,7 @@ struct BatchOptions {
   std::string outputDir;                   // empty: each script goes beside its picture
   unsigned jobs = 0;                       // pictures converted at once; 0: one per core
   std::optional<SizeBound> size;           // pictures larger than this are scaled down to fit
-  ScaleFilter filter = ScaleFilter::area;  // how they are scaled
+  ScaleFilter filter = ScaleFilter::Area;  // how they are scaled
   bool quiet = false;                      // no lines for converted pictures, no progress
   bool preview = false;                    // a PNG of each script beside it
   bool show = false;                       // each picture drawn on standard output
@@ -37,8 +37,8 @@ inline constexpr std::string_view kStandardInputName = "-";
 bool readsStandardInput(const BatchOptions& options);
 
 struct CommandLine {
-  enum class Action { convert, help, version, usageError };
-  Action action = Action::usageError;
+  enum class Action { Convert, Help, Version, UsageError };
+  Action action = Action::UsageError;
   BatchOptions options;
   // For each picture of `options`, the index of the argument it came from.
   std::vector<std::size_t> pictureArguments;

@@ -55,7 +55,7 @@ class AtomicFile {
   void fail(const std::string& what, const std::string& why);
   // What the system said of the target's folder when no temporary file
   // could be created there.
-  enum class FolderFault { other, missing, notWritable };
+  enum class FolderFault { Other, Missing, NotWritable };
   // Records that failure in words about the folder where it is the folder's.
   void failCreation(FolderFault fault, const std::string& why);
 

@@ -12,7 +12,7 @@
 
 namespace pixelvane {
 
-enum class StandardStream { output, error };
+enum class StandardStream { Output, Error };
 
 // True when the stream is a terminal or a console rather than a file or pipe.
 bool isTerminal(StandardStream stream);
@@ -42,7 +42,7 @@ bool enableColourSequences(StandardStream stream);
 // How this system's terminals take colours: escape sequences written with
 // the text (POSIX terminals), or character attributes set on the console
 // beside it (Windows).
-enum class TerminalColours { escapeSequences, consoleAttributes };
+enum class TerminalColours { EscapeSequences, ConsoleAttributes };
 TerminalColours terminalColours();
 
 // Text written to the stream after this call takes the colours of a console

@@ -10,9 +10,9 @@
 namespace pixelvane {
 
 enum class ScaleFilter {
-  nearest,  // each output pixel is the source pixel under its centre: for pixel art
-  area,     // the average of the source area each output pixel covers: drawings, screenshots
-  smooth,   // a cubic (Mitchell) filter: photos
+  Nearest,  // each output pixel is the source pixel under its centre: for pixel art
+  Area,     // the average of the source area each output pixel covers: drawings, screenshots
+  Smooth,   // a cubic (Mitchell) filter: photos
 };
 
 // "nearest", "area" or "smooth"; nothing for any other name.

@@ -45,7 +45,7 @@ struct [[nodiscard]] ScriptFileResult {
   std::optional<WriteFailure> failure;  // why it was not written; none when it was
   // Its length, when the game cannot load it.
   std::optional<std::uint64_t> pastGameLimit;
-  // Not written for that reason, with ScriptPastGameLimit::refuse.
+  // Not written for that reason, with ScriptPastGameLimit::Refuse.
   bool refused = false;
 
   // The script is complete under its name.
@@ -56,13 +56,13 @@ struct [[nodiscard]] ScriptFileResult {
 // folder is missing or locked, the script is read-only): the dialogue still
 // converts, so that the console shows what it shows for any other picture;
 // the command line has nothing to gain from the pass.
-enum class UnstartedScript { convertAnyway, skipConversion };
+enum class UnstartedScript { ConvertAnyway, SkipConversion };
 
 // What writeScriptFile does with a script too long for the game to load: the
 // dialogue writes it and says after "Done!" that the game cannot load it, so
 // that its conversion reads as any other; the command line refuses it before
 // any file is made.
-enum class ScriptPastGameLimit { write, refuse };
+enum class ScriptPastGameLimit { Write, Refuse };
 
 // Writes the script of `picture` to `target` the safe way: into a temporary
 // file beside it, flushed to the disk and moved over the target only when
