@@ -1,6 +1,7 @@
 // The start of a JPEG file, walked by our own rules on every system: the
-// markers up to the frame header, which give the size, the coding and the
-// Exif orientation before any decoder allocates a thing.
+// markers up to the frame header, which give the size and the coding before
+// any decoder allocates a thing, and on to the first scan for the Exif
+// orientation.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +51,9 @@ inline constexpr int kMaxScans = 1000;
 
 // Reads the markers from the start of `source` up to and with the frame
 // header into `head`, and checks it: Complete when it describes an 8-bit
-// picture within `facts.maxPixels` in a coding the decoders read.
+// picture within `facts.maxPixels` in a coding the decoders read. The walk
+// goes on to the first scan's marker, for the first Exif block wherever it
+// stands, and leaves what it finds wrong there to the decoder.
 LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts);
 
 // The size of the picture once turned upright.

@@ -107,6 +107,129 @@ TEST(JpegReader, AppliesTheExifOrientation) {
   }
 }
 
+// The byte offset of the first marker `marker` after SOI.
+std::size_t markerAt(const Bytes& file, std::uint8_t marker) {
+  for (std::size_t i = 2; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == marker) return i;
+  }
+  return file.size();
+}
+
+// A marker segment: FF, the marker, the length field and the payload.
+Bytes segment(std::uint8_t marker, const Bytes& payload) {
+  const std::size_t length = payload.size() + 2;
+  Bytes out(payload.size() + 4);
+  out[0] = 0xFF;
+  out[1] = marker;
+  out[2] = static_cast<std::uint8_t>(length >> 8);
+  out[3] = static_cast<std::uint8_t>(length & 0xFF);
+  std::copy(payload.begin(), payload.end(), out.begin() + 4);
+  return out;
+}
+
+// `file` with `bytes` put in at offset `at`.
+Bytes inserted(Bytes file, std::size_t at, const Bytes& bytes) {
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+  return file;
+}
+
+// The orientation comes from the first Exif block before the first scan,
+// wherever it stands, as Pillow and libjpeg's marker reader take it: a later
+// one does not count, an APP1 of other data does not stop the search, and a
+// block after the frame header counts.
+TEST(JpegReader, TakesTheOrientationFromTheFirstExifBlock) {
+  const Bytes plain = jpeg(plan(5, 3));
+  const LoadResult upright = loadBytes(plain);
+  ASSERT_EQ(upright.code, LoadCode::Complete);
+  const Bytes turned = segment(0xE1, testenc::exifBlock(6, false));
+  const Bytes straight = segment(0xE1, testenc::exifBlock(1, true));
+  // An Exif block whose only IFD entry is another tag.
+  Bytes untagged = testenc::exifBlock(6, false);
+  untagged[6 + 8 + 2 + 12] = 0x13;
+  const Bytes xmpName = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o',
+                         'b', 'e', '.', 'c', 'o', 'm', '/', 'x', 'a', 'p', '/', '1', '.',
+                         '0', '/', 0,   '<', 'x', '/', '>'};
+  const std::size_t afterSoi = 2;
+  const std::size_t sof = markerAt(plain, 0xC0);
+  const std::size_t dht = markerAt(plain, 0xC4);
+  const std::size_t sos = markerAt(plain, 0xDA);
+  ASSERT_LT(sof, dht);
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool isTurned;
+  };
+  const Case cases[] = {
+      {"TheFirstSaysUpright", inserted(plain, afterSoi, [&] {
+         Bytes both = straight;
+         both.insert(both.end(), turned.begin(), turned.end());
+         return both;
+       }()), false},
+      {"TheFirstHasNoOrientation", inserted(plain, afterSoi, [&] {
+         Bytes both = segment(0xE1, untagged);
+         both.insert(both.end(), turned.begin(), turned.end());
+         return both;
+       }()), false},
+      {"AfterAnXmpBlock", inserted(plain, afterSoi, [&] {
+         Bytes both = segment(0xE1, xmpName);
+         both.insert(both.end(), turned.begin(), turned.end());
+         return both;
+       }()), true},
+      {"AfterTheFrameHeader", inserted(plain, dht, turned), true},
+      {"JustBeforeTheScan", inserted(plain, sos, turned), true},
+      {"AfterTheFrameHeaderBehindAnUprightOne",
+       inserted(inserted(plain, dht, turned), afterSoi, straight), false},
+  };
+  for (const Case& c : cases) {
+    const LoadResult loaded = loadBytes(c.file);
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
+    ASSERT_EQ(loaded.picture.width(), c.isTurned ? 3 : 5) << c.name;
+    ASSERT_EQ(loaded.picture.height(), c.isTurned ? 5 : 3) << c.name;
+    // Turned right: stored (x, y) lands at (h - 1 - y, x).
+    EXPECT_EQ(pixelOf(loaded.picture, c.isTurned ? 2 : 0, 0), pixelOf(upright.picture, 0, 0))
+        << c.name;
+    EXPECT_EQ(pixelOf(loaded.picture, c.isTurned ? 0 : 4, c.isTurned ? 4 : 2),
+              pixelOf(upright.picture, 4, 2))
+        << c.name;
+  }
+}
+
+// Segments whose length field says less than its own two bytes: libjpeg
+// takes those of APPn, COM and DNL as empty and decodes the picture whole
+// without a warning, and so does the walk; a table's is damage to both.
+TEST(JpegReader, TakesShortApplicationAndCommentSegmentsAsEmpty) {
+  const Bytes plain = jpeg(plan(12, 9));
+  const LoadResult expected = loadBytes(plain);
+  ASSERT_EQ(expected.code, LoadCode::Complete);
+  const auto withField = [&plain](std::uint8_t marker, std::uint8_t length, std::size_t at) {
+    return inserted(plain, at, {0xFF, marker, 0, length});
+  };
+  const std::size_t sof = markerAt(plain, 0xC0);
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case whole[] = {
+      {"CommentOfLength0", withField(0xFE, 0, 2)},
+      {"CommentOfLength1", withField(0xFE, 1, 2)},
+      {"App0OfLength1", withField(0xE0, 1, 2)},
+      {"App1OfLength0", withField(0xE1, 0, 2)},
+      {"App2OfLength1", withField(0xE2, 1, 2)},
+      {"App14OfLength0", withField(0xEE, 0, 2)},
+      {"App15OfLength1", withField(0xEF, 1, 2)},
+      {"DnlOfLength0", withField(0xDC, 0, 2)},
+      {"CommentOfLength0AfterTheFrameHeader", withField(0xFE, 0, markerAt(plain, 0xC4))},
+  };
+  for (const Case& c : whole) {
+    const LoadResult loaded = loadBytes(c.file);
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
+    EXPECT_EQ(pictureOf(loaded.picture), pictureOf(expected.picture)) << c.name;
+  }
+  expectRefusal(loadBytes(withField(0xDB, 0, sof)), LoadCode::JpegBroken, PictureFormat::Jpeg,
+                "the JPEG data is damaged (a marker segment shorter than its length field)",
+                "QuantisationTableOfLength0");
+}
+
 // Progressive, arithmetic and optimised coding and restart markers code the
 // same quantised coefficients as baseline: the same pixels, exactly.
 TEST(JpegReader, ReadsEveryCodingOfEightBitsAlike) {
@@ -160,14 +283,6 @@ TEST(JpegReader, ReadsEverySampling) {
     }
     EXPECT_LE(total / (long{33} * 17 * 3), k.meanError) << k.name;
   }
-}
-
-// The byte offset of the first marker `marker` after SOI.
-std::size_t markerAt(const Bytes& file, std::uint8_t marker) {
-  for (std::size_t i = 2; i + 1 < file.size(); ++i) {
-    if (file[i] == 0xFF && file[i + 1] == marker) return i;
-  }
-  return file.size();
 }
 
 struct Refusal {
