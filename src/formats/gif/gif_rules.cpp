@@ -21,6 +21,12 @@ LoadCode imageProblem(const GifFacts& facts, const Placement& image) {
   return LoadCode::Complete;
 }
 
+LoadCode codeSizeProblem(GifFacts& facts, std::uint8_t codeSize) {
+  if (codeSize <= 8) return LoadCode::Complete;
+  facts.detail = "an LZW minimum code size of " + std::to_string(codeSize) + ", more than 8";
+  return LoadCode::GifBroken;
+}
+
 bool leavesGaps(const GifFacts& facts, const Placement& image) {
   return image.left > 0 || image.top > 0 ||
          std::uint64_t{image.left} + image.width < facts.screenWidth ||
