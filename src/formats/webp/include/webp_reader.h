@@ -4,7 +4,8 @@
 //
 // Read: lossy and lossless files, with and without alpha; an animation gives
 // its first frame, at its place on a canvas whose other pixels are 0 0 0 0,
-// and counts its frames.
+// and counts its frames. Only the chunks the first frame needs are held in
+// memory; the others are passed over, those of later frames counted.
 // Values: as libwebp decodes them by default (lossy files with fancy
 // upsampling). A picture with alpha keeps it; one without has Alpha 0 in
 // every pixel.
