@@ -2,6 +2,8 @@
 // with its defaults, grey and CMYK, the Exif orientation, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -282,6 +284,147 @@ TEST(JpegReader, ReadsEverySampling) {
       }
     }
     EXPECT_LE(total / (long{33} * 17 * 3), k.meanError) << k.name;
+  }
+}
+
+// Bits written most significant first, as the coded data of a scan: the
+// last byte filled with 1s, and every 0xFF byte followed by a stuffed 0.
+class ScanBits {
+ public:
+  void put(std::uint32_t value, int count) {
+    for (int n = count - 1; n >= 0; --n) {
+      byte_ = static_cast<std::uint8_t>(byte_ << 1 | (value >> n & 1));
+      if (++filled_ == 8) flushByte();
+    }
+  }
+  Bytes finish() {
+    while (filled_ != 0) put(1, 1);
+    return std::move(out_);
+  }
+
+ private:
+  void flushByte() {
+    out_.push_back(byte_);
+    if (byte_ == 0xFF) out_.push_back(0);
+    byte_ = 0;
+    filled_ = 0;
+  }
+  Bytes out_;
+  std::uint8_t byte_ = 0;
+  int filled_ = 0;
+};
+
+// A progressive JPEG of `width` x `height` pixels, grey or 4:2:0 colour, in
+// `scans` scans, all of whose coefficients are 0: a tiny file that costs a
+// pass over the blocks for each scan. The DC scan comes first, then scans
+// of one coefficient of one component each, in successive approximation
+// from bit 13 down, every one coded as runs of empty blocks.
+Bytes emptyProgressive(int width, int height, bool colour, int scans) {
+  const int components = colour ? 3 : 1;
+  const int most = colour ? 2 : 1;  // the luma's sampling, in both directions
+  Bytes file = {0xFF, 0xD8};
+  const auto put16 = [&file](std::size_t v) {
+    file.push_back(static_cast<std::uint8_t>(v >> 8));
+    file.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  };
+  const auto segment = [&](std::uint8_t marker, const Bytes& payload) {
+    file.push_back(0xFF);
+    file.push_back(marker);
+    put16(payload.size() + 2);
+    file.insert(file.end(), payload.begin(), payload.end());
+  };
+  Bytes table(65, 1);
+  table[0] = 0;
+  segment(0xDB, table);
+  Bytes frame = {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+                 static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+                 static_cast<std::uint8_t>(components)};
+  for (int c = 0; c < components; ++c) {
+    frame.push_back(static_cast<std::uint8_t>(c + 1));
+    frame.push_back(c == 0 && colour ? 0x22 : 0x11);
+    frame.push_back(0);
+  }
+  segment(0xC2, frame);
+  // DC: category 0 alone, coded '0'. AC: the 15 end-of-band runs, 4 bits each.
+  Bytes dc(18, 0);
+  dc[1] = 1;
+  Bytes ac(1 + 16, 0);
+  ac[0] = 0x10;
+  ac[4] = 15;
+  for (std::uint8_t r = 0; r < 15; ++r) ac.push_back(static_cast<std::uint8_t>(r << 4));
+  segment(0xC4, dc);
+  segment(0xC4, ac);
+  const auto scan = [&](const Bytes& ids, int first, int last, int high, int low, const Bytes& data) {
+    Bytes header = {static_cast<std::uint8_t>(ids.size())};
+    for (const std::uint8_t id : ids) {
+      header.push_back(id);
+      header.push_back(0);
+    }
+    header.push_back(static_cast<std::uint8_t>(first));
+    header.push_back(static_cast<std::uint8_t>(last));
+    header.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    segment(0xDA, header);
+    file.insert(file.end(), data.begin(), data.end());
+  };
+  const auto up = [](int n, int d) { return (n + d - 1) / d; };
+  ScanBits dcBits;
+  const int dcBlocks = up(width, 8 * most) * up(height, 8 * most) * (colour ? 6 : 1);
+  for (int n = 0; n < dcBlocks; ++n) dcBits.put(0, 1);
+  scan(colour ? Bytes{1, 2, 3} : Bytes{1}, 0, 0, 0, 0, dcBits.finish());
+  int made = 1;
+  for (int k = 1; k < 64 && made < scans; ++k) {
+    for (int c = 0; c < components && made < scans; ++c) {
+      const int factor = c == 0 ? most : 1;
+      const int blocks = up(up(width * factor, most), 8) * up(up(height * factor, most), 8);
+      ScanBits runs;
+      for (int left = blocks; left > 0;) {
+        const int run = std::min(left, 32767);
+        const int r = static_cast<int>(std::bit_width(static_cast<unsigned>(run))) - 1;
+        runs.put(static_cast<std::uint32_t>(r), 4);
+        runs.put(static_cast<std::uint32_t>(run - (1 << r)), r);
+        left -= run;
+      }
+      const Bytes data = runs.finish();
+      for (int step = 0; step < 14 && made < scans; ++step, ++made) {
+        scan({static_cast<std::uint8_t>(c + 1)}, k, k, step == 0 ? 0 : 14 - step, 13 - step, data);
+      }
+    }
+  }
+  file.push_back(0xFF);
+  file.push_back(0xD9);
+  return file;
+}
+
+// Each scan costs a pass over the blocks: a file may have 1000 of them, and
+// a large picture as many as 2^33 pixels times scans allow, 512 at 4096 x
+// 4096 pixels. A file past the bound is refused as soon as the scan past it
+// starts, with the bound in its reason.
+TEST(JpegReader, BoundsTheScansByThePicturesSize) {
+  const struct {
+    const char* name;
+    int side;
+    bool colour;
+    int scans;
+    LoadCode code;
+    std::string reason;
+  } cases[] = {
+      {"ThousandScans", 256, true, 1000, LoadCode::Complete, ""},
+      {"ThousandAndOne", 256, true, 1001, LoadCode::JpegBroken,
+       "the JPEG data is damaged (more than 1000 scans)"},
+      {"AsManyAsItsSizeAllows", 4096, false, 512, LoadCode::Complete, ""},
+      {"OneMore", 4096, false, 513, LoadCode::TooLarge,
+       "picture of 4096 x 4096 pixels has more than 512 scans, the most its size allows"},
+  };
+  for (const auto& c : cases) {
+    const LoadResult loaded = loadBytes(emptyProgressive(c.side, c.side, c.colour, c.scans));
+    if (c.code != LoadCode::Complete) {
+      expectRefusal(loaded, c.code, PictureFormat::Jpeg, c.reason, c.name);
+      continue;
+    }
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
+    ASSERT_EQ(loaded.picture.width(), c.side) << c.name;
+    // Every coefficient 0: mid-grey everywhere.
+    EXPECT_EQ(pixelOf(loaded.picture, c.side - 1, c.side - 1), (Pixel{128, 128, 128, 0})) << c.name;
   }
 }
 

@@ -12,8 +12,9 @@
 // picture stands as the camera's viewer shows it.
 // Refused, each with its own result: a file that ends before its EOI marker,
 // damaged markers or coded data, 12-bit and lossless files, more pixels than
-// the load's limit, more than 1000 scans. There are no partial JPEG
-// pictures.
+// the load's limit, more than 1000 scans, and for a large picture more scans
+// than its size allows (2^33 pixels times scans, 32 scans at 2^28 pixels).
+// There are no partial JPEG pictures.
 #pragma once
 
 #include <cstddef>
