@@ -39,9 +39,10 @@ int powerOfTwoAtMost(int side) {
   return static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(side, 1))));
 }
 
-}  // namespace
-
-std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
+// The --size that makes a script of the picture load: the picture halved
+// until its script would load even at the longest groups, with the bounded
+// side then rounded down to a power of two.
+std::string loadingSizeOption(PictureSize size) {
   int side = longerSide(size);
   const auto loads = [&size](int bounded) {
     const PictureSize fitted = fittedSize(size.width, size.height, longerSideBound(size, bounded));
@@ -50,8 +51,20 @@ std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
   do {
     side = std::max(side / 2, 1);
   } while (side > 1 && !loads(side));
+  return sizeOption(longerSideBound(size, powerOfTwoAtMost(side)));
+}
+
+}  // namespace
+
+std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
   return "its script would be " + pastGameLimitText(scriptBytes) + "; try " +
-         sizeOption(longerSideBound(size, powerOfTwoAtMost(side)));
+         loadingSizeOption(size);
+}
+
+std::string neverLoadsReason(PictureSize size) {
+  return "its script would be at least " +
+         pastGameLimitText(pixelsOf(size) * kLeastScriptBytesPerPixel) + "; try " +
+         loadingSizeOption(size);
 }
 
 std::string drawingTimeNote(PictureSize size) {

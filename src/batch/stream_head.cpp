@@ -5,11 +5,20 @@
 namespace pixelvane {
 
 StreamHead::StreamHead(OpenedFile stream)
-    : stream_(std::move(stream)), joined_(head_, stream_.bytes()), whole_(&joined_) {
+    : stream_(std::move(stream)), rest_(stream_.bytes()), joined_(head_, rest_), whole_(&joined_) {
+  readHead();
+}
+
+StreamHead::StreamHead(std::istream& stream)
+    : stream_(ReadRefusal{}), rest_(stream), joined_(head_, rest_), whole_(&joined_) {
+  readHead();
+}
+
+void StreamHead::readHead() {
   head_.resize(kStreamHeadBytes);
-  stream_.bytes().read(head_.data(), static_cast<std::streamsize>(head_.size()));
-  head_.resize(static_cast<std::size_t>(std::max<std::streamsize>(stream_.bytes().gcount(), 0)));
-  stream_.bytes().clear();
+  rest_.read(head_.data(), static_cast<std::streamsize>(head_.size()));
+  head_.resize(static_cast<std::size_t>(std::max<std::streamsize>(rest_.gcount(), 0)));
+  rest_.clear();
 }
 
 StreamHead::Joined::int_type StreamHead::Joined::underflow() {

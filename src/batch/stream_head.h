@@ -21,6 +21,8 @@ class StreamHead {
   // Reads the first kStreamHeadBytes of `stream` (all of it when it is
   // shorter), and keeps the stream for the rest.
   explicit StreamHead(OpenedFile stream);
+  // The same for a stream that outlives this, standard input for one.
+  explicit StreamHead(std::istream& stream);
 
   // The bytes read.
   const std::string& head() const { return head_; }
@@ -44,7 +46,10 @@ class StreamHead {
     char byte_ = 0;
   };
 
-  OpenedFile stream_;
+  void readHead();
+
+  OpenedFile stream_;  // when the stream is kept; closed otherwise
+  std::istream& rest_;
   std::string head_;
   Joined joined_;
   std::istream whole_;

@@ -207,13 +207,16 @@ bool startsJpeg(std::span<const std::uint8_t> head) {
          head[2] == 0xFF;
 }
 
-std::uint64_t announcedJpegPixels(ForwardReader& source, const LoadOptions& options) {
+AnnouncedSize announcedJpegSize(ForwardReader& source, const LoadOptions& options) {
   jpeg_detail::JpegHead head;
   jpeg_detail::JpegFacts facts;
   facts.maxPixels = options.maxPixels;
   jpeg_detail::Walk walk(source, head);
-  if (jpeg_detail::walkToFrame(walk, facts) != LoadCode::Complete) return 0;
-  return facts.frame.pixels();
+  if (jpeg_detail::walkToFrame(walk, facts) != LoadCode::Complete) return {};
+  // The head of a stream may end before the scan; the size stands anyway.
+  static_cast<void>(jpeg_detail::walkToScan(walk));
+  return {jpeg_detail::uprightWidth(facts, head.orientation),
+          jpeg_detail::uprightHeight(facts, head.orientation)};
 }
 
 }  // namespace pixelvane

@@ -274,11 +274,11 @@ bool startsWebp(std::span<const std::uint8_t> head) {
          std::equal(head.begin() + 8, head.begin() + 12, "WEBP");
 }
 
-std::uint64_t announcedWebpPixels(ForwardReader& source, const LoadOptions& options) {
+AnnouncedSize announcedWebpSize(ForwardReader& source, const LoadOptions& options) {
   webp_detail::WebpFacts facts;
   facts.maxPixels = options.maxPixels;
-  if (webp_detail::readHead(source, facts) != LoadCode::Complete) return 0;
-  return facts.header.pixels();
+  if (webp_detail::readHead(source, facts) != LoadCode::Complete) return {};
+  return {facts.header.width, facts.header.height};
 }
 
 LoadResult readWebp(ForwardReader& source, const LoadOptions& options) {

@@ -486,6 +486,16 @@ TEST(JpegReader, AnnouncesTheFrameHeadersSize) {
   const Bytes file = jpeg(plan(40, 24));
   std::istringstream in(std::string(file.begin(), file.end()));
   EXPECT_EQ(announcedPixels(in), 960U);
+  // Turned as its Exif block says, wherever that stands.
+  testenc::JpegPlan turned = plan(40, 24);
+  turned.orientation = 6;
+  for (const Bytes& t : {jpeg(turned), inserted(file, markerAt(file, 0xDA),
+                                               segment(0xE1, testenc::exifBlock(8, true)))}) {
+    std::istringstream turnedIn(std::string(t.begin(), t.end()));
+    const AnnouncedSize size = announcedSize(turnedIn);
+    EXPECT_EQ(size.width, 24U);
+    EXPECT_EQ(size.height, 40U);
+  }
   const Bytes lossless = refusals()[7].file;
   std::istringstream refused(std::string(lossless.begin(), lossless.end()));
   EXPECT_EQ(announcedPixels(refused), 0U);

@@ -35,8 +35,8 @@ bool startsGif(std::span<const std::uint8_t> head);
 // pass startsGif(). The result's frame count is the file's.
 LoadResult readGif(ForwardReader& source, const LoadOptions& options);
 
-// The pixels of the logical screen, read from `source` without decoding
-// anything; 0 when it describes no picture a load would accept.
-std::uint64_t announcedGifPixels(ForwardReader& source, const LoadOptions& options);
+// The size of the logical screen, read from `source` without decoding
+// anything.
+AnnouncedSize announcedGifSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane

@@ -38,9 +38,10 @@ bool startsJpeg(std::span<const std::uint8_t> head);
 // start-up picture and the reason.
 LoadResult readJpeg(ForwardReader& source, const LoadOptions& options);
 
-// The pixels the frame header announces, read from `source` as readJpeg()
-// would, without decoding anything; 0 when it describes no picture a load
-// would accept.
-std::uint64_t announcedJpegPixels(ForwardReader& source, const LoadOptions& options);
+// The size the frame header announces, turned as the Exif orientation found
+// before the first scan says, read from `source` as readJpeg() would,
+// without decoding anything. A file that ends after its frame header
+// announces the frame as far as it was read.
+AnnouncedSize announcedJpegSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane

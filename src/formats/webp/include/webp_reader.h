@@ -33,8 +33,8 @@ bool startsWebp(std::span<const std::uint8_t> head);
 // must pass startsWebp(). The result's frame count is the file's.
 LoadResult readWebp(ForwardReader& source, const LoadOptions& options);
 
-// The pixels the first chunk announces, read from `source` without decoding
-// anything; 0 when it describes no picture a load would accept.
-std::uint64_t announcedWebpPixels(ForwardReader& source, const LoadOptions& options);
+// The size the first chunk announces (an animation's canvas), read from
+// `source` without decoding anything.
+AnnouncedSize announcedWebpSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane
