@@ -293,7 +293,7 @@ class ScanBits {
  public:
   void put(std::uint32_t value, int count) {
     for (int n = count - 1; n >= 0; --n) {
-      byte_ = static_cast<std::uint8_t>(byte_ << 1 | (value >> n & 1));
+      byte_ = static_cast<std::uint8_t>(std::uint32_t{byte_} << 1 | (value >> n & 1));
       if (++filled_ == 8) flushByte();
     }
   }

@@ -188,9 +188,8 @@ TEST(ScriptSignature, TellsScriptsByTheirStart) {
 // A bare echo line, as the reader takes it, is a script at the front door
 // too, with either line break.
 TEST(ScriptSignature, TheFrontDoorKnowsABareEchoLine) {
-  for (const std::string lineBreak : {"\n", "\r\n"}) {
-    const std::string script = "echo" + lineBreak + "imgwidth = 1" + lineBreak +
-                               "imgdata = [ 1 2 3 4 ]" + lineBreak;
+  for (const std::string script : {"echo\nimgwidth = 1\nimgdata = [ 1 2 3 4 ]\n",
+                                   "echo\r\nimgwidth = 1\r\nimgdata = [ 1 2 3 4 ]\r\n"}) {
     const LoadResult read = load_test::loadBytes({script.begin(), script.end()});
     ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
     EXPECT_EQ(read.format, PictureFormat::Script);
