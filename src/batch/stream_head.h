@@ -8,6 +8,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "opened_file.h"
 
@@ -43,7 +44,9 @@ class StreamHead {
     std::string& head_;
     std::istream& rest_;
     bool headGiven_ = false;
-    char byte_ = 0;
+    // The rest of the stream as it is read after the head, a block at a
+    // time, so that a reader that skips bytes one by one skips them fast.
+    std::vector<char> block_;
   };
 
   void readHead();
