@@ -193,6 +193,20 @@ Bytes onePixelAnimation(int frames, const Bytes& between = {}) {
 
 // A lossless WebP of 100 x 100 pixels of one colour in 28 bytes, a file of
 // libwebp's own tests; its first chunk holds just 8 bytes.
+// A first chunk too small for the header that gives the picture's size,
+// in a file that is whole: a VP8L chunk of 3 bytes, a VP8X chunk of 4.
+TEST(WebpReader, RefusesAFirstChunkTooSmallForItsHeader) {
+  const Bytes vp8l = onePixelChunk();
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"Vp8l", riff({chunk("VP8L", {0x2F, 0, 0}), chunk("JUNK", {1, 2, 3, 4, 5, 6})})},
+      {"Vp8x", riff({chunk("VP8X", {0, 0, 0, 0}), vp8l})},
+  };
+  for (const auto& [name, file] : files) {
+    expectRefusal(loadBytes(file), LoadCode::WebpBroken, PictureFormat::Webp,
+                  "the WebP data is damaged (a first chunk too small for its header)", name);
+  }
+}
+
 TEST(WebpReader, ReadsAFileShorterThanThirtyBytes) {
   const Bytes file = {0x52, 0x49, 0x46, 0x46, 0x14, 0x00, 0x00, 0x00, 0x57, 0x45,
                       0x42, 0x50, 0x56, 0x50, 0x38, 0x4C, 0x08, 0x00, 0x00, 0x00,
