@@ -44,7 +44,12 @@ std::string sizeText(PictureSize size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
-std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
+namespace {
+
+// The --size that makes a script of the picture load: the picture halved
+// until its script would load even at the longest groups, with the bounded
+// side then rounded down to a power of two.
+std::string loadingSizeOption(PictureSize size) {
   int side = longerSide(size);
   const auto loads = [&size](int bounded) {
     const PictureSize fitted = fittedSize(size.width, size.height, longerSideBound(size, bounded));
@@ -53,8 +58,20 @@ std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
   do {
     side = std::max(side / 2, 1);
   } while (side > 1 && !loads(side));
+  return sizeOption(longerSideBound(size, powerOfTwoAtMost(side)));
+}
+
+}  // namespace
+
+std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes) {
   return "its script would be " + pastGameLimitText(scriptBytes) + "; try " +
-         sizeOption(longerSideBound(size, powerOfTwoAtMost(side)));
+         loadingSizeOption(size);
+}
+
+std::string neverLoadsReason(PictureSize size) {
+  return "its script would be at least " +
+         pastGameLimitText(pixelsOf(size) * kLeastScriptBytesPerPixel) + "; try " +
+         loadingSizeOption(size);
 }
 
 std::optional<DrawingTime> drawingTime(PictureSize size) {

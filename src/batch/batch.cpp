@@ -47,12 +47,13 @@ using Clock = std::chrono::steady_clock;
 static_assert(kMaxJobs <= kMaxFilesToRemove, "the interrupt cleanup needs a slot for each job");
 
 // What the one look at a picture before the run finds: why it cannot be
-// opened, or the pixels its headers announce for the progress line's total
-// (0 when they describe nothing the reader would load); for a picture on a
-// pipe, the pipe with the bytes the look read.
+// opened, or the size its headers announce, for the progress line's total
+// and the pictures no script of which could load (0 x 0 when they describe
+// nothing the reader would load); for a picture on a pipe, the pipe with
+// the bytes the look read.
 struct FirstLook {
   std::string problem;
-  std::uint64_t pixels = 0;
+  AnnouncedSize size;
   std::shared_ptr<StreamHead> stream;
   bool imageScript = false;  // the bytes start like an image script
 };
@@ -100,7 +101,7 @@ FirstLook lookAt(const fs::path& path) {
     constexpr std::size_t kMostSuggested = 3;
     const std::string suggested =
         file.refusal().missing ? didYouMean(similarPictureNames(path, kMostSuggested)) : "";
-    return {"cannot open it: " + file.refusal().reason + suggested, 0, nullptr};
+    return {"cannot open it: " + file.refusal().reason + suggested, {}, nullptr};
   }
   if (!file.isStream()) {
     std::istream& in = file.bytes();
@@ -108,14 +109,14 @@ FirstLook lookAt(const fs::path& path) {
     // A file seeks back to its start for the second look.
     in.clear();
     in.seekg(0);
-    return {{}, announcedPixels(in), nullptr, script};
+    return {{}, announcedSize(in), nullptr, script};
   }
   auto stream = std::make_shared<StreamHead>(std::move(file));
   std::istringstream head(stream->head());
   const bool script = holdsImageScript(head);
   head.clear();
   head.seekg(0);
-  return {{}, announcedPixels(head), std::move(stream), script};
+  return {{}, announcedSize(head), std::move(stream), script};
 }
 
 // Loads the picture the look found: from the pipe it kept, or the file.
@@ -166,6 +167,10 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   }
   if (!job.look.problem.empty()) {
     outcome.line = notConverted(job, job.look.problem);
+    return;
+  }
+  if (const std::string never = neverLoadingPicture(job.look.size, scaling); !never.empty()) {
+    outcome.line = notConverted(job, never);
     return;
   }
   // Each thread has its own picture, so at most as many pictures as threads
@@ -260,7 +265,7 @@ Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
   } catch (...) {
     stoppedBy(job, handledFailureWords(), outcome);
   }
-  progress.finish(job.look.pixels);
+  progress.finish(job.look.size.pixels());
   outcome.finished = true;
   return outcome;
 }
@@ -312,7 +317,7 @@ class Run {
     CheckedOutput output;
     std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
-    for (const Job& picture : pictures_) pixels += picture.look.pixels;
+    for (const Job& picture : pictures_) pixels += picture.look.size.pixels();
     bool allConverted = true;
     std::size_t written = 0;
     HeldNotes held;
@@ -487,7 +492,7 @@ int runBatch(const BatchOptions& options) {
   // announce nothing (an image script tells its height only at its end).
   const auto mayBeNoted = std::count_if(pictures.begin(), pictures.end(), [](const Job& job) {
     return !job.matchesNothing && job.look.problem.empty() &&
-           (job.look.pixels == 0 || job.look.pixels > kNotedPixels);
+           (job.look.size.pixels() == 0 || job.look.size.pixels() > kNotedPixels);
   });
   const unsigned threads = threadCount(options.jobs, pictures.size());
   Run run(std::move(pictures), {options.size, options.filter}, extras, mayBeNoted > 1);

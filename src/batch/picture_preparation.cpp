@@ -4,8 +4,15 @@
 
 #include "batch_messages.h"
 #include "conversion_summary.h"
+#include "script_length.h"
+#include "size_advice.h"
 
 namespace pixelvane {
+
+std::string neverLoadingPicture(AnnouncedSize announced, const Scaling& scaling) {
+  if (scaling.bound || !neverLoads(announced.pixels())) return {};
+  return neverLoadsReason({static_cast<int>(announced.width), static_cast<int>(announced.height)});
+}
 
 std::string loadWarning(const LoadResult& loaded) {
   if (loaded.frames > 1) return animationWarning(loaded.frames);

@@ -26,6 +26,11 @@ struct PreparedPicture {
   std::optional<ScaleFilter> scaledWith;  // the filter, when it was scaled
 };
 
+// Why a picture of the size its headers announce is not even loaded: without
+// a size bound, no script of it could load (script_length.h's neverLoads()),
+// and its decoding would be for nothing. Empty for any other picture.
+std::string neverLoadingPicture(AnnouncedSize announced, const Scaling& scaling);
+
 // The warning for a picture that loaded: the reader's reason for one it
 // read only in part, the frame count of an animation; empty for others.
 std::string loadWarning(const LoadResult& loaded);

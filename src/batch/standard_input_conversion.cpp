@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "batch_messages.h"
@@ -14,6 +15,7 @@
 #include "script_writer.h"
 #include "size_advice.h"
 #include "standard_input.h"
+#include "stream_head.h"
 #include "terminal.h"
 
 namespace pixelvane {
@@ -60,8 +62,18 @@ int convertStandardInput(const BatchOptions& options) {
   ProgressOnError progress(showProgress);
   CheckedOutput output;
   try {
-    LoadResult loaded = loadPicture(binaryStandardInput());
-    const PreparedPicture prepared = preparePicture(loaded, {options.size, options.filter});
+    const Scaling scaling{options.size, options.filter};
+    // The headers first, so that a picture no script of which could load is
+    // refused before it is decoded.
+    StreamHead input(binaryStandardInput());
+    std::istringstream head(input.head());
+    if (const std::string never = neverLoadingPicture(announcedSize(head), scaling);
+        !never.empty()) {
+      writeToStream(StandardStream::Error, failureLine(kInputName, never));
+      return 1;
+    }
+    LoadResult loaded = loadPicture(input.whole());
+    const PreparedPicture prepared = preparePicture(loaded, scaling);
     if (!prepared.ready) {
       writeToStream(StandardStream::Error, failureLine(kInputName, prepared.problem));
       return 1;

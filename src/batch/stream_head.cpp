@@ -4,12 +4,29 @@
 
 namespace pixelvane {
 
+namespace {
+
+// The bytes read at a time after the head by a reader that takes a few at
+// a time; larger reads go straight to the stream.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+
+}  // namespace
+
 StreamHead::StreamHead(OpenedFile stream)
-    : stream_(std::move(stream)), joined_(head_, stream_.bytes()), whole_(&joined_) {
+    : stream_(std::move(stream)), rest_(stream_.bytes()), joined_(head_, rest_), whole_(&joined_) {
+  readHead();
+}
+
+StreamHead::StreamHead(std::istream& stream)
+    : stream_(ReadRefusal{}), rest_(stream), joined_(head_, rest_), whole_(&joined_) {
+  readHead();
+}
+
+void StreamHead::readHead() {
   head_.resize(kStreamHeadBytes);
-  stream_.bytes().read(head_.data(), static_cast<std::streamsize>(head_.size()));
-  head_.resize(static_cast<std::size_t>(std::max<std::streamsize>(stream_.bytes().gcount(), 0)));
-  stream_.bytes().clear();
+  rest_.read(head_.data(), static_cast<std::streamsize>(head_.size()));
+  head_.resize(static_cast<std::size_t>(std::max<std::streamsize>(rest_.gcount(), 0)));
+  rest_.clear();
 }
 
 StreamHead::Joined::int_type StreamHead::Joined::underflow() {
@@ -21,16 +38,17 @@ StreamHead::Joined::int_type StreamHead::Joined::underflow() {
       return traits_type::to_int_type(*gptr());
     }
   }
-  const int_type next = rest_.get();
-  if (traits_type::eq_int_type(next, traits_type::eof())) return next;
-  byte_ = traits_type::to_char_type(next);
-  setg(&byte_, &byte_, &byte_ + 1);
-  return next;
+  block_.resize(kBlockBytes);
+  rest_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+  const std::streamsize got = std::max<std::streamsize>(rest_.gcount(), 0);
+  if (got == 0) return traits_type::eof();
+  setg(block_.data(), block_.data(), block_.data() + got);
+  return traits_type::to_int_type(*gptr());
 }
 
 std::streamsize StreamHead::Joined::xsgetn(char* data, std::streamsize count) {
   std::streamsize total = 0;
-  // What is buffered first: the head, or the byte underflow() took.
+  // What is buffered first: the head, or the block underflow() read.
   while (total < count && (gptr() < egptr() || !headGiven_)) {
     if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) {
       return total;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "opened_file.h"
 
@@ -21,6 +22,8 @@ class StreamHead {
   // Reads the first kStreamHeadBytes of `stream` (all of it when it is
   // shorter), and keeps the stream for the rest.
   explicit StreamHead(OpenedFile stream);
+  // The same for a stream that outlives this, standard input for one.
+  explicit StreamHead(std::istream& stream);
 
   // The bytes read.
   const std::string& head() const { return head_; }
@@ -41,10 +44,15 @@ class StreamHead {
     std::string& head_;
     std::istream& rest_;
     bool headGiven_ = false;
-    char byte_ = 0;
+    // The rest of the stream as it is read after the head, a block at a
+    // time, so that a reader that skips bytes one by one skips them fast.
+    std::vector<char> block_;
   };
 
-  OpenedFile stream_;
+  void readHead();
+
+  OpenedFile stream_;  // when the stream is kept; closed otherwise
+  std::istream& rest_;
   std::string head_;
   Joined joined_;
   std::istream whole_;

@@ -86,26 +86,30 @@ bool holdsImageScript(std::istream& in) {
   return formatOf(source.peek(kSignatureBytes)) == Format::Script;
 }
 
-std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {
+AnnouncedSize announcedSize(std::istream& in, const LoadOptions& options) {
   ForwardReader source(in);
   switch (formatOf(source.peek(kSignatureBytes))) {
     case Format::Bmp:
-      return announcedBmpPixels(source, options);
+      return announcedBmpSize(source, options);
     case Format::Png:
-      return announcedPngPixels(source, options);
+      return announcedPngSize(source, options);
     case Format::Jpeg:
-      return announcedJpegPixels(source, options);
+      return announcedJpegSize(source, options);
     case Format::Gif:
-      return announcedGifPixels(source, options);
+      return announcedGifSize(source, options);
     case Format::Webp:
-      return announcedWebpPixels(source, options);
+      return announcedWebpSize(source, options);
     case Format::Script:
       // A script does not say its height before its last value.
     case Format::Empty:
     case Format::Unknown:
       break;
   }
-  return 0;
+  return {};
+}
+
+std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options) {
+  return announcedSize(in, options).pixels();
 }
 
 }  // namespace pixelvane

@@ -5,6 +5,7 @@
 namespace pixelvane {
 
 static_assert(kMostScriptBytesPerPixel == kMaxGroupSize);
+static_assert(channelLength(kChannelCodes[0]) * 4 == kLeastScriptBytesPerPixel);
 
 namespace {
 
@@ -47,6 +48,10 @@ std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const P
       fixed + scan.groupBytes + breaksLength(form, countConcatBlocks(picture, blockLimit));
   if (fits(bytes)) return std::nullopt;
   return bytes;
+}
+
+bool neverLoads(std::uint64_t pixels) {
+  return !gameCanLoad(pixels * kLeastScriptBytesPerPixel);
 }
 
 std::string groupedDigits(std::uint64_t number) {

@@ -55,6 +55,19 @@ TEST(SizeAdvice, APictureTheGameCannotLoadIsOfferedASizeItLoads) {
   }
 }
 
+// From 2^28 pixels on no script loads, at 8 bytes a pixel at least; the
+// reason says so from the size alone and offers the same size as above.
+TEST(SizeAdvice, APictureNoScriptOfWhichLoadsIsToldFromItsSize) {
+  EXPECT_FALSE(neverLoads((std::uint64_t{1} << 28) - 1));
+  EXPECT_TRUE(neverLoads(std::uint64_t{1} << 28));
+  EXPECT_EQ(neverLoadsReason({16384, 16384}),
+            "its script would be at least 2,147,483,648 bytes, more than the game loads "
+            "(2,147,483,647); try --size 8192x");
+  EXPECT_EQ(neverLoadsReason({8192, 32768}),
+            "its script would be at least 2,147,483,648 bytes, more than the game loads "
+            "(2,147,483,647); try --size x16384");
+}
+
 TEST(SizeAdvice, PicturesOfMoreThanAMillionPixelsGetANote) {
   EXPECT_EQ(drawingTimeNote({4000, 3000}),
             "12,000,000 pixels take the game hours to draw; --size 256x gives 256 x 192");

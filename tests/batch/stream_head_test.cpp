@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace pixelvane {
@@ -59,6 +60,19 @@ TEST(StreamHead, TheLoadGetsTheWholeStream) {
       }
       EXPECT_TRUE(whole == bytes) << size << " / " << piece << ": " << whole.size() << " bytes";
     }
+  }
+}
+
+// A stream the head only borrows, as standard input: the same whole stream,
+// and the stream itself read on where the head left it.
+TEST(StreamHead, ABorrowedStreamGivesTheWholeStreamToo) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{54}, kStreamHeadBytes + 9}) {
+    const std::string bytes = pattern(size);
+    std::istringstream in(bytes);
+    StreamHead stream(in);
+    EXPECT_TRUE(stream.head() == bytes.substr(0, kStreamHeadBytes)) << size;
+    const std::string whole(std::istreambuf_iterator<char>(stream.whole()), {});
+    EXPECT_TRUE(whole == bytes) << size << ": " << whole.size() << " bytes";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "bmp_builder.h"
 #include "program_run.h"
 #include "temp_dir.h"
@@ -59,6 +60,70 @@ TEST(GameLimits, TheCommandLineRefusesAScriptTheGameCannotLoad) {
     EXPECT_EQ(run.err, "pixelvane: " + c.name + kCutWarning + "pixelvane: " + c.name + refusal);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"huge.bmp"});
   }
+}
+
+// Tiny files whose headers claim 16384 x 16384 pixels, 2^28, the most a load
+// accepts: a GIF of one pixel on that screen, and an animated WebP of one
+// 100 x 100 frame of one colour on that canvas.
+std::string hugeGif() {
+  const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x40, 0x80, 0, 0,
+                                 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  return {std::begin(bytes), std::end(bytes)};
+}
+
+std::string hugeWebp() {
+  const unsigned char bytes[] = {
+      'R', 'I', 'F', 'F', 76, 0, 0, 0, 'W', 'E', 'B', 'P',
+      'V', 'P', '8', 'X', 10, 0, 0, 0, 0x12, 0, 0, 0, 0xFF, 0x3F, 0, 0xFF, 0x3F, 0,
+      'A', 'N', 'I', 'M', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      'A', 'N', 'M', 'F', 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 99, 0, 0, 99, 0, 0, 100, 0, 0, 0,
+      'V', 'P', '8', 'L', 8, 0, 0, 0, 0x2F, 0x63, 0xC0, 0x18, 0x10, 0x88, 0x88, 0x08};
+  return {std::begin(bytes), std::end(bytes)};
+}
+
+// Any script of 2^28 pixels takes at least 8 bytes a pixel, 2^31 bytes, and
+// the game cannot load it: the command line refuses such a picture from its
+// headers, before a byte is decoded (here, under an address space far
+// smaller than the picture), from a file and from standard input. With
+// --size it still converts.
+TEST(GameLimits, TheCommandLineRefusesFromTheHeadersAPictureNoScriptOfWhichLoads) {
+  TempDir dir;
+  writeWholeFile(dir / "huge.gif", hugeGif());
+  writeWholeFile(dir / "huge.webp", hugeWebp());
+  const std::string refusal =
+      ": not converted: its script would be at least 2,147,483,648 bytes, more than the game "
+      "loads (2,147,483,647); try --size 8192x\n";
+  // AddressSanitizer's shadow memory takes more address space than any limit.
+  const std::vector<std::string> limited =
+      kUnderAddressSanitizer ? std::vector<std::string>{}
+                             : std::vector<std::string>{"prlimit", "--as=536870912", "--"};
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string name;
+  } cases[] = {
+      {{"huge.gif"}, "", "huge.gif"},
+      {{"-q", "huge.webp"}, "", "huge.webp"},
+      {{"-"}, hugeGif(), "standard input"},
+      {{"-"}, hugeWebp(), "standard input"},
+  };
+  for (const auto& c : cases) {
+    ProgramSetup setup;
+    setup.dir = dir.path();
+    setup.arguments = c.arguments;
+    setup.input = c.input;
+    setup.wrapper = limited;
+    const ProgramRun run = runProgram(setup);
+    EXPECT_TRUE(run.exitedWith(1)) << run.ending();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "pixelvane: " + c.name + refusal);
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"huge.gif", "huge.webp"}));
+  const ProgramRun scaled = runProgramWith(dir.path(), {"--size", "64x", "huge.gif"});
+  EXPECT_TRUE(scaled.exitedWith(0)) << scaled.ending() << scaled.err;
+  EXPECT_EQ(scaled.out, "huge.gif -> huge.cfg: 16384 x 16384 pixels scaled to 64 x 64 (area), "
+                        "32879 bytes\n");
 }
 
 // 1001 x 1000 pixels: converted as always, with the note before its line;

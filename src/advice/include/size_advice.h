@@ -25,6 +25,13 @@ inline constexpr std::uint64_t kNotedPixels = 1'000'000;
 // longer one) then rounded down to a power of two.
 std::string pastGameLimitReason(PictureSize size, std::uint64_t scriptBytes);
 
+// The reason a picture of `size`, as its headers announce it, is not
+// converted when no script of it could load (neverLoads()): "its script
+// would be at least 2,147,483,648 bytes, more than the game loads
+// (2,147,483,647); try --size 8192x", with the size offered as by
+// pastGameLimitReason().
+std::string neverLoadsReason(PictureSize size);
+
 // How long the game takes to draw a picture of more than kNotedPixels
 // pixels, and the size it draws in minutes. The size offered bounds the
 // longer side by the largest power of two that keeps the picture within

@@ -216,11 +216,11 @@ LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
       });
 }
 
-std::uint64_t announcedBmpPixels(ForwardReader& source, const LoadOptions& options) {
+AnnouncedSize announcedBmpSize(ForwardReader& source, const LoadOptions& options) {
   LoadFacts facts;
   facts.maxPixels = options.maxPixels;
-  if (readHeaders(source, facts) != LoadCode::Complete) return 0;
-  return static_cast<std::uint64_t>(facts.header.width) * facts.header.rows();
+  if (readHeaders(source, facts) != LoadCode::Complete) return {};
+  return {static_cast<std::uint32_t>(facts.header.width), facts.header.rows()};
 }
 
 }  // namespace pixelvane

@@ -38,11 +38,13 @@ class Tiff {
 
 }  // namespace
 
+bool isExifBlock(std::span<const std::uint8_t> payload) {
+  return payload.size() >= kExifName.size() &&
+         std::equal(kExifName.begin(), kExifName.end(), payload.begin());
+}
+
 Orientation exifOrientation(std::span<const std::uint8_t> payload) {
-  if (payload.size() < kExifName.size() + 8 ||
-      !std::equal(kExifName.begin(), kExifName.end(), payload.begin())) {
-    return Orientation::Upright;
-  }
+  if (payload.size() < kExifName.size() + 8 || !isExifBlock(payload)) return Orientation::Upright;
   const std::span<const std::uint8_t> bytes = payload.subspan(kExifName.size());
   const bool big = bytes[0] == 'M' && bytes[1] == 'M';
   if (!big && !(bytes[0] == 'I' && bytes[1] == 'I')) return Orientation::Upright;

@@ -38,6 +38,10 @@ LoadCode screenProblem(const GifFacts& facts);
 // the limit either; it may reach past the screen, where it is cut off.
 LoadCode imageProblem(const GifFacts& facts, const Placement& image);
 
+// Checks the first image's LZW minimum code size: a code size above 8 bits,
+// which no GIF image has, is GifBroken with the size in the detail.
+LoadCode codeSizeProblem(GifFacts& facts, std::uint8_t codeSize);
+
 // True when the image leaves some of the screen uncovered.
 bool leavesGaps(const GifFacts& facts, const Placement& image);
 

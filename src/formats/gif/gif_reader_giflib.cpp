@@ -18,9 +18,50 @@ namespace {
 using gif_detail::GifFacts;
 using gif_detail::Placement;
 
+// The file as giflib reads it, in order. The bytes of the first image's
+// descriptor, its local palette and its LZW minimum code size are kept as
+// they pass, since giflib does not tell the code size.
+class Input {
+ public:
+  explicit Input(ForwardReader& source) : source_(source) {}
+
+  int read(GifByteType* dest, int length) {
+    const std::size_t got = source_.read(dest, static_cast<std::size_t>(std::max(length, 0)));
+    if (keeping_) {
+      const std::size_t kept = std::min(got, kDescriptorBytes - descriptor_.size());
+      descriptor_.insert(descriptor_.end(), dest, dest + kept);
+      keeping_ = kept == got && descriptor_.size() < kDescriptorBytes;
+    }
+    return static_cast<int>(got);
+  }
+
+  // From here on the bytes are the first image's descriptor.
+  void keepDescriptor() {
+    descriptor_.clear();
+    keeping_ = true;
+  }
+
+  // The LZW minimum code size after the descriptor and its palette; none
+  // when the file ends first.
+  std::optional<std::uint8_t> codeSize() const {
+    if (descriptor_.size() < 9) return std::nullopt;
+    const std::uint8_t packed = descriptor_[8];
+    const std::size_t palette = (packed & 0x80) != 0 ? std::size_t{3} << ((packed & 7) + 1) : 0;
+    if (descriptor_.size() <= 9 + palette) return std::nullopt;
+    return descriptor_[9 + palette];
+  }
+
+ private:
+  // The descriptor's 9 bytes, a palette of 256 entries at most, the code size.
+  static constexpr std::size_t kDescriptorBytes = 9 + 3 * 256 + 1;
+
+  ForwardReader& source_;
+  std::vector<std::uint8_t> descriptor_;
+  bool keeping_ = false;
+};
+
 int readInput(GifFileType* gif, GifByteType* dest, int length) {
-  auto* source = static_cast<ForwardReader*>(gif->UserData);
-  return static_cast<int>(source->read(dest, static_cast<std::size_t>(std::max(length, 0))));
+  return static_cast<Input*>(gif->UserData)->read(dest, length);
 }
 
 struct CloseGif {
@@ -109,17 +150,15 @@ void countFrames(GifFileType* gif, GifFacts& facts) {
 
 // Draws the image's rows on the canvas, which is already 0 0 0 0 wherever
 // the image does not reach.
-LoadCode drawImage(GifFileType* gif, const Placement& image, int transparent, bool withAlpha,
-                   const GifFacts& facts, Picture& picture) {
-  const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
-  if (map == nullptr || map->Colors == nullptr) return LoadCode::GifNoPalette;
+LoadCode drawImage(GifFileType* gif, const ColorMapObject& map, const Placement& image,
+                   int transparent, bool withAlpha, const GifFacts& facts, Picture& picture) {
   // The colour of every index, with the Alpha it gets; indices the palette
   // does not have are black.
   std::array<Pixel, 256> colours{};
   const std::uint8_t drawn = withAlpha ? 255 : 0;
   colours.fill(Pixel{0, 0, 0, drawn});
-  for (int n = 0; n < std::min(map->ColorCount, 256); ++n) {
-    const GifColorType& c = map->Colors[n];
+  for (int n = 0; n < std::min(map.ColorCount, 256); ++n) {
+    const GifColorType& c = map.Colors[n];
     colours[static_cast<std::size_t>(n)] = Pixel{c.Red, c.Green, c.Blue, drawn};
   }
   if (transparent >= 0 && transparent < 256) colours[static_cast<std::size_t>(transparent)].alpha = 0;
@@ -142,7 +181,7 @@ LoadCode drawImage(GifFileType* gif, const Placement& image, int transparent, bo
   return LoadCode::Complete;
 }
 
-LoadCode decodeFirstImage(GifFileType* gif, GifFacts& facts, Picture& picture) {
+LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Picture& picture) {
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -156,13 +195,29 @@ LoadCode decodeFirstImage(GifFileType* gif, GifFacts& facts, Picture& picture) {
       facts.detail = "an unknown block type";
       return LoadCode::GifBroken;
     }
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return codeFor(gif->Error, facts);
+    input.keepDescriptor();
+    if (DGifGetImageDesc(gif) == GIF_ERROR) {
+      // giflib itself refuses some code sizes past 8, as a read that failed.
+      const std::optional<std::uint8_t> codeSize = input.codeSize();
+      if (codeSize && gif_detail::codeSizeProblem(facts, *codeSize) != LoadCode::Complete) {
+        return LoadCode::GifBroken;
+      }
+      return codeFor(gif->Error, facts);
+    }
     facts.frames = 1;
     const GifImageDesc& desc = gif->Image;
     const Placement image{static_cast<std::uint32_t>(desc.Left), static_cast<std::uint32_t>(desc.Top),
                           static_cast<std::uint32_t>(desc.Width),
                           static_cast<std::uint32_t>(desc.Height)};
+    // Whatever the descriptor tells is checked before the canvas is made.
     if (const LoadCode problem = gif_detail::imageProblem(facts, image);
+        problem != LoadCode::Complete) {
+      return problem;
+    }
+    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+    if (map == nullptr || map->Colors == nullptr) return LoadCode::GifNoPalette;
+    // giflib has read the code size to set up its decoder.
+    if (const LoadCode problem = gif_detail::codeSizeProblem(facts, input.codeSize().value_or(0));
         problem != LoadCode::Complete) {
       return problem;
     }
@@ -172,7 +227,7 @@ LoadCode decodeFirstImage(GifFileType* gif, GifFacts& facts, Picture& picture) {
     picture = std::move(*made);
     const bool withAlpha = transparent != NO_TRANSPARENT_COLOR || gif_detail::leavesGaps(facts, image);
     if (withAlpha) std::fill(picture.pixels().begin(), picture.pixels().end(), Pixel{0, 0, 0, 0});
-    const LoadCode drawn = drawImage(gif, image, transparent, withAlpha, facts, picture);
+    const LoadCode drawn = drawImage(gif, *map, image, transparent, withAlpha, facts, picture);
     if (drawn == LoadCode::GifBroken) return codeFor(gif->Error, facts);
     return drawn;
   }
@@ -182,12 +237,13 @@ LoadCode decodeFirstImage(GifFileType* gif, GifFacts& facts, Picture& picture) {
 
 LoadCode gif_detail::decodeWithCodec(ForwardReader& source, GifFacts& facts, Picture& picture) {
   int error = 0;
-  const Gif gif(DGifOpen(&source, readInput, &error));
+  Input input(source);
+  const Gif gif(DGifOpen(&input, readInput, &error));
   if (!gif) return codeFor(error, facts);
   facts.screenWidth = static_cast<std::uint32_t>(std::max(gif->SWidth, 0));
   facts.screenHeight = static_cast<std::uint32_t>(std::max(gif->SHeight, 0));
   if (const LoadCode problem = screenProblem(facts); problem != LoadCode::Complete) return problem;
-  const LoadCode first = decodeFirstImage(gif.get(), facts, picture);
+  const LoadCode first = decodeFirstImage(gif.get(), input, facts, picture);
   if (first != LoadCode::Complete) return first;
   countFrames(gif.get(), facts);
   return LoadCode::Complete;

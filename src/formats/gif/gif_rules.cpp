@@ -21,6 +21,12 @@ LoadCode imageProblem(const GifFacts& facts, const Placement& image) {
   return LoadCode::Complete;
 }
 
+LoadCode codeSizeProblem(GifFacts& facts, std::uint8_t codeSize) {
+  if (codeSize <= 8) return LoadCode::Complete;
+  facts.detail = "an LZW minimum code size of " + std::to_string(codeSize) + ", more than 8";
+  return LoadCode::GifBroken;
+}
+
 bool leavesGaps(const GifFacts& facts, const Placement& image) {
   return image.left > 0 || image.top > 0 ||
          std::uint64_t{image.left} + image.width < facts.screenWidth ||
@@ -64,15 +70,15 @@ bool startsGif(std::span<const std::uint8_t> head) {
          head[3] == '8' && (head[4] == '7' || head[4] == '9') && head[5] == 'a';
 }
 
-std::uint64_t announcedGifPixels(ForwardReader& source, const LoadOptions& options) {
+AnnouncedSize announcedGifSize(ForwardReader& source, const LoadOptions& options) {
   std::array<std::uint8_t, 10> head{};
-  if (source.read(head.data(), head.size()) < head.size()) return 0;
+  if (source.read(head.data(), head.size()) < head.size()) return {};
   gif_detail::GifFacts facts;
   facts.maxPixels = options.maxPixels;
   facts.screenWidth = std::uint32_t{head[6]} | std::uint32_t{head[7]} << 8;
   facts.screenHeight = std::uint32_t{head[8]} | std::uint32_t{head[9]} << 8;
-  if (gif_detail::screenProblem(facts) != LoadCode::Complete) return 0;
-  return std::uint64_t{facts.screenWidth} * facts.screenHeight;
+  if (gif_detail::screenProblem(facts) != LoadCode::Complete) return {};
+  return {facts.screenWidth, facts.screenHeight};
 }
 
 LoadResult readGif(ForwardReader& source, const LoadOptions& options) {

@@ -1,6 +1,7 @@
 #include "jpeg_head.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "jpeg_reader.h"
@@ -12,8 +13,10 @@ namespace jpeg_detail {
 namespace {
 
 constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kDnl = 0xDC;
 constexpr std::uint8_t kSos = 0xDA;
 constexpr std::uint8_t kEoi = 0xD9;
+constexpr std::uint8_t kCom = 0xFE;
 
 // The markers with no length field after them: TEM, the restart markers,
 // SOI and EOI.
@@ -24,6 +27,14 @@ bool standsAlone(std::uint8_t marker) {
 // The start-of-frame markers: C0 to CF but DHT (C4), JPG (C8) and DAC (CC).
 bool startsFrame(std::uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The segments libjpeg passes over unread, APPn, COM and DNL: one whose
+// length field says less than its own two bytes is taken as empty, and the
+// next marker looked for right after the field, as libjpeg does without a
+// warning.
+bool skippedUnread(std::uint8_t marker) {
+  return (marker >= 0xE0 && marker <= 0xEF) || marker == kCom || marker == kDnl;
 }
 
 // SOF3, SOF7, SOF11 and SOF15 code losslessly.
@@ -52,10 +63,49 @@ class Walk {
   }
   std::size_t size() const { return head_.bytes.size(); }
 
+  // Reads up to the next marker, past any bytes before its 0xFF, as the
+  // decoders skip them, and past the fill bytes 0xFF before it; false when
+  // the file ends first.
+  bool nextMarker(std::uint8_t& marker) {
+    do {
+      if (!take(1)) return false;
+    } while (last() != 0xFF);
+    do {
+      if (!take(1)) return false;
+    } while (last() == 0xFF);
+    marker = last();
+    return true;
+  }
+
+  // The first Exif block of the file decides the orientation, whatever it
+  // holds, as Pillow and libjpeg's marker reader keep the first.
+  void noteApp1(std::span<const std::uint8_t> payload) {
+    if (sawExif_ || !isExifBlock(payload)) return;
+    sawExif_ = true;
+    head_.orientation = exifOrientation(payload);
+  }
+
  private:
   ForwardReader& source_;
   JpegHead& head_;
+  bool sawExif_ = false;
 };
+
+// Reads a segment's length field; `payload` gets the bytes after it, 0 for
+// a segment libjpeg takes as empty, none for a length it refuses.
+bool readLength(Walk& walk, std::uint8_t marker, std::optional<std::size_t>& payload) {
+  if (!walk.take(2)) return false;
+  const std::span<const std::uint8_t> field = walk.tail(2);
+  const std::size_t length = std::size_t{field[0]} << 8 | field[1];
+  if (length >= 2) {
+    payload = length - 2;
+  } else if (skippedUnread(marker)) {
+    payload = 0;
+  } else {
+    payload.reset();
+  }
+  return true;
+}
 
 LoadCode frameProblem(std::span<const std::uint8_t> payload, std::uint8_t marker,
                       JpegFacts& facts) {
@@ -88,10 +138,8 @@ LoadCode frameProblem(std::span<const std::uint8_t> payload, std::uint8_t marker
   return LoadCode::Complete;
 }
 
-}  // namespace
-
-LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
-  Walk walk(source, head);
+// The markers up to and with the frame header, which the walk judges.
+LoadCode walkToFrame(Walk& walk, JpegFacts& facts) {
   if (!walk.take(2)) return LoadCode::JpegTruncated;
   for (;;) {
     if (walk.size() > kDecoderMemory) {
@@ -99,14 +147,8 @@ LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
                      " MiB of markers before the frame header";
       return LoadCode::JpegBroken;
     }
-    // Any bytes up to the next 0xFF are skipped, as the decoders skip them,
-    // and so are the fill bytes 0xFF before a marker.
-    if (!walk.take(1)) return LoadCode::JpegTruncated;
-    if (walk.last() != 0xFF) continue;
-    do {
-      if (!walk.take(1)) return LoadCode::JpegTruncated;
-    } while (walk.last() == 0xFF);
-    const std::uint8_t marker = walk.last();
+    std::uint8_t marker = 0;
+    if (!walk.nextMarker(marker)) return LoadCode::JpegTruncated;
     if (marker == 0 || standsAlone(marker)) {
       if (marker == kEoi) {
         facts.detail = "the picture ends before its frame header";
@@ -114,10 +156,9 @@ LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
       }
       continue;
     }
-    if (!walk.take(2)) return LoadCode::JpegTruncated;
-    const std::span<const std::uint8_t> field = walk.tail(2);
-    const std::size_t length = std::size_t{field[0]} << 8 | field[1];
-    if (length < 2) {
+    std::optional<std::size_t> length;
+    if (!readLength(walk, marker, length)) return LoadCode::JpegTruncated;
+    if (!length) {
       facts.detail = "a marker segment shorter than its length field";
       return LoadCode::JpegBroken;
     }
@@ -125,13 +166,38 @@ LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
       facts.detail = "image data before the frame header";
       return LoadCode::JpegBroken;
     }
-    if (!walk.take(length - 2)) return LoadCode::JpegTruncated;
-    const std::span<const std::uint8_t> payload = walk.tail(length - 2);
+    if (!walk.take(*length)) return LoadCode::JpegTruncated;
+    const std::span<const std::uint8_t> payload = walk.tail(*length);
     if (startsFrame(marker)) return frameProblem(payload, marker, facts);
-    if (marker == kApp1 && head.orientation == Orientation::Upright) {
-      head.orientation = exifOrientation(payload);
-    }
+    if (marker == kApp1) walk.noteApp1(payload);
   }
+}
+
+// The markers after the frame header up to the first scan, read only for an
+// Exif block among them. Whatever is wrong here the decoder finds and words
+// as it always has, so the walk just stops at it; Complete then, as at the
+// scan's marker.
+LoadCode walkToScan(Walk& walk) {
+  while (walk.size() <= kDecoderMemory) {
+    std::uint8_t marker = 0;
+    if (!walk.nextMarker(marker)) return LoadCode::JpegTruncated;
+    if (marker == kSos || marker == kEoi) return LoadCode::Complete;
+    if (marker == 0 || standsAlone(marker)) continue;
+    std::optional<std::size_t> length;
+    if (!readLength(walk, marker, length)) return LoadCode::JpegTruncated;
+    if (!length || startsFrame(marker)) return LoadCode::Complete;
+    if (!walk.take(*length)) return LoadCode::JpegTruncated;
+    if (marker == kApp1) walk.noteApp1(walk.tail(*length));
+  }
+  return LoadCode::Complete;
+}
+
+}  // namespace
+
+LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
+  Walk walk(source, head);
+  if (const LoadCode code = walkToFrame(walk, facts); code != LoadCode::Complete) return code;
+  return walkToScan(walk);
 }
 
 }  // namespace jpeg_detail
@@ -141,12 +207,16 @@ bool startsJpeg(std::span<const std::uint8_t> head) {
          head[2] == 0xFF;
 }
 
-std::uint64_t announcedJpegPixels(ForwardReader& source, const LoadOptions& options) {
+AnnouncedSize announcedJpegSize(ForwardReader& source, const LoadOptions& options) {
   jpeg_detail::JpegHead head;
   jpeg_detail::JpegFacts facts;
   facts.maxPixels = options.maxPixels;
-  if (jpeg_detail::readHead(source, head, facts) != LoadCode::Complete) return 0;
-  return facts.frame.pixels();
+  jpeg_detail::Walk walk(source, head);
+  if (jpeg_detail::walkToFrame(walk, facts) != LoadCode::Complete) return {};
+  // The head of a stream may end before the scan; the size stands anyway.
+  static_cast<void>(jpeg_detail::walkToScan(walk));
+  return {jpeg_detail::uprightWidth(facts, head.orientation),
+          jpeg_detail::uprightHeight(facts, head.orientation)};
 }
 
 }  // namespace pixelvane

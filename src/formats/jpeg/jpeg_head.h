@@ -1,8 +1,10 @@
 // The start of a JPEG file, walked by our own rules on every system: the
-// markers up to the frame header, which give the size, the coding and the
-// Exif orientation before any decoder allocates a thing.
+// markers up to the frame header, which give the size and the coding before
+// any decoder allocates a thing, and on to the first scan for the Exif
+// orientation.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,7 @@ struct JpegFacts {
   std::uint64_t maxPixels = 0;  // TooLarge
   std::string detail;           // JpegBroken: what is wrong, in the decoder's words or ours
   bool overDecoderMemory = false;  // TooLarge: the decoder's memory, not the pixel limit
+  int mostScans = 0;  // TooLarge, when not 0: more scans than a picture of its size may have
 };
 
 // The walk's result: the bytes read, to be given to the decoder as the
@@ -48,9 +51,23 @@ inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
 // The most scans a file may have; each costs a pass over every block.
 inline constexpr int kMaxScans = 1000;
 
+// The most pixels times scans a file may have, which bounds that work for a
+// large picture too: about 1.3 s of passes here whatever the size, with the
+// picture's own decoding after it. A picture of 2^28 pixels may have 32
+// scans, one of 4096 x 4096 pixels 512; progressive files mostly have ten.
+inline constexpr std::uint64_t kMaxScanPixels = std::uint64_t{1} << 33;
+
+// The most scans a picture of the frame's size may have.
+inline int mostScans(const JpegFrame& frame) {
+  const std::uint64_t bound = kMaxScanPixels / std::max<std::uint64_t>(frame.pixels(), 1);
+  return static_cast<int>(std::min<std::uint64_t>(bound, kMaxScans));
+}
+
 // Reads the markers from the start of `source` up to and with the frame
 // header into `head`, and checks it: Complete when it describes an 8-bit
-// picture within `facts.maxPixels` in a coding the decoders read.
+// picture within `facts.maxPixels` in a coding the decoders read. The walk
+// goes on to the first scan's marker, for the first Exif block wherever it
+// stands, and leaves what it finds wrong there to the decoder.
 LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts);
 
 // The size of the picture once turned upright.

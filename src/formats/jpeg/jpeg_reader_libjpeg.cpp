@@ -64,6 +64,8 @@ struct Session {
 
   const JpegHead* head = nullptr;
   ForwardReader* reader = nullptr;
+  // The scans the picture may have for its size.
+  int mostScans = jpeg_detail::kMaxScans;
   std::vector<JOCTET> input;
   // Stored rows when they cannot be decoded straight into the picture: one,
   // or a band of them for a quarter turn (jpeg_detail::bandRowsFor).
@@ -131,12 +133,13 @@ void skipInput(j_decompress_ptr cinfo, long count) {
 
 void termSource(j_decompress_ptr /*cinfo*/) {}
 
-// Called between the decoder's steps: a file of too many scans is refused
-// before it costs a pass over every block for each.
+// Called between the decoder's steps: a file of more scans than its size
+// allows is refused at the first row of the scan past them, before it costs
+// a pass over every block for each.
 void watchScans(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->input_scan_number > jpeg_detail::kMaxScans) {
-    Session& s = sessionOf(cinfo);
+  Session& s = sessionOf(cinfo);
+  if (d->input_scan_number > s.mostScans) {
     s.error = -1;
     stop(s);
   }
@@ -246,6 +249,10 @@ LoadCode codeFor(const Session& s, JpegFacts& facts) {
   if (s.ended) return LoadCode::JpegTruncated;
   switch (s.error) {
     case -1:
+      if (s.mostScans < jpeg_detail::kMaxScans) {
+        facts.mostScans = s.mostScans;
+        return LoadCode::TooLarge;
+      }
       facts.detail = "more than " + std::to_string(jpeg_detail::kMaxScans) + " scans";
       return LoadCode::JpegBroken;
     case JERR_OUT_OF_MEMORY:
@@ -272,6 +279,7 @@ LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& hea
   Session& s = *session;
   s.head = &head;
   s.reader = &source;
+  s.mostScans = jpeg_detail::mostScans(facts.frame);
   s.input.resize(kInputBytes);
   if (!startDecoder(s)) return codeFor(s, facts);
   // The decoder's own view of the size, which the head has checked.

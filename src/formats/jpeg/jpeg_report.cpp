@@ -14,6 +14,14 @@ std::string reasonText(const JpegFacts& f) {
       return "JPEG pictures of 12 bits a sample are not read, only of 8";
     case LoadCode::JpegLossless:
       return "lossless JPEG pictures are not read";
+    case LoadCode::TooLarge:
+      if (f.mostScans != 0) {
+        return "picture of " + std::to_string(f.frame.width) + " x " +
+               std::to_string(f.frame.height) + " pixels has more than " +
+               std::to_string(f.mostScans) + " scans, the most its size allows";
+      }
+      return sizeReason(f.result, f.frame.width, f.frame.height, f.maxPixels, f.overDecoderMemory,
+                        kDecoderMemory >> 20);
     default:
       return sizeReason(f.result, f.frame.width, f.frame.height, f.maxPixels, f.overDecoderMemory,
                         kDecoderMemory >> 20);

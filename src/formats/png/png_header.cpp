@@ -110,12 +110,12 @@ bool startsPng(std::span<const std::uint8_t> head) {
          std::equal(png_detail::kSignature.begin(), png_detail::kSignature.end(), head.begin());
 }
 
-std::uint64_t announcedPngPixels(ForwardReader& source, const LoadOptions& options) {
+AnnouncedSize announcedPngSize(ForwardReader& source, const LoadOptions& options) {
   std::array<std::uint8_t, png_detail::kHeadBytes> head{};
   png_detail::PngFacts facts;
   facts.maxPixels = options.maxPixels;
-  if (png_detail::readHead(source, head, facts) != LoadCode::Complete) return 0;
-  return facts.header.pixels();
+  if (png_detail::readHead(source, head, facts) != LoadCode::Complete) return {};
+  return {facts.header.width, facts.header.height};
 }
 
 }  // namespace pixelvane

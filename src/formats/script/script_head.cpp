@@ -167,17 +167,29 @@ class HeadReader {
                   "a line an image script does not have, " +
                       quotedToken(text_.begin(), text_.end()));
     }
-    std::size_t at = 7;
-    while (at < start.size() && isBlank(start[at])) ++at;
-    if (at == start.size() || start[at] != '=') {
-      return fail(LoadCode::ScriptBadDataLine, "no '=' after imgdata", at + 1);
+    const std::uint64_t lineOffset = text_.offsetOf(text_.begin());
+    text_.take(text_.begin() + 7);
+    takeBlanks();
+    if (text_.available() == 0 || *text_.begin() != '=') {
+      return fail(LoadCode::ScriptBadDataLine, "no '=' after imgdata",
+                  text_.offsetOf(text_.begin()) - lineOffset + 1);
     }
-    ++at;
-    while (at < start.size() && isBlank(start[at])) ++at;
+    text_.take(text_.begin() + 1);
+    takeBlanks();
     head_.dataLine = line_;
-    head_.dataLineOffset = text_.offsetOf(text_.begin());
-    text_.take(text_.begin() + at);
+    head_.dataLineOffset = lineOffset;
     return LoadCode::Complete;
+  }
+
+  // Takes the blanks at the front, reading on while the window ends in them:
+  // a run of any length may stand around the data line's '='.
+  void takeBlanks() {
+    for (;;) {
+      const char* at = text_.begin();
+      while (at != text_.end() && isBlank(*at)) ++at;
+      text_.take(at);
+      if (at != text_.end() || !text_.fill()) return;
+    }
   }
 
   ScriptText& text_;

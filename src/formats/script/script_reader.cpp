@@ -17,10 +17,14 @@ using script_detail::ScriptFacts;
 using script_detail::ScriptHead;
 using script_detail::ScriptText;
 
-bool nameFollows(std::string_view head, std::string_view name) {
+// Whether `head` starts with `name` and a blank or '=' after it; with
+// `orLineBreak`, a line break (LF or CR LF) after it too.
+bool nameFollows(std::string_view head, std::string_view name, bool orLineBreak = false) {
   if (head.size() <= name.size() || !head.starts_with(name)) return false;
-  const char next = head[name.size()];
-  return next == ' ' || next == '\t' || next == '=';
+  const std::string_view rest = head.substr(name.size());
+  const char next = rest.front();
+  if (next == ' ' || next == '\t' || next == '=') return true;
+  return orLineBreak && (next == '\n' || rest.starts_with("\r\n"));
 }
 
 LoadCode readScript(ForwardReader& source, ScriptFacts& facts, Picture& picture) {
@@ -61,7 +65,8 @@ LoadCode readScript(ForwardReader& source, ScriptFacts& facts, Picture& picture)
 
 bool startsImageScript(std::span<const std::uint8_t> head) {
   const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  return nameFollows(text, "echo") || nameFollows(text, "imgwidth");
+  // A bare echo line is one too: it echoes nothing.
+  return nameFollows(text, "echo", true) || nameFollows(text, "imgwidth");
 }
 
 LoadResult readImageScript(ForwardReader& source, const LoadOptions& options) {

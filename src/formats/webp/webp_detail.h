@@ -1,6 +1,7 @@
 // What both halves of the WebP reader share: the first chunk read by our
-// own rules, which gives the size before anything is allocated, the file
-// held in memory within its bound, and the reasons.
+// own rules, which gives the size before anything is allocated, the chunks
+// of the first frame held in memory within their bound, the frames counted,
+// and the reasons.
 #pragma once
 
 #include <cstddef>
@@ -32,18 +33,22 @@ struct WebpFacts {
   std::uint32_t frames = 1;
 };
 
-// The decoder's working memory beside the picture; the file itself, held in
-// memory, counts against it beyond four bytes a pixel.
+// The decoder's working memory beside the picture; the chunks held in
+// memory count against it beyond four bytes a pixel.
 inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
 
-// Reads the whole RIFF file from `source` into `file` and checks its first
-// chunk: Complete when it describes a picture within `facts.maxPixels`.
+// Reads the RIFF file from `source` and checks its first chunk: Complete
+// when it describes a picture within `facts.maxPixels` and the file reaches
+// the end its RIFF size gives. `file` gets a RIFF file of the chunks the
+// first frame needs (VP8X, ANIM, ALPH, and the first ANMF, VP8 or VP8L);
+// the others are passed over unread, and an animation's ANMF chunks are
+// counted into `facts.frames` from their headers.
 LoadCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFacts& facts);
 
 // The reason for `facts.result`, without a line break; empty for Complete.
 std::string reasonText(const WebpFacts& facts);
 
-// Decodes the first frame of the file with libwebp.
+// Decodes the first frame of `file`, as readFile() made it, with libwebp.
 LoadCode decodeWithCodec(const std::vector<std::uint8_t>& file, WebpFacts& facts,
                          Picture& picture);
 

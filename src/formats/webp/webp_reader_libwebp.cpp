@@ -1,6 +1,6 @@
 // The WebP reader's decoding: libwebp decodes the picture straight into the
 // Picture's memory; libwebpdemux finds an animation's first frame and its
-// place on the canvas, and counts the frames.
+// place on the canvas, in a file that holds that frame alone.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -87,7 +87,6 @@ LoadCode decodeAnimation(const std::vector<std::uint8_t>& file, WebpFacts& facts
     facts.detail = "a canvas size the demuxer reads otherwise";
     return LoadCode::WebpBroken;
   }
-  facts.frames = WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT);
   WebPIterator frame{};
   if (WebPDemuxGetFrame(demux.get(), 1, &frame) == 0) {
     facts.detail = "an animation without frames";

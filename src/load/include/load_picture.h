@@ -22,10 +22,14 @@ LoadResult loadPicture(std::istream& in, const LoadOptions& options = {});
 // a stream); CannotOpen when it does not open.
 LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options = {});
 
-// The pixels a picture's headers announce, read from the start of `in`
-// without decoding anything; 0 when they describe no picture a load would
-// accept, and for an image script, whose height only its last value tells.
-// For sizing work before the loads.
+// The size a picture's headers announce, read from the start of `in`
+// without decoding anything (a JPEG's turned as its Exif block says); 0 x 0
+// when they describe no picture a load would accept, and for an image
+// script, whose height only its last value tells. For sizing work before
+// the loads.
+AnnouncedSize announcedSize(std::istream& in, const LoadOptions& options = {});
+
+// The pixels of announcedSize().
 std::uint64_t announcedPixels(std::istream& in, const LoadOptions& options = {});
 
 // True when the bytes of `in` start like an image script, which the script

@@ -75,6 +75,15 @@ enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Webp, Script };
 // "WebP", "Script" (an image script); empty for Unknown.
 const char* formatName(PictureFormat format);
 
+// The size a picture's headers announce, before anything is decoded; 0 x 0
+// when they describe no picture a load would accept.
+struct AnnouncedSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  std::uint64_t pixels() const { return std::uint64_t{width} * height; }
+};
+
 // The limits and wishes of one load.
 struct LoadOptions {
   // The largest picture the load accepts; larger ones fail as TooLarge before

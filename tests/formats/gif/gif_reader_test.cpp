@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
+#include "child_load.h"
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
@@ -178,6 +180,99 @@ TEST(GifReader, ConvertsAFirstFrameWholeWhateverFollows) {
   const Bytes two = gif(p);
   const LoadResult cutSecond = loadBytes(Bytes(two.begin(), two.end() - 20));
   EXPECT_EQ(cutSecond.code, LoadCode::Complete) << cutSecond.reason;
+}
+
+// A GIF written byte by byte: the screen, a global palette of two entries
+// or none, one image descriptor with a local palette of two or none, its LZW
+// minimum code size and its data (by default a 1 x 1 image of index 0 at
+// code size 2), and the trailer.
+struct RawGif {
+  std::uint16_t screenWidth = 4;
+  std::uint16_t screenHeight = 4;
+  bool globalPalette = true;
+  std::uint16_t left = 0;
+  std::uint16_t top = 0;
+  std::uint16_t width = 1;
+  std::uint16_t height = 1;
+  bool localPalette = false;
+  std::uint8_t codeSize = 2;
+  Bytes data = {2, 0x44, 0x01, 0};
+};
+
+Bytes rawGif(const RawGif& g) {
+  const auto u16 = [](Bytes& b, std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  u16(b, g.screenWidth);
+  u16(b, g.screenHeight);
+  b.insert(b.end(), {static_cast<std::uint8_t>(g.globalPalette ? 0x80 : 0), 0, 0});
+  if (g.globalPalette) b.insert(b.end(), {10, 20, 30, 40, 50, 60});
+  b.push_back(0x2C);
+  u16(b, g.left);
+  u16(b, g.top);
+  u16(b, g.width);
+  u16(b, g.height);
+  b.push_back(g.localPalette ? 0x80 : 0);
+  if (g.localPalette) b.insert(b.end(), {70, 80, 90, 100, 110, 120});
+  b.push_back(g.codeSize);
+  b.insert(b.end(), g.data.begin(), g.data.end());
+  b.push_back(0x3B);
+  return b;
+}
+
+// A code size above 8 breaks the format, which gives at most 8 bits a pixel;
+// the file is whole, and the reason says what is wrong with it.
+TEST(GifReader, RefusesAnLzwCodeSizeAboveEight) {
+  for (const int size : {9, 11, 12, 255}) {
+    RawGif g;
+    g.codeSize = static_cast<std::uint8_t>(size);
+    expectRefusal(loadBytes(rawGif(g)), LoadCode::GifBroken, PictureFormat::Gif,
+                  "the GIF data is damaged (an LZW minimum code size of " + std::to_string(size) +
+                      ", more than 8)",
+                  "CodeSize" + std::to_string(size));
+  }
+  RawGif whole;
+  const LoadResult loaded = loadBytes(rawGif(whole));
+  ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
+  EXPECT_EQ(pixelOf(loaded.picture, 0, 0), rgba(10, 20, 30, 255));
+  EXPECT_EQ(pixelOf(loaded.picture, 1, 0), rgba(0, 0, 0, 0));
+}
+
+// What the header and the first image descriptor tell is checked before the
+// canvas is allocated: under an address space far smaller than the canvas
+// of 11390 x 12595 pixels its header claims, each file gets its own reason,
+// not the want of memory.
+TEST(GifReader, RefusesFromTheDescriptorBeforeTheCanvasIsAllocated) {
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes more address space than any limit";
+  }
+  RawGif noPalette;
+  noPalette.screenWidth = 11390;
+  noPalette.screenHeight = 12595;
+  noPalette.globalPalette = false;
+  RawGif codeSize = noPalette;
+  codeSize.globalPalette = true;
+  codeSize.codeSize = 9;
+  struct Case {
+    const char* name;
+    Bytes file;
+    LoadCode code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"NoPalette", rawGif(noPalette), LoadCode::GifNoPalette,
+       "the first GIF image has neither a local nor a global palette"},
+      {"CodeSizeOf9", rawGif(codeSize), LoadCode::GifBroken,
+       "the GIF data is damaged (an LZW minimum code size of 9, more than 8)"},
+  };
+  for (const Case& c : cases) {
+    const ChildLoad loaded = loadInChild(c.file, rlim_t{256} << 20);
+    ASSERT_TRUE(loaded.ran) << c.name << ": " << loaded.ending;
+    EXPECT_EQ(loaded.code, c.code) << c.name << ": " << loaded.reason;
+    EXPECT_EQ(loaded.reason, c.reason) << c.name;
+  }
 }
 
 }  // namespace

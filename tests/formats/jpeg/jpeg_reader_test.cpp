@@ -2,6 +2,8 @@
 // with its defaults, grey and CMYK, the Exif orientation, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -120,6 +122,129 @@ TEST(JpegReader, AppliesTheExifOrientation) {
   }
 }
 
+// The byte offset of the first marker `marker` after SOI.
+std::size_t markerAt(const Bytes& file, std::uint8_t marker) {
+  for (std::size_t i = 2; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == marker) return i;
+  }
+  return file.size();
+}
+
+// A marker segment: FF, the marker, the length field and the payload.
+Bytes segment(std::uint8_t marker, const Bytes& payload) {
+  const std::size_t length = payload.size() + 2;
+  Bytes out(payload.size() + 4);
+  out[0] = 0xFF;
+  out[1] = marker;
+  out[2] = static_cast<std::uint8_t>(length >> 8);
+  out[3] = static_cast<std::uint8_t>(length & 0xFF);
+  std::copy(payload.begin(), payload.end(), out.begin() + 4);
+  return out;
+}
+
+// `file` with `bytes` put in at offset `at`.
+Bytes inserted(Bytes file, std::size_t at, const Bytes& bytes) {
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+  return file;
+}
+
+// The orientation comes from the first Exif block before the first scan,
+// wherever it stands, as Pillow and libjpeg's marker reader take it: a later
+// one does not count, an APP1 of other data does not stop the search, and a
+// block after the frame header counts.
+TEST(JpegReader, TakesTheOrientationFromTheFirstExifBlock) {
+  const Bytes plain = jpeg(plan(5, 3));
+  const LoadResult upright = loadBytes(plain);
+  ASSERT_EQ(upright.code, LoadCode::Complete);
+  const Bytes turned = segment(0xE1, testenc::exifBlock(6, false));
+  const Bytes straight = segment(0xE1, testenc::exifBlock(1, true));
+  // An Exif block whose only IFD entry is another tag.
+  Bytes untagged = testenc::exifBlock(6, false);
+  untagged[6 + 8 + 2 + 12] = 0x13;
+  const Bytes xmpName = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o',
+                         'b', 'e', '.', 'c', 'o', 'm', '/', 'x', 'a', 'p', '/', '1', '.',
+                         '0', '/', 0,   '<', 'x', '/', '>'};
+  const std::size_t afterSoi = 2;
+  const std::size_t sof = markerAt(plain, 0xC0);
+  const std::size_t dht = markerAt(plain, 0xC4);
+  const std::size_t sos = markerAt(plain, 0xDA);
+  ASSERT_LT(sof, dht);
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool isTurned;
+  };
+  const Case cases[] = {
+      {"TheFirstSaysUpright", inserted(plain, afterSoi, [&] {
+         Bytes both = straight;
+         both.insert(both.end(), turned.begin(), turned.end());
+         return both;
+       }()), false},
+      {"TheFirstHasNoOrientation", inserted(plain, afterSoi, [&] {
+         Bytes both = segment(0xE1, untagged);
+         both.insert(both.end(), turned.begin(), turned.end());
+         return both;
+       }()), false},
+      {"AfterAnXmpBlock", inserted(plain, afterSoi, [&] {
+         Bytes both = segment(0xE1, xmpName);
+         both.insert(both.end(), turned.begin(), turned.end());
+         return both;
+       }()), true},
+      {"AfterTheFrameHeader", inserted(plain, dht, turned), true},
+      {"JustBeforeTheScan", inserted(plain, sos, turned), true},
+      {"AfterTheFrameHeaderBehindAnUprightOne",
+       inserted(inserted(plain, dht, turned), afterSoi, straight), false},
+  };
+  for (const Case& c : cases) {
+    const LoadResult loaded = loadBytes(c.file);
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
+    ASSERT_EQ(loaded.picture.width(), c.isTurned ? 3 : 5) << c.name;
+    ASSERT_EQ(loaded.picture.height(), c.isTurned ? 5 : 3) << c.name;
+    // Turned right: stored (x, y) lands at (h - 1 - y, x).
+    EXPECT_EQ(pixelOf(loaded.picture, c.isTurned ? 2 : 0, 0), pixelOf(upright.picture, 0, 0))
+        << c.name;
+    EXPECT_EQ(pixelOf(loaded.picture, c.isTurned ? 0 : 4, c.isTurned ? 4 : 2),
+              pixelOf(upright.picture, 4, 2))
+        << c.name;
+  }
+}
+
+// Segments whose length field says less than its own two bytes: libjpeg
+// takes those of APPn, COM and DNL as empty and decodes the picture whole
+// without a warning, and so does the walk; a table's is damage to both.
+TEST(JpegReader, TakesShortApplicationAndCommentSegmentsAsEmpty) {
+  const Bytes plain = jpeg(plan(12, 9));
+  const LoadResult expected = loadBytes(plain);
+  ASSERT_EQ(expected.code, LoadCode::Complete);
+  const auto withField = [&plain](std::uint8_t marker, std::uint8_t length, std::size_t at) {
+    return inserted(plain, at, {0xFF, marker, 0, length});
+  };
+  const std::size_t sof = markerAt(plain, 0xC0);
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case whole[] = {
+      {"CommentOfLength0", withField(0xFE, 0, 2)},
+      {"CommentOfLength1", withField(0xFE, 1, 2)},
+      {"App0OfLength1", withField(0xE0, 1, 2)},
+      {"App1OfLength0", withField(0xE1, 0, 2)},
+      {"App2OfLength1", withField(0xE2, 1, 2)},
+      {"App14OfLength0", withField(0xEE, 0, 2)},
+      {"App15OfLength1", withField(0xEF, 1, 2)},
+      {"DnlOfLength0", withField(0xDC, 0, 2)},
+      {"CommentOfLength0AfterTheFrameHeader", withField(0xFE, 0, markerAt(plain, 0xC4))},
+  };
+  for (const Case& c : whole) {
+    const LoadResult loaded = loadBytes(c.file);
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
+    EXPECT_EQ(pictureOf(loaded.picture), pictureOf(expected.picture)) << c.name;
+  }
+  expectRefusal(loadBytes(withField(0xDB, 0, sof)), LoadCode::JpegBroken, PictureFormat::Jpeg,
+                "the JPEG data is damaged (a marker segment shorter than its length field)",
+                "QuantisationTableOfLength0");
+}
+
 // Progressive, arithmetic and optimised coding and restart markers code the
 // same quantised coefficients as baseline: the same pixels, exactly.
 TEST(JpegReader, ReadsEveryCodingOfEightBitsAlike) {
@@ -175,12 +300,145 @@ TEST(JpegReader, ReadsEverySampling) {
   }
 }
 
-// The byte offset of the first marker `marker` after SOI.
-std::size_t markerAt(const Bytes& file, std::uint8_t marker) {
-  for (std::size_t i = 2; i + 1 < file.size(); ++i) {
-    if (file[i] == 0xFF && file[i + 1] == marker) return i;
+// Bits written most significant first, as the coded data of a scan: the
+// last byte filled with 1s, and every 0xFF byte followed by a stuffed 0.
+class ScanBits {
+ public:
+  void put(std::uint32_t value, int count) {
+    for (int n = count - 1; n >= 0; --n) {
+      byte_ = static_cast<std::uint8_t>(std::uint32_t{byte_} << 1 | (value >> n & 1));
+      if (++filled_ == 8) flushByte();
+    }
   }
-  return file.size();
+  Bytes finish() {
+    while (filled_ != 0) put(1, 1);
+    return std::move(out_);
+  }
+
+ private:
+  void flushByte() {
+    out_.push_back(byte_);
+    if (byte_ == 0xFF) out_.push_back(0);
+    byte_ = 0;
+    filled_ = 0;
+  }
+  Bytes out_;
+  std::uint8_t byte_ = 0;
+  int filled_ = 0;
+};
+
+// A progressive JPEG of `width` x `height` pixels, grey or 4:2:0 colour, in
+// `scans` scans, all of whose coefficients are 0: a tiny file that costs a
+// pass over the blocks for each scan. The DC scan comes first, then scans
+// of one coefficient of one component each, in successive approximation
+// from bit 13 down, every one coded as runs of empty blocks.
+Bytes emptyProgressive(int width, int height, bool colour, int scans) {
+  const int components = colour ? 3 : 1;
+  const int most = colour ? 2 : 1;  // the luma's sampling, in both directions
+  Bytes file = {0xFF, 0xD8};
+  const auto put16 = [&file](std::size_t v) {
+    file.push_back(static_cast<std::uint8_t>(v >> 8));
+    file.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  };
+  const auto segment = [&](std::uint8_t marker, const Bytes& payload) {
+    file.push_back(0xFF);
+    file.push_back(marker);
+    put16(payload.size() + 2);
+    file.insert(file.end(), payload.begin(), payload.end());
+  };
+  Bytes table(65, 1);
+  table[0] = 0;
+  segment(0xDB, table);
+  Bytes frame = {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+                 static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+                 static_cast<std::uint8_t>(components)};
+  for (int c = 0; c < components; ++c) {
+    frame.push_back(static_cast<std::uint8_t>(c + 1));
+    frame.push_back(c == 0 && colour ? 0x22 : 0x11);
+    frame.push_back(0);
+  }
+  segment(0xC2, frame);
+  // DC: category 0 alone, coded '0'. AC: the 15 end-of-band runs, 4 bits each.
+  Bytes dc(18, 0);
+  dc[1] = 1;
+  Bytes ac(1 + 16, 0);
+  ac[0] = 0x10;
+  ac[4] = 15;
+  for (std::uint8_t r = 0; r < 15; ++r) ac.push_back(static_cast<std::uint8_t>(r << 4));
+  segment(0xC4, dc);
+  segment(0xC4, ac);
+  const auto scan = [&](const Bytes& ids, int first, int last, int high, int low, const Bytes& data) {
+    Bytes header = {static_cast<std::uint8_t>(ids.size())};
+    for (const std::uint8_t id : ids) {
+      header.push_back(id);
+      header.push_back(0);
+    }
+    header.push_back(static_cast<std::uint8_t>(first));
+    header.push_back(static_cast<std::uint8_t>(last));
+    header.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    segment(0xDA, header);
+    file.insert(file.end(), data.begin(), data.end());
+  };
+  const auto up = [](int n, int d) { return (n + d - 1) / d; };
+  ScanBits dcBits;
+  const int dcBlocks = up(width, 8 * most) * up(height, 8 * most) * (colour ? 6 : 1);
+  for (int n = 0; n < dcBlocks; ++n) dcBits.put(0, 1);
+  scan(colour ? Bytes{1, 2, 3} : Bytes{1}, 0, 0, 0, 0, dcBits.finish());
+  int made = 1;
+  for (int k = 1; k < 64 && made < scans; ++k) {
+    for (int c = 0; c < components && made < scans; ++c) {
+      const int factor = c == 0 ? most : 1;
+      const int blocks = up(up(width * factor, most), 8) * up(up(height * factor, most), 8);
+      ScanBits runs;
+      for (int left = blocks; left > 0;) {
+        const int run = std::min(left, 32767);
+        const int r = static_cast<int>(std::bit_width(static_cast<unsigned>(run))) - 1;
+        runs.put(static_cast<std::uint32_t>(r), 4);
+        runs.put(static_cast<std::uint32_t>(run - (1 << r)), r);
+        left -= run;
+      }
+      const Bytes data = runs.finish();
+      for (int step = 0; step < 14 && made < scans; ++step, ++made) {
+        scan({static_cast<std::uint8_t>(c + 1)}, k, k, step == 0 ? 0 : 14 - step, 13 - step, data);
+      }
+    }
+  }
+  file.push_back(0xFF);
+  file.push_back(0xD9);
+  return file;
+}
+
+// Each scan costs a pass over the blocks: a file may have 1000 of them, and
+// a large picture as many as 2^33 pixels times scans allow, 512 at 4096 x
+// 4096 pixels. A file past the bound is refused as soon as the scan past it
+// starts, with the bound in its reason.
+TEST(JpegReader, BoundsTheScansByThePicturesSize) {
+  const struct {
+    const char* name;
+    int side;
+    bool colour;
+    int scans;
+    LoadCode code;
+    std::string reason;
+  } cases[] = {
+      {"ThousandScans", 256, true, 1000, LoadCode::Complete, ""},
+      {"ThousandAndOne", 256, true, 1001, LoadCode::JpegBroken,
+       "the JPEG data is damaged (more than 1000 scans)"},
+      {"AsManyAsItsSizeAllows", 4096, false, 512, LoadCode::Complete, ""},
+      {"OneMore", 4096, false, 513, LoadCode::TooLarge,
+       "picture of 4096 x 4096 pixels has more than 512 scans, the most its size allows"},
+  };
+  for (const auto& c : cases) {
+    const LoadResult loaded = loadBytes(emptyProgressive(c.side, c.side, c.colour, c.scans));
+    if (c.code != LoadCode::Complete) {
+      expectRefusal(loaded, c.code, PictureFormat::Jpeg, c.reason, c.name);
+      continue;
+    }
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
+    ASSERT_EQ(loaded.picture.width(), c.side) << c.name;
+    // Every coefficient 0: mid-grey everywhere.
+    EXPECT_EQ(pixelOf(loaded.picture, c.side - 1, c.side - 1), (Pixel{128, 128, 128, 0})) << c.name;
+  }
 }
 
 struct Refusal {
@@ -241,6 +499,16 @@ TEST(JpegReader, AnnouncesTheFrameHeadersSize) {
   const Bytes file = jpeg(plan(40, 24));
   std::istringstream in(std::string(file.begin(), file.end()));
   EXPECT_EQ(announcedPixels(in), 960U);
+  // Turned as its Exif block says, wherever that stands.
+  testenc::JpegPlan turned = plan(40, 24);
+  turned.orientation = 6;
+  for (const Bytes& t : {jpeg(turned), inserted(file, markerAt(file, 0xDA),
+                                               segment(0xE1, testenc::exifBlock(8, true)))}) {
+    std::istringstream turnedIn(std::string(t.begin(), t.end()));
+    const AnnouncedSize size = announcedSize(turnedIn);
+    EXPECT_EQ(size.width, 24U);
+    EXPECT_EQ(size.height, 40U);
+  }
   const Bytes lossless = refusals()[7].file;
   std::istringstream refused(std::string(lossless.begin(), lossless.end()));
   EXPECT_EQ(announcedPixels(refused), 0U);

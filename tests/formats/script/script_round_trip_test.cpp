@@ -136,12 +136,45 @@ TEST(ScriptReading, ValuesAcrossTheWindowAndGrowingMemory) {
   }
 }
 
+// The blanks between imgdata and its '=' wherever the line falls in the
+// reader's window, which starts at 16 KiB and grows: echo lines that put
+// the blanks across the window's end, and runs of blanks longer than the
+// window at its largest.
+TEST(ScriptReading, BlanksBeforeTheDataLinesSignReachAcrossTheWindow) {
+  for (const bool piped : {false, true}) {
+    for (std::size_t echo = 16'280; echo < 16'400; echo += 3) {
+      for (const std::size_t blanks : {std::size_t{1}, std::size_t{58}, std::size_t{200}}) {
+        const std::string script = "echo " + std::string(echo - 6, 'x') + "\nimgwidth = 1\nimgdata" +
+                                   std::string(blanks, ' ') + "= [ 1 2 3 4 ]\n";
+        const LoadResult read = readScriptText(script, {}, piped);
+        ASSERT_EQ(read.code, LoadCode::Complete)
+            << "echo of " << echo << " bytes, " << blanks << " blanks: " << read.reason;
+        EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{1, 2, 3, 0}));
+      }
+    }
+  }
+  const std::string longRun = "imgwidth = 1\nimgdata" + std::string(3 << 20, ' ') + "\t=" +
+                              std::string(3 << 20, '\t') + "[ 1 2 3 4 ]";
+  const LoadResult read = readScriptText(longRun);
+  ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
+  EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{1, 2, 3, 0}));
+  // Past the blanks, the place of a missing '=' is still counted from the
+  // line's first byte.
+  const LoadResult missing =
+      readScriptText("echo " + std::string(16'370, 'x') + "\nimgwidth = 1\nimgdata" +
+                     std::string(100, ' ') + "[ 1 2 3 4 ]");
+  EXPECT_EQ(missing.code, LoadCode::ScriptBadDataLine);
+  EXPECT_EQ(missing.reason, "line 3, byte 108: no '=' after imgdata");
+}
+
 TEST(ScriptSignature, TellsScriptsByTheirStart) {
   const auto starts = [](std::string_view text) {
     return startsImageScript({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   };
   EXPECT_TRUE(starts("echo \"^f1This"));
   EXPECT_TRUE(starts("echo\tx"));
+  EXPECT_TRUE(starts("echo\nimgwidth"));
+  EXPECT_TRUE(starts("echo\r\nimgwidth"));
   EXPECT_TRUE(starts("imgwidth "));
   EXPECT_TRUE(starts("imgwidth="));
   EXPECT_FALSE(starts("echoes "));
@@ -149,6 +182,19 @@ TEST(ScriptSignature, TellsScriptsByTheirStart) {
   EXPECT_FALSE(starts("imgwidth"));
   EXPECT_FALSE(starts("BM"));
   EXPECT_FALSE(starts(" imgwidth = 1"));
+  EXPECT_FALSE(starts("echo\rimgwidth"));
+}
+
+// A bare echo line, as the reader takes it, is a script at the front door
+// too, with either line break.
+TEST(ScriptSignature, TheFrontDoorKnowsABareEchoLine) {
+  for (const std::string script : {"echo\nimgwidth = 1\nimgdata = [ 1 2 3 4 ]\n",
+                                   "echo\r\nimgwidth = 1\r\nimgdata = [ 1 2 3 4 ]\r\n"}) {
+    const LoadResult read = load_test::loadBytes({script.begin(), script.end()});
+    ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
+    EXPECT_EQ(read.format, PictureFormat::Script);
+    EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{1, 2, 3, 0}));
+  }
 }
 
 }  // namespace

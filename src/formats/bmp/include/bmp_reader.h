@@ -44,9 +44,8 @@ bool startsBitmap(std::span<const std::uint8_t> head);
 // more than the limit fail before anything is allocated.
 LoadResult readBmp(ForwardReader& source, const LoadOptions& options);
 
-// The pixels a bitmap's headers announce, read from `source` as readBmp()
-// would, without decoding anything; 0 when the headers describe no picture
-// a load would accept.
-std::uint64_t announcedBmpPixels(ForwardReader& source, const LoadOptions& options);
+// The size a bitmap's headers announce, read from `source` as readBmp()
+// would, without decoding anything.
+AnnouncedSize announcedBmpSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane

@@ -26,6 +26,11 @@ inline bool swapsSides(Orientation o) {
          o == Orientation::Transversed || o == Orientation::TurnedLeft;
 }
 
+// True when the payload of a JPEG APP1 segment (the bytes after its length
+// field) is an Exif block: it starts with "Exif\0\0". Other APP1 segments
+// hold other data, XMP for one.
+bool isExifBlock(std::span<const std::uint8_t> payload);
+
 // The orientation that the payload of a JPEG APP1 segment (the bytes after
 // its length field) records: "Exif\0\0", a TIFF header, and tag 0x0112 in
 // its first IFD. Anything else, anything cut short or out of range, gives

@@ -11,9 +11,11 @@
 // and every other drawn pixel has Alpha 255; otherwise every pixel has
 // Alpha 0, as in any picture without alpha.
 // Refused, each with its own result: a file that ends before the first
-// image's data does, broken blocks or compressed data, an image with no
-// palette, a file with no image, a screen or image of more pixels than the
-// load's limit. There are no partial GIF pictures.
+// image's data does, broken blocks or compressed data (an LZW code size
+// above 8 among them), an image with no palette, a file with no image, a
+// screen or image of more pixels than the load's limit; all that the
+// header and the first image's descriptor tell before the canvas is
+// allocated. There are no partial GIF pictures.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +36,8 @@ bool startsGif(std::span<const std::uint8_t> head);
 // pass startsGif(). The result's frame count is the file's.
 LoadResult readGif(ForwardReader& source, const LoadOptions& options);
 
-// The pixels of the logical screen, read from `source` without decoding
-// anything; 0 when it describes no picture a load would accept.
-std::uint64_t announcedGifPixels(ForwardReader& source, const LoadOptions& options);
+// The size of the logical screen, read from `source` without decoding
+// anything.
+AnnouncedSize announcedGifSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane

@@ -11,8 +11,9 @@
 // picture stands as the camera's viewer shows it.
 // Refused, each with its own result: a file that ends before its EOI marker,
 // damaged markers or coded data, 12-bit and lossless files, more pixels than
-// the load's limit, more than 1000 scans. There are no partial JPEG
-// pictures.
+// the load's limit, more than 1000 scans, and for a large picture more scans
+// than its size allows (2^33 pixels times scans, 32 scans at 2^28 pixels).
+// There are no partial JPEG pictures.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +37,10 @@ bool startsJpeg(std::span<const std::uint8_t> head);
 // start-up picture and the reason.
 LoadResult readJpeg(ForwardReader& source, const LoadOptions& options);
 
-// The pixels the frame header announces, read from `source` as readJpeg()
-// would, without decoding anything; 0 when it describes no picture a load
-// would accept.
-std::uint64_t announcedJpegPixels(ForwardReader& source, const LoadOptions& options);
+// The size the frame header announces, turned as the Exif orientation found
+// before the first scan says, read from `source` as readJpeg() would,
+// without decoding anything. A file that ends after its frame header
+// announces the frame as far as it was read.
+AnnouncedSize announcedJpegSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane

@@ -36,9 +36,8 @@ bool startsPng(std::span<const std::uint8_t> head);
 // start-up picture and the reason.
 LoadResult readPng(ForwardReader& source, const LoadOptions& options);
 
-// The pixels the IHDR chunk announces, read from `source` as readPng() would,
-// without decoding anything; 0 when it describes no picture a load would
-// accept.
-std::uint64_t announcedPngPixels(ForwardReader& source, const LoadOptions& options);
+// The size the IHDR chunk announces, read from `source` as readPng() would,
+// without decoding anything.
+AnnouncedSize announcedPngSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane

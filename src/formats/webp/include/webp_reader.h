@@ -3,7 +3,8 @@
 //
 // Read: lossy and lossless files, with and without alpha; an animation gives
 // its first frame, at its place on a canvas whose other pixels are 0 0 0 0,
-// and counts its frames.
+// and counts its frames. Only the chunks the first frame needs are held in
+// memory; the others are passed over, those of later frames counted.
 // Values: as libwebp decodes them by default (lossy files with fancy
 // upsampling). A picture with alpha keeps it; one without has Alpha 0 in
 // every pixel.
@@ -30,8 +31,8 @@ bool startsWebp(std::span<const std::uint8_t> head);
 // must pass startsWebp(). The result's frame count is the file's.
 LoadResult readWebp(ForwardReader& source, const LoadOptions& options);
 
-// The pixels the first chunk announces, read from `source` without decoding
-// anything; 0 when it describes no picture a load would accept.
-std::uint64_t announcedWebpPixels(ForwardReader& source, const LoadOptions& options);
+// The size the first chunk announces (an animation's canvas), read from
+// `source` without decoding anything.
+AnnouncedSize announcedWebpSize(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane
