@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "address_sanitizer.h"
-#include "child_load.h"
+#ifndef _WIN32
+#include "child_load.h"  // a load in a forked child: POSIX only
+#endif
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
@@ -240,6 +242,7 @@ TEST(GifReader, RefusesAnLzwCodeSizeAboveEight) {
   EXPECT_EQ(pixelOf(loaded.picture, 1, 0), rgba(0, 0, 0, 0));
 }
 
+#ifndef _WIN32
 // What the header and the first image descriptor tell is checked before the
 // canvas is allocated: under an address space far smaller than the canvas
 // of 11390 x 12595 pixels its header claims, each file gets its own reason,
@@ -274,6 +277,8 @@ TEST(GifReader, RefusesFromTheDescriptorBeforeTheCanvasIsAllocated) {
     EXPECT_EQ(loaded.reason, c.reason) << c.name;
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace pixelvane

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "address_sanitizer.h"
-#include "child_load.h"
+#ifndef _WIN32
+#include "child_load.h"  // a load in a forked child: POSIX only
+#endif
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
@@ -284,6 +286,7 @@ TEST(WebpReader, AFileThatEndsEarlyIsCutWhateverItsSizesClaim) {
   }
 }
 
+#ifndef _WIN32
 // The frames of an animation are counted from the chunks' headers alone: a
 // million frames of one pixel, 44 MB of file, add nothing to the peak
 // memory of the load but the first frame's few bytes.
@@ -299,6 +302,8 @@ TEST(WebpReader, CountsFramesWithoutMemoryForThem) {
       << "the load of " << file.size() << " bytes added " << (loaded.peakGrowth >> 20)
       << " MiB to the peak";
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace pixelvane
