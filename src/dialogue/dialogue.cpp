@@ -122,6 +122,80 @@ bool isThePicture(const std::filesystem::path& script, const std::filesystem::pa
   return std::filesystem::equivalent(script, picture, error) && !error;
 }
 
+// A picture the first answer named, found and loaded.
+struct OpenedPicture {
+  std::filesystem::path file;
+  LoadResult loaded;
+};
+
+// Finds and loads the picture `answer` names, telling what the user sees
+// on the way: the file that opened, the reader's report, an animation's
+// warning. Nothing when it did not open or load, after its failure line.
+std::optional<OpenedPicture> openPicture(const DialogueIo& io, const std::string& answer) {
+  Console& console = io.console;
+  PictureSearch search;
+  try {
+    search = searchPicture(answer, io.programFolder, io.pastedNames);
+  } catch (const std::exception&) {
+    reportFailure(console, "Failed to open image!\n\n", exceptionReason());
+    return std::nullopt;
+  }
+  if (!search.found) {
+    reportFailure(console, "Failed to open image!\n\n", searchFailureLine(search));
+    return std::nullopt;
+  }
+  // The file that opened, when the answer did not name it as it stands,
+  // in the grey that follows the question.
+  if (const std::string opened = openedLine(search); !opened.empty()) {
+    console.write(opened + "\n");
+  }
+  OpenedPicture picture{*search.found, {}};
+  try {
+    picture.loaded = loadPictureFile(picture.file);
+  } catch (const std::exception&) {
+    // The readers tell their own shortage of memory; this is one that
+    // struck before or after the reader's work, with no line of its own.
+    reportFailure(console, "Failed to load image!\n\n", exceptionReason());
+    return std::nullopt;
+  }
+  console.write(loadReport(picture.loaded));
+  if (!picture.loaded.loaded()) {
+    reportFailure(console, "Failed to load image!\n\n");
+    return std::nullopt;
+  }
+  if (picture.loaded.frames > 1) {
+    console.write('"' + shown(displayName(picture.file)) +
+                  "\": " + animationWarning(picture.loaded.frames) + "\n");
+  }
+  return picture;
+}
+
+// What the user sees once the script is written, or why it is not.
+void reportWriting(Console& console, const std::string& scriptName,
+                   const ScriptFileResult& written, const OpenedPicture& picture) {
+  if (!written.written()) {
+    reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));
+    return;
+  }
+  console.write("Done!\n");
+  // No size limit is enforced here, but the user is told that the script
+  // is of no use to the game, in the grey of a reason line.
+  if (written.pastGameLimit) {
+    txtColor(console, Colour::LightGrey, Colour::Black);
+    console.write(reasonLine(scriptName, "the game cannot load it: " +
+                                             pastGameLimitText(*written.pastGameLimit)) +
+                  "\n");
+  }
+  // The game draws a big picture for hours: the advice says how long, in
+  // the same grey, with the command that makes a smaller script.
+  if (const std::string advice =
+          drawingTimeLine(scriptName, picture.loaded.picture, picture.file);
+      !advice.empty()) {
+    txtColor(console, Colour::LightGrey, Colour::Black);
+    console.write(advice + "\n");
+  }
+}
+
 }  // namespace
 
 void runDialogue(const DialogueIo& io) {
@@ -136,42 +210,9 @@ void runDialogue(const DialogueIo& io) {
     txtColor(console, Colour::LightGrey, Colour::Black);
     if (!readAnswer(io, pictureAnswer)) return;
 
-    PictureSearch search;
-    try {
-      search = searchPicture(pictureAnswer, io.programFolder, io.pastedNames);
-    } catch (const std::exception&) {
-      reportFailure(console, "Failed to open image!\n\n", exceptionReason());
-      continue;
-    }
-    if (!search.found) {
-      reportFailure(console, "Failed to open image!\n\n", searchFailureLine(search));
-      continue;
-    }
-    // The file that opened, when the answer did not name it as it stands,
-    // in the grey that follows the question.
-    if (const std::string opened = openedLine(search); !opened.empty()) {
-      console.write(opened + "\n");
-    }
-
     // One picture a round: the last one's memory has gone before this load.
-    LoadResult loaded;
-    try {
-      loaded = loadPictureFile(*search.found);
-    } catch (const std::exception&) {
-      // The readers tell their own shortage of memory; this is one that
-      // struck before or after the reader's work, with no line of its own.
-      reportFailure(console, "Failed to load image!\n\n", exceptionReason());
-      continue;
-    }
-    console.write(loadReport(loaded));
-    if (!loaded.loaded()) {
-      reportFailure(console, "Failed to load image!\n\n");
-      continue;
-    }
-    if (loaded.frames > 1) {
-      console.write('"' + shown(displayName(*search.found)) +
-                    "\": " + animationWarning(loaded.frames) + "\n");
-    }
+    const std::optional<OpenedPicture> picture = openPicture(io, pictureAnswer);
+    if (!picture) continue;
 
     txtColor(console, Colour::BrightWhite, Colour::Black);
     console.write("\nWhat shall I name the converted image?\n");
@@ -185,36 +226,16 @@ void runDialogue(const DialogueIo& io) {
 
     const std::string scriptName = scriptNameFor(scriptAnswer);
     // A script read as the picture is never written over itself.
-    if (isThePicture(pathFromTyped(scriptName), *search.found)) {
+    if (isThePicture(pathFromTyped(scriptName), picture->file)) {
       reportFailure(console, "Failed to write file!\n\n",
                     '"' + shown(displayName(pathFromTyped(scriptName))) +
                         "\": it is the picture being converted; give the script another name");
       pause(io, 250);
       continue;
     }
-    const ScriptFileResult written = convertAndWrite(io, loaded.picture, scriptName);
-
+    const ScriptFileResult written = convertAndWrite(io, picture->loaded.picture, scriptName);
     pause(io, 500);
-    if (written.written()) {
-      console.write("Done!\n");
-      // No size limit is enforced here, but the user is told that the
-      // script is of no use to the game, in the grey of a reason line.
-      if (written.pastGameLimit) {
-        txtColor(console, Colour::LightGrey, Colour::Black);
-        console.write(reasonLine(scriptName, "the game cannot load it: " +
-                                                 pastGameLimitText(*written.pastGameLimit)) +
-                      "\n");
-      }
-      // The game draws a big picture for hours: the advice says how long,
-      // in the same grey, with the command that makes a smaller script.
-      if (const std::string advice = drawingTimeLine(scriptName, loaded.picture, *search.found);
-          !advice.empty()) {
-        txtColor(console, Colour::LightGrey, Colour::Black);
-        console.write(advice + "\n");
-      }
-    } else {
-      reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));
-    }
+    reportWriting(console, scriptName, written, *picture);
     pause(io, 250);
   }
 }

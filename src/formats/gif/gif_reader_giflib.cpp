@@ -181,8 +181,10 @@ LoadCode drawImage(GifFileType* gif, const ColorMapObject& map, const Placement&
   return LoadCode::Complete;
 }
 
-LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Picture& picture) {
-  int transparent = NO_TRANSPARENT_COLOR;
+// Reads the records up to the first image's descriptor, taking the
+// transparent index of the Graphic Control Extensions on the way; Complete
+// once giflib has read the descriptor.
+LoadCode readToFirstImage(GifFileType* gif, Input& input, GifFacts& facts, int& transparent) {
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR) return codeFor(gif->Error, facts);
@@ -196,41 +198,55 @@ LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Pictu
       return LoadCode::GifBroken;
     }
     input.keepDescriptor();
-    if (DGifGetImageDesc(gif) == GIF_ERROR) {
-      // giflib itself refuses some code sizes past 8, as a read that failed.
-      const std::optional<std::uint8_t> codeSize = input.codeSize();
-      if (codeSize && gif_detail::codeSizeProblem(facts, *codeSize) != LoadCode::Complete) {
-        return LoadCode::GifBroken;
-      }
-      return codeFor(gif->Error, facts);
+    if (DGifGetImageDesc(gif) != GIF_ERROR) return LoadCode::Complete;
+    // giflib itself refuses some code sizes past 8, as a read that failed.
+    const std::optional<std::uint8_t> codeSize = input.codeSize();
+    if (codeSize && gif_detail::codeSizeProblem(facts, *codeSize) != LoadCode::Complete) {
+      return LoadCode::GifBroken;
     }
-    facts.frames = 1;
-    const GifImageDesc& desc = gif->Image;
-    const Placement image{static_cast<std::uint32_t>(desc.Left), static_cast<std::uint32_t>(desc.Top),
-                          static_cast<std::uint32_t>(desc.Width),
-                          static_cast<std::uint32_t>(desc.Height)};
-    // Whatever the descriptor tells is checked before the canvas is made.
-    if (const LoadCode problem = gif_detail::imageProblem(facts, image);
-        problem != LoadCode::Complete) {
-      return problem;
-    }
-    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-    if (map == nullptr || map->Colors == nullptr) return LoadCode::GifNoPalette;
-    // giflib has read the code size to set up its decoder.
-    if (const LoadCode problem = gif_detail::codeSizeProblem(facts, input.codeSize().value_or(0));
-        problem != LoadCode::Complete) {
-      return problem;
-    }
-    std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.screenWidth),
-                                                    static_cast<int>(facts.screenHeight));
-    if (!made) return LoadCode::OutOfMemory;
-    picture = std::move(*made);
-    const bool withAlpha = transparent != NO_TRANSPARENT_COLOR || gif_detail::leavesGaps(facts, image);
-    if (withAlpha) std::fill(picture.pixels().begin(), picture.pixels().end(), Pixel{0, 0, 0, 0});
-    const LoadCode drawn = drawImage(gif, *map, image, transparent, withAlpha, facts, picture);
-    if (drawn == LoadCode::GifBroken) return codeFor(gif->Error, facts);
-    return drawn;
+    return codeFor(gif->Error, facts);
   }
+}
+
+// Whatever the descriptor tells, checked before the canvas is made: the
+// image's size and place, its palette and the LZW code size giflib has read
+// to set up its decoder. Complete, with the palette in `map`, when all hold.
+LoadCode checkDescriptor(GifFileType* gif, const Input& input, const Placement& image,
+                         GifFacts& facts, const ColorMapObject*& map) {
+  if (const LoadCode problem = gif_detail::imageProblem(facts, image);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
+  if (map == nullptr || map->Colors == nullptr) return LoadCode::GifNoPalette;
+  return gif_detail::codeSizeProblem(facts, input.codeSize().value_or(0));
+}
+
+LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Picture& picture) {
+  int transparent = NO_TRANSPARENT_COLOR;
+  if (const LoadCode read = readToFirstImage(gif, input, facts, transparent);
+      read != LoadCode::Complete) {
+    return read;
+  }
+  facts.frames = 1;
+  const GifImageDesc& desc = gif->Image;
+  const Placement image{static_cast<std::uint32_t>(desc.Left), static_cast<std::uint32_t>(desc.Top),
+                        static_cast<std::uint32_t>(desc.Width),
+                        static_cast<std::uint32_t>(desc.Height)};
+  const ColorMapObject* map = nullptr;
+  if (const LoadCode problem = checkDescriptor(gif, input, image, facts, map);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.screenWidth),
+                                                  static_cast<int>(facts.screenHeight));
+  if (!made) return LoadCode::OutOfMemory;
+  picture = std::move(*made);
+  const bool withAlpha = transparent != NO_TRANSPARENT_COLOR || gif_detail::leavesGaps(facts, image);
+  if (withAlpha) std::fill(picture.pixels().begin(), picture.pixels().end(), Pixel{0, 0, 0, 0});
+  const LoadCode drawn = drawImage(gif, *map, image, transparent, withAlpha, facts, picture);
+  if (drawn == LoadCode::GifBroken) return codeFor(gif->Error, facts);
+  return drawn;
 }
 
 }  // namespace
