@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bmp_header.h"
-#include "bmp_report.h"
+#include "bmp_detail.h"
 #include "bmp_rle.h"
 #include "bmp_rows.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using bmp_detail::BmpHeader;
 using bmp_detail::DataLayout;
-using bmp_detail::LoadFacts;
+using bmp_detail::BmpFacts;
 
 // Rows are read in batches of about this many bytes: few stream calls, and a
 // buffer that stays in cache.
@@ -85,7 +85,7 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
 
 // Reads the headers into `facts` and checks them: Complete when they
 // describe a picture this reader loads within `facts.maxPixels`.
-LoadCode readHeaders(ForwardReader& source, LoadFacts& facts) {
+LoadCode readHeaders(ForwardReader& source, BmpFacts& facts) {
   using namespace bmp_detail;
   std::array<std::uint8_t, kHeadersSize> head{};
   std::size_t got = source.read(head.data(), kKindBytes);
@@ -114,7 +114,7 @@ struct Prelude {
 // Reads the masks and the palette the layout places; BrokenMasks when the
 // 32-bit masks are not sound, else Complete (also when the file ends inside
 // them: `prelude.complete` tells).
-LoadCode readPrelude(ForwardReader& source, const DataLayout& layout, LoadFacts& facts,
+LoadCode readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& facts,
                      Prelude& prelude) {
   using namespace bmp_detail;
   if (layout.maskBytes > 0) {
@@ -140,7 +140,7 @@ LoadCode readPrelude(ForwardReader& source, const DataLayout& layout, LoadFacts&
 }
 
 // Decodes the run-length codes into `pixels`; every pixel is set.
-LoadCode decodeRunLengthData(ForwardReader& source, const Prelude& prelude, LoadFacts& facts,
+LoadCode decodeRunLengthData(ForwardReader& source, const Prelude& prelude, BmpFacts& facts,
                              std::span<Pixel> pixels) {
   using bmp_detail::RunLengthEnd;
   const BmpHeader& header = facts.header;
@@ -154,7 +154,7 @@ LoadCode decodeRunLengthData(ForwardReader& source, const Prelude& prelude, Load
 
 // Decodes the stored rows into `pixels`; every pixel is set.
 LoadCode decodeRowData(ForwardReader& source, const DataLayout& layout, const Prelude& prelude,
-                       LoadFacts& facts, std::span<Pixel> pixels) {
+                       BmpFacts& facts, std::span<Pixel> pixels) {
   using bmp_detail::RowDecoder;
   const BmpHeader& header = facts.header;
   const auto width = static_cast<std::size_t>(header.width);
@@ -175,7 +175,7 @@ LoadCode decodeRowData(ForwardReader& source, const DataLayout& layout, const Pr
 
 // The whole load: headers, masks and palette, the picture's memory, the
 // pixel data. `picture` gets the new picture as soon as its memory is had.
-LoadCode decode(ForwardReader& source, LoadFacts& facts, Picture& picture) {
+LoadCode decode(ForwardReader& source, BmpFacts& facts, Picture& picture) {
   if (const LoadCode problem = readHeaders(source, facts); problem != LoadCode::Complete) {
     return problem;
   }
@@ -206,7 +206,7 @@ bool startsBitmap(std::span<const std::uint8_t> head) {
 }
 
 LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
-  LoadFacts facts;
+  BmpFacts facts;
   facts.maxPixels = options.maxPixels;
   return finishLoad(
       PictureFormat::Bmp, options, [&](Picture& picture) { return decode(source, facts, picture); },
@@ -217,7 +217,7 @@ LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
 }
 
 AnnouncedSize announcedBmpSize(ForwardReader& source, const LoadOptions& options) {
-  LoadFacts facts;
+  BmpFacts facts;
   facts.maxPixels = options.maxPixels;
   if (readHeaders(source, facts) != LoadCode::Complete) return {};
   return {static_cast<std::uint32_t>(facts.header.width), facts.header.rows()};

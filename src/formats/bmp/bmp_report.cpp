@@ -1,4 +1,4 @@
-#include "bmp_report.h"
+#include "bmp_detail.h"
 
 #include <array>
 #include <cstdio>
@@ -23,7 +23,7 @@ std::string hex(std::uint32_t value) {
   return text.data();
 }
 
-std::string explain(const LoadFacts& f) {
+std::string explain(const BmpFacts& f) {
   const BmpHeader& h = f.header;
   std::string compression = "unsupported compression " + std::to_string(h.compression);
   switch (f.result) {
@@ -112,7 +112,7 @@ std::string explain(const LoadFacts& f) {
 
 }  // namespace
 
-std::string reasonText(const LoadFacts& facts) { return explain(facts); }
+std::string reasonText(const BmpFacts& facts) { return explain(facts); }
 
 }  // namespace bmp_detail
 

@@ -1,4 +1,4 @@
-#include "jpeg_head.h"
+#include "jpeg_detail.h"
 
 #include <algorithm>
 #include <optional>

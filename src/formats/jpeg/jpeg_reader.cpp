@@ -1,6 +1,6 @@
 #include "jpeg_reader.h"
 
-#include "jpeg_head.h"
+#include "jpeg_detail.h"
 
 namespace pixelvane {
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "jpeg_head.h"
+#include "jpeg_detail.h"
 #include "jpeg_orientation.h"
 #include "jpeg_reader.h"
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "jpeg_head.h"
+#include "jpeg_detail.h"
 
 namespace pixelvane::jpeg_detail {
 

@@ -1,4 +1,4 @@
-#include "png_header.h"
+#include "png_detail.h"
 
 #include <algorithm>
 #include <limits>

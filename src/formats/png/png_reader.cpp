@@ -1,6 +1,6 @@
 #include "png_reader.h"
 
-#include "png_header.h"
+#include "png_detail.h"
 
 namespace pixelvane {
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <optional>
 
-#include "png_header.h"
+#include "png_detail.h"
 #include "png_reader.h"
 
 namespace pixelvane {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "png_header.h"
+#include "png_detail.h"
 
 namespace pixelvane::png_detail {
 

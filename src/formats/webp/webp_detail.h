@@ -37,6 +37,10 @@ struct WebpFacts {
 // memory count against it beyond four bytes a pixel.
 inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
 
+// Reads the RIFF header and the first chunk's header from `source` and
+// checks them, which is all that tells the picture's size.
+LoadCode readHead(ForwardReader& source, WebpFacts& facts);
+
 // Reads the RIFF file from `source` and checks its first chunk: Complete
 // when it describes a picture within `facts.maxPixels` and the file reaches
 // the end its RIFF size gives. `file` gets a RIFF file of the chunks the

@@ -1,4 +1,5 @@
-// The reason, one line of text, that explains each result of a bitmap load.
+// The bitmap reader's own: what a load found, and the reason, one line of
+// text, that explains each result of a bitmap load.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ namespace pixelvane {
 namespace bmp_detail {
 
 // What a diagnostic line may mention; each result uses the facts it needs.
-struct LoadFacts {
+struct BmpFacts {
   LoadCode result = LoadCode::Complete;
   BmpHeader header;
   std::size_t headerBytesRead = 0;    // ShortHeader
@@ -27,7 +28,7 @@ struct LoadFacts {
 
 // The reason for `facts.result`, without a line break; empty for Complete
 // and for the results told before a reader is chosen.
-std::string reasonText(const LoadFacts& facts);
+std::string reasonText(const BmpFacts& facts);
 
 }  // namespace bmp_detail
 

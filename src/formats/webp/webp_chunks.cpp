@@ -236,7 +236,8 @@ class ChunkWalk {
   bool reached_ = false;      // the RIFF size's last byte has been read
 };
 
-// The RIFF header and the first chunk's header, read and checked.
+}  // namespace
+
 LoadCode readHead(ForwardReader& source, WebpFacts& facts) {
   std::array<std::uint8_t, kRiffHeader + kChunkHeader + kVp8xHeader> head{};
   const std::size_t chunk = kRiffHeader + kChunkHeader;
@@ -247,59 +248,10 @@ LoadCode readHead(ForwardReader& source, WebpFacts& facts) {
   return headerProblem(head.data() + kRiffHeader, head.data() + chunk, facts);
 }
 
-}  // namespace
-
 LoadCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFacts& facts) {
   return ChunkWalk(source, file, facts).read();
 }
 
-std::string reasonText(const WebpFacts& f) {
-  switch (f.result) {
-    case LoadCode::WebpTruncated:
-      return "file ends before the end of the WebP data (its RIFF size)";
-    case LoadCode::WebpBroken:
-      return "the WebP data is damaged (" + f.detail + ")";
-    default:
-      return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels,
-                        f.overDecoderMemory, kDecoderMemory >> 20);
-  }
-}
-
 }  // namespace webp_detail
-
-bool startsWebp(std::span<const std::uint8_t> head) {
-  return head.size() >= kWebpSignatureBytes && std::equal(head.begin(), head.begin() + 4, "RIFF") &&
-         std::equal(head.begin() + 8, head.begin() + 12, "WEBP");
-}
-
-AnnouncedSize announcedWebpSize(ForwardReader& source, const LoadOptions& options) {
-  webp_detail::WebpFacts facts;
-  facts.maxPixels = options.maxPixels;
-  if (webp_detail::readHead(source, facts) != LoadCode::Complete) return {};
-  return {facts.header.width, facts.header.height};
-}
-
-LoadResult readWebp(ForwardReader& source, const LoadOptions& options) {
-  webp_detail::WebpFacts facts;
-  facts.maxPixels = options.maxPixels;
-  LoadResult result = finishLoad(
-      PictureFormat::Webp, options,
-      [&](Picture& picture) {
-        std::vector<std::uint8_t> file;
-        const LoadCode problem = webp_detail::readFile(source, file, facts);
-        if (problem != LoadCode::Complete) return problem;
-        // The frames are the walk's count; the codec sees the first alone.
-        const std::uint32_t frames = facts.frames;
-        const LoadCode decoded = webp_detail::decodeWithCodec(file, facts, picture);
-        facts.frames = frames;
-        return decoded;
-      },
-      [&](LoadCode code) {
-        facts.result = code;
-        return webp_detail::reasonText(facts);
-      });
-  if (result.loaded()) result.frames = std::max<std::uint32_t>(facts.frames, 1);
-  return result;
-}
 
 }  // namespace pixelvane
