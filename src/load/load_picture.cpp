@@ -44,10 +44,20 @@ LoadResult refused(LoadCode code, std::string reason, const LoadOptions& options
   return result;
 }
 
-}  // namespace
+// A regular file's bytes at offsets, for a reader that reads it in parts.
+class OpenedFileRanges final : public FileRanges {
+ public:
+  explicit OpenedFileRanges(const OpenedFile& file) : file_(file) {}
+  std::uint64_t size() const override { return file_.size(); }
+  std::size_t readAt(std::uint64_t offset, std::uint8_t* dst, std::size_t count) const override {
+    return file_.readAt(offset, reinterpret_cast<char*>(dst), count);
+  }
 
-LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
-  ForwardReader source(in);
+ private:
+  const OpenedFile& file_;
+};
+
+LoadResult loadFrom(ForwardReader& source, const LoadOptions& options) {
   switch (formatOf(source.peek(kSignatureBytes))) {
     case Format::Empty:
       return refused(LoadCode::EmptyFile, "the file is empty", options);
@@ -70,6 +80,13 @@ LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
                  "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)", options);
 }
 
+}  // namespace
+
+LoadResult loadPicture(std::istream& in, const LoadOptions& options) {
+  ForwardReader source(in);
+  return loadFrom(source, options);
+}
+
 LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options) {
   // Opened the way every name is checked, so that a file replaced by a
   // named pipe since the check is read as a stream and cannot hang the load.
@@ -78,7 +95,10 @@ LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions&
     return refused(LoadCode::CannotOpen, "cannot open \"" + name.string() + "\" for reading",
                    options);
   }
-  return loadPicture(file.bytes(), options);
+  if (file.isStream()) return loadPicture(file.bytes(), options);
+  const OpenedFileRanges ranges(file);
+  ForwardReader source(file.bytes(), ranges);
+  return loadFrom(source, options);
 }
 
 bool holdsImageScript(std::istream& in) {

@@ -84,6 +84,7 @@ OpenedFile::OpenedFile(ReadRefusal refusal) : refusal_(std::move(refusal)) {}
 
 OpenedFile::OpenedFile(std::unique_ptr<Handle> handle, bool stream)
     : stream_(stream),
+      handle_(handle.get()),
       buffer_(std::make_unique<Buffer>(std::move(handle))),
       in_(std::make_unique<std::istream>(buffer_.get())) {}
 

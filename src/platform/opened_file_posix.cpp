@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <system_error>
 
 #include "opened_file.h"
@@ -33,8 +34,25 @@ class Descriptor final : public OpenedFile::Handle {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
   }
 
+  std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) override {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+      return 0;
+    }
+    for (;;) {
+      const ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return 0;
+    }
+  }
+
+  std::uint64_t size() const override { return size_; }
+
+  // A regular file's size, set once the descriptor shows what it is.
+  void setSize(std::uint64_t size) { size_ = size; }
+
  private:
   int fd_;
+  std::uint64_t size_ = 0;
 };
 
 ReadRefusal systemRefusal(int error) {
@@ -63,6 +81,7 @@ OpenedFile OpenedFile::open(const std::filesystem::path& path) {
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     return OpenedFile(systemRefusal(errno));
   }
+  if (!stream) handle->setSize(static_cast<std::uint64_t>(status.st_size));
   return OpenedFile(std::move(handle), stream);
 }
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -54,6 +57,44 @@ TEST(OpenedFile, AFileSeeksAndTellsWhereItIs) {
   EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[150'000]));
   in.seekg(-100, std::ios_base::cur);
   EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[149'901]));
+}
+
+// Reads at offsets, from threads at once, between the reads in order: each
+// gets its own bytes, and the reads in order go on where they were.
+TEST(OpenedFile, AFileReadsAtOffsetsFromThreadsWithoutMovingItsReadsInOrder) {
+  TempDir dir;
+  const std::string bytes = someBytes();
+  writeWholeFile(dir / "pic.bmp", bytes);
+  OpenedFile file = OpenedFile::open(dir / "pic.bmp");
+  ASSERT_TRUE(file.isOpen());
+  EXPECT_EQ(file.size(), bytes.size());
+  std::istream& in = file.bytes();
+  std::string head(70'000, '\0');
+  in.read(head.data(), 70'000);
+  constexpr std::size_t kThreads = 4;
+  constexpr std::size_t kPiece = 50'000;
+  std::array<std::string, kThreads> pieces;
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t n = 0; n < kThreads; ++n) {
+      threads.emplace_back([&file, &pieces, n] {
+        std::string piece(kPiece, '\0');
+        piece.resize(file.readAt(n * kPiece, piece.data(), piece.size()));
+        pieces[n] = std::move(piece);
+      });
+    }
+  }
+  for (std::size_t n = 0; n < kThreads; ++n) {
+    EXPECT_TRUE(pieces[n] == bytes.substr(n * kPiece, kPiece)) << "piece " << n;
+  }
+  std::string past(10, '\0');
+  EXPECT_EQ(file.readAt(bytes.size() - 4, past.data(), past.size()), 4u);
+  EXPECT_EQ(past.substr(0, 4), bytes.substr(bytes.size() - 4));
+  EXPECT_EQ(file.readAt(bytes.size() + 1000, past.data(), past.size()), 0u);
+  std::string rest(bytes.size(), '\0');
+  in.read(rest.data(), static_cast<std::streamsize>(rest.size()));
+  rest.resize(static_cast<std::size_t>(in.gcount()));
+  EXPECT_TRUE(head + rest == bytes);
 }
 
 TEST(OpenedFile, AFolderAndAMissingNameAreRefused) {

@@ -12,76 +12,14 @@
 #include <string>
 
 #include "script_facts.h"
+#include "script_values.h"
 
 namespace pixelvane::script_detail {
 
 namespace {
 
-// Concats nest one level for each 25 times as many blocks: a few levels
-// hold more values than any picture has.
-constexpr int kMaxNesting = 8;
-
-// The game hands a command at most this many arguments.
-constexpr int kMaxConcatItems = 25;
-
 // The first memory for the values, in pixels; it doubles while it fills.
 constexpr std::size_t kFirstPixels = std::size_t{1} << 12;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isSpace(char c) { return isBlank(c) || c == '\r' || c == '\n'; }
-
-// The characters that may follow a value's digits: a blank, the block's
-// closing bracket, a line break, and the NUL after the part of the window
-// being read.
-constexpr std::array<bool, 256> makeValueEnds() {
-  std::array<bool, 256> ends{};
-  for (const char c : {' ', '\t', ']', '\r', '\n', '\0'}) ends[static_cast<unsigned char>(c)] = true;
-  return ends;
-}
-constexpr std::array<bool, 256> kValueEnds = makeValueEnds();
-
-constexpr std::string_view kConcat = "(concat";
-
-// The bytes the values' fast path looks at in one go: one bit each in a
-// 64-bit mask.
-constexpr std::size_t kStretch = 64;
-
-// The bytes of a Word from `at`, the first in the lowest bits.
-template <typename Word>
-Word loadWord(const char* at) {
-  Word word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, at, sizeof word);
-  } else {
-    for (std::size_t n = 0; n < sizeof word; ++n) {
-      word |= static_cast<Word>(static_cast<unsigned char>(at[n])) << (8 * n);
-    }
-  }
-  return word;
-}
-
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// The high bit of each byte of `word` that is a decimal digit.
-std::uint64_t digitBytes(std::uint64_t word) {
-  // Each byte's low seven bits plus a constant, which never carries into
-  // the next byte: the high bit then says whether the byte reached it.
-  const std::uint64_t low = word & ~kHighBits;
-  const std::uint64_t atLeast0 = low + 0x50 * kOnes;  // 0x30 + 0x50 = 0x80
-  const std::uint64_t atLeastColon = low + 0x46 * kOnes;  // 0x3A + 0x46 = 0x80
-  return atLeast0 & ~atLeastColon & ~word & kHighBits;
-}
-
-// The place of the lowest bit set in `bits`, which is not 0. Built for the
-// plain x86-64 instruction set, std::countr_zero adds a branchless test for
-// 0 that made the loop over a stretch's values a third slower here.
-unsigned lowestBit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
-
-// The high bits of the eight bytes gathered into eight bits, byte 0 lowest.
-unsigned gatherHighBits(std::uint64_t bits) {
-  return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080u) >> 56);
-}
 
 class DataLineReader {
  public:
@@ -233,19 +171,7 @@ class DataLineReader {
           return LoadCode::Complete;
         }
         const char* const start = p;
-        unsigned digit = static_cast<unsigned char>(p[1]) - '0';
-        if (digit <= 9) {
-          value = value * 10 + digit;
-          digit = static_cast<unsigned char>(p[2]) - '0';
-          if (digit <= 9) {
-            value = value * 10 + digit;
-            p += 3;
-          } else {
-            p += 2;
-          }
-        } else {
-          p += 1;
-        }
+        value = takeDigits(value, p);
         if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
           out_ = out;
           return badValue(start);
@@ -262,87 +188,14 @@ class DataLineReader {
     }
   }
 
-  // The values of the kStretch bytes at `p` when they hold nothing but
-  // digits and spaces, in runs of at most three digits, each value at most
-  // 255; a run the stretch cuts is left for the next. True when it took
-  // any; false, with nothing taken, for the value-by-value loop to read
-  // and to tell any fault.
-  //
-  // Each byte's digit is weighed in eight-byte words at once: a byte's
-  // value is its digit, plus ten times the digit before it, plus a hundred
-  // times the one before that where three digits stand together. At the
-  // last digit of each run that is the run's value; those bytes are then
-  // picked out one by one.
+  // A stretch of kStretch bytes at `p` through the fast path (see
+  // takeStretch()), with the memory grown first where it is short.
   bool readStretch(const char*& p) {
-    std::uint64_t digits = 0;
-    std::uint64_t others = 0;     // bytes other than digits that are not spaces
-    std::uint64_t overBytes = 0;  // bytes where three digits make more than 255
-    std::array<std::uint64_t, kStretch / 8> values;
-    // The words before the first: the stretch starts at a space or at the
-    // first digit of a run, so nothing before it counts.
-    std::uint64_t lastDigits = 0;
-    std::uint64_t lastMask = 0;
-#pragma GCC unroll 8
-    for (std::size_t n = 0; n < kStretch / 8; ++n) {
-      const auto word = loadWord<std::uint64_t>(p + 8 * n);
-      const std::uint64_t digitBits = digitBytes(word);
-      const std::uint64_t mask = (digitBits >> 7) * 0xFF;  // 0xFF in each digit's byte
-      others |= (word ^ (0x20 * kOnes)) & ~mask;
-      digits |= std::uint64_t{gatherHighBits(digitBits)} << (8 * n);
-      // A space's low four bits are 0, as a digit of 0 would be.
-      const std::uint64_t digit = word & (0x0F * kOnes);
-      const std::uint64_t before = (digit << 8) | (lastDigits >> 56);
-      const std::uint64_t twoBefore = (digit << 16) | (lastDigits >> 48);
-      const std::uint64_t beforeIsDigit = (mask << 8) | (lastMask >> 56);
-      // Hundreds only in the third of three digits, so no byte carries.
-      const std::uint64_t hundreds = twoBefore & beforeIsDigit & mask;
-      const std::uint64_t tensAndOnes = digit + (before << 3) + (before << 1);
-      const std::uint64_t over = ((hundreds + 0x7D * kOnes) |
-                                  ((hundreds << 6) & (tensAndOnes + 0x48 * kOnes))) &
-                                 kHighBits;  // hundreds over 2, or 2 and more than 55
-      overBytes |= std::uint64_t{gatherHighBits(over)} << (8 * n);
-      values[n] = tensAndOnes + (hundreds << 6) + (hundreds << 5) + (hundreds << 2);
-      lastDigits = digit;
-      lastMask = mask;
-    }
-    if (others != 0) return false;
-    if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0) return false;
-    std::uint64_t ends = digits & ~(digits >> 1);
-    std::size_t taken = kStretch;
-    if ((digits >> 63) != 0) {
-      // The last run may go on past the stretch: it starts the next one.
-      const std::uint64_t starts = digits & ~(digits << 1);
-      taken = 63 - static_cast<std::size_t>(std::countl_zero(starts));
-      ends &= (std::uint64_t{1} << taken) - 1;
-    }
-    if (taken == 0 || (overBytes & ends) != 0) return false;
-    // At most one value for every two bytes.
-    constexpr std::size_t kMostValues = kStretch / 2;
-    if (static_cast<std::size_t>(outEnd_ - out_) < kMostValues) {
+    return takeStretch(p, out_, [this, p] {
       // Growing, or a refusal past the limit, is the other loop's to do.
-      if (grow(p, kMostValues) != LoadCode::Complete) return false;
-    }
-    // On a little-endian machine the values are picked from the words' own
-    // bytes: a copy of them, made with loads wider than the words' stores,
-    // would have to wait for those stores to land.
-    std::array<std::byte, kStretch> copy;
-    std::span<const std::byte> bytes = std::as_bytes(std::span(values));
-    if constexpr (std::endian::native != std::endian::little) {
-      for (std::size_t n = 0; n < kStretch / 8; ++n) {
-        for (std::size_t k = 0; k < 8; ++k) {
-          copy[8 * n + k] = static_cast<std::byte>(values[n] >> (8 * k));
-        }
-      }
-      bytes = copy;
-    }
-    std::uint8_t* out = out_;
-    while (ends != 0) {
-      *out++ = static_cast<std::uint8_t>(bytes[lowestBit(ends)]);
-      ends &= ends - 1;
-    }
-    out_ = out;
-    p += taken;
-    return true;
+      return static_cast<std::size_t>(outEnd_ - out_) >= kMostStretchValues ||
+             grow(p, kMostStretchValues) == LoadCode::Complete;
+    });
   }
 
   LoadCode badValue(const char* start) {

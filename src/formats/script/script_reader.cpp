@@ -7,12 +7,14 @@
 
 #include "growing_picture.h"
 #include "script_facts.h"
+#include "script_parts.h"
 #include "script_text.h"
 
 namespace pixelvane {
 
 namespace {
 
+using script_detail::PartReading;
 using script_detail::ScriptFacts;
 using script_detail::ScriptHead;
 using script_detail::ScriptText;
@@ -27,12 +29,20 @@ bool nameFollows(std::string_view head, std::string_view name, bool orLineBreak 
   return orLineBreak && (next == '\n' || rest.starts_with("\r\n"));
 }
 
-LoadCode readScript(ForwardReader& source, ScriptFacts& facts, Picture& picture) {
+LoadCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& facts,
+                    Picture& picture) {
   ScriptText text(source);
   ScriptHead head;
   if (const LoadCode code = script_detail::readScriptHead(text, head, facts);
       code != LoadCode::Complete) {
     return code;
+  }
+  // A file is read in parts on every core; a stream, or a data line the
+  // parts do not read, in order from here.
+  if (const FileRanges* file = source.file();
+      file != nullptr && script_detail::readDataLineInParts(*file, text.offsetOf(text.begin()),
+                                                            head, facts.maxPixels, how, picture)) {
+    return LoadCode::Complete;
   }
   GrowingPicture pixels(head.width);
   std::uint64_t values = 0;
@@ -70,11 +80,17 @@ bool startsImageScript(std::span<const std::uint8_t> head) {
 }
 
 LoadResult readImageScript(ForwardReader& source, const LoadOptions& options) {
+  PartReading how;
+  return script_detail::readImageScript(source, options, how);
+}
+
+LoadResult script_detail::readImageScript(ForwardReader& source, const LoadOptions& options,
+                                          PartReading& how) {
   ScriptFacts facts;
   facts.maxPixels = std::min<std::uint64_t>(options.maxPixels, INT_MAX);
   return finishLoad(
       PictureFormat::Script, options,
-      [&](Picture& picture) { return readScript(source, facts, picture); },
+      [&](Picture& picture) { return readScript(source, how, facts, picture); },
       [&](LoadCode code) {
         facts.result = code;
         return script_detail::reasonText(facts);

@@ -9,6 +9,24 @@
 
 namespace pixelvane {
 
+// A file whose bytes can be read at any offset, from several threads at
+// once: a regular file, which a reader may then read in parts in parallel.
+// The reads leave the stream a ForwardReader reads from where it was.
+class FileRanges {
+ public:
+  virtual ~FileRanges() = default;
+  // The file's size when it was opened.
+  virtual std::uint64_t size() const = 0;
+  // Reads up to `count` bytes from `offset` into `dst` and returns how many
+  // arrived; fewer than asked at the end of the file or on an error.
+  virtual std::size_t readAt(std::uint64_t offset, std::uint8_t* dst, std::size_t count) const = 0;
+
+ protected:
+  FileRanges() = default;
+  FileRanges(const FileRanges&) = default;
+  FileRanges& operator=(const FileRanges&) = default;
+};
+
 // Reads a stream strictly forward and keeps count of the file offset reached,
 // so that offsets a file's headers give can be turned into skips. Works on
 // any istream: files, pipes, in-memory strings.
@@ -18,6 +36,11 @@ class ForwardReader {
   static constexpr std::size_t kMaxPeek = 16;
 
   explicit ForwardReader(std::istream& in) : in_(in) {}
+  // The same, where `in` reads the regular file that `file` reads at offsets.
+  ForwardReader(std::istream& in, const FileRanges& file) : in_(in), file_(&file) {}
+
+  // The file read at offsets, or null for a stream (a pipe, standard input).
+  const FileRanges* file() const { return file_; }
 
   // The next `count` bytes of the stream, from offset(), (fewer when it is
   // shorter, at most kMaxPeek), without consuming them: the reads that follow
@@ -42,6 +65,7 @@ class ForwardReader {
   void discard(std::uint64_t count);
 
   std::istream& in_;
+  const FileRanges* file_ = nullptr;
   std::uint64_t offset_ = 0;
   // True once a read or a skip has run into the end of the stream.
   bool ended_ = false;

@@ -25,6 +25,17 @@ class OpenedFile {
     virtual std::size_t read(char* data, std::size_t size) = 0;
     // Moves to byte `offset` of the file; false where it cannot (a stream).
     virtual bool seekTo(std::uint64_t offset) = 0;
+    // Reads up to `size` bytes from byte `offset` of a regular file into
+    // `data`, from any thread at once and without moving the position that
+    // read() reads from; 0 at the end, on an error and for a stream.
+    virtual std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) {
+      static_cast<void>(offset);
+      static_cast<void>(data);
+      static_cast<void>(size);
+      return 0;
+    }
+    // The file's size when it was opened; 0 for a stream.
+    virtual std::uint64_t size() const { return 0; }
   };
 
   // Opens `path` for reading (see file_names.h for what the path means).
@@ -45,12 +56,20 @@ class OpenedFile {
   const ReadRefusal& refusal() const { return refusal_; }
   // Its bytes, read forward from the start; only when open.
   std::istream& bytes() { return *in_; }
+  // For a regular file: its size when it was opened, and its bytes read at
+  // any offset, from any thread, while bytes() reads on undisturbed (see
+  // Handle::readAt); only when open and not a stream.
+  std::uint64_t size() const { return handle_->size(); }
+  std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) const {
+    return handle_->readAt(offset, data, size);
+  }
 
  private:
   class Buffer;
 
   ReadRefusal refusal_;
   bool stream_ = false;
+  Handle* handle_ = nullptr;  // the buffer's
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::istream> in_;
 };

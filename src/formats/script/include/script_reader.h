@@ -18,6 +18,10 @@
 //
 // The text is read in a window of fixed size and never held whole; the
 // pixel memory grows with the values read, at most up to the load's limit.
+// Where `source` reads a regular file at offsets, the data line is read in
+// parts on every core, each thread with a window of its own, into pixel
+// memory of the size the parts have counted; any fault sends the script to
+// the reading in order, which tells it.
 #pragma once
 
 #include <cstddef>

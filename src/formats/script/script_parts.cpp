@@ -1,0 +1,433 @@
+#include "script_parts.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "growing_picture.h"
+#include "script_values.h"
+
+namespace pixelvane::script_detail {
+
+namespace {
+
+// Parts for each thread, so that a slow part leaves the others work to take.
+constexpr std::size_t kPartsPerThread = 4;
+
+// Brackets noted in one part at most; a line of more is read in order.
+constexpr std::size_t kMostMarks = 4096;
+
+// Room after a window for its NUL and for the bytes a match of "(concat"
+// looks at past it.
+constexpr std::size_t kPadding = 16;
+
+// A bracket, or the first line break, with the values that came before it
+// in its part since the mark before.
+struct Mark {
+  char kind;  // '[', ']', '(' for "(concat", ')', or '\n' for a line break
+  std::uint64_t valuesBefore;
+};
+
+struct Part {
+  std::uint64_t begin = 0;  // file offsets; every part but the first starts at a blank
+  std::uint64_t end = 0;
+  // The first pass: the marks, and the values after the last of them.
+  std::vector<Mark> marks;
+  std::uint64_t valuesAfter = 0;
+  std::uint64_t values = 0;  // all of the part's
+  // The second pass: the part's first value in the picture's bytes.
+  std::uint64_t firstValue = 0;
+  bool plain = true;  // false when the part holds anything the parts do not read
+};
+
+// A window of its own for each thread.
+class Window {
+ public:
+  explicit Window(std::size_t size) : size_(size), bytes_(new char[size + kPadding]) {
+    std::memset(bytes_.get(), 0, size + kPadding);
+  }
+
+  // Calls take(begin, end) for the bytes of [from, to) in pieces of at most
+  // the window's size, each cut after its last blank or line break (but the
+  // last) and followed by a NUL; false when the file gives fewer bytes, a
+  // piece has no blank, or take() says false.
+  template <typename Take>
+  bool readRange(const FileRanges& file, std::uint64_t from, std::uint64_t to, Take take) {
+    std::uint64_t at = from;
+    while (at < to) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size_, to - at));
+      char* const bytes = bytes_.get();
+      if (file.readAt(at, reinterpret_cast<std::uint8_t*>(bytes), want) != want) return false;
+      std::size_t stop = want;
+      if (at + want < to) {
+        while (stop != 0 && !isSpace(bytes[stop - 1])) --stop;
+        if (stop == 0) return false;
+      }
+      bytes[stop] = '\0';
+      if (!take(static_cast<const char*>(bytes), static_cast<const char*>(bytes + stop))) {
+        return false;
+      }
+      at += stop;
+    }
+    return true;
+  }
+
+  char* bytes() { return bytes_.get(); }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> bytes_;
+};
+
+// The first pass over a piece: counts its values, runs of digits, and notes
+// its brackets. After the part's first line break only blanks and line
+// breaks may follow in it. False for anything else.
+class Counter {
+ public:
+  explicit Counter(Part& part) : part_(part) {}
+
+  bool count(const char* p, const char* end) {
+    while (p != end) {
+      if (tail_) {
+        if (!isSpace(*p)) return false;
+        ++p;
+        continue;
+      }
+      if (static_cast<std::size_t>(end - p) >= kStretch && countStretch(p)) {
+        p += kStretch;
+        continue;
+      }
+      const char* const limit = std::min(end, p + kStretch);
+      while (p < limit && !tail_) {
+        if (!countByte(p, end)) return false;
+      }
+    }
+    return true;
+  }
+
+  void finish() {
+    part_.valuesAfter = run_;
+    part_.values += run_;
+  }
+
+ private:
+  // A stretch of digits and spaces alone: its runs of digits at once.
+  bool countStretch(const char* p) {
+    std::uint64_t digits = 0;
+    std::uint64_t others = 0;
+#pragma GCC unroll 8
+    for (std::size_t n = 0; n < kStretch / 8; ++n) {
+      const auto word = loadWord<std::uint64_t>(p + 8 * n);
+      const std::uint64_t digitBits = digitBytes(word);
+      others |= (word ^ (0x20 * kOnes)) & ~((digitBits >> 7) * 0xFF);
+      digits |= std::uint64_t{gatherHighBits(digitBits)} << (8 * n);
+    }
+    if (others != 0) return false;
+    const std::uint64_t starts = digits & ~((digits << 1) | (inDigits_ ? 1u : 0u));
+    run_ += static_cast<std::uint64_t>(std::popcount(starts));
+    inDigits_ = (digits >> 63) != 0;
+    return true;
+  }
+
+  bool countByte(const char*& p, const char* end) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (!inDigits_) ++run_;
+      inDigits_ = true;
+      ++p;
+      return true;
+    }
+    inDigits_ = false;
+    switch (c) {
+      case ' ':
+      case '\t':
+        ++p;
+        return true;
+      case '[':
+      case ']':
+      case ')':
+        ++p;
+        return mark(c);
+      case '(': {
+        // Within the padding: p is before the NUL at `end`.
+        const char after = p[kConcat.size()];
+        if (std::memcmp(p, kConcat.data(), kConcat.size()) != 0 ||
+            !(isBlank(after) || after == '[' || after == '(' || p + kConcat.size() == end)) {
+          return false;
+        }
+        p += kConcat.size();
+        return mark('(');
+      }
+      case '\r':
+      case '\n':
+        tail_ = true;
+        ++p;
+        return mark('\n');
+      default:
+        return false;
+    }
+  }
+
+  bool mark(char kind) {
+    if (part_.marks.size() == kMostMarks) return false;
+    part_.marks.push_back({kind, run_});
+    part_.values += run_;
+    run_ = 0;
+    return true;
+  }
+
+  Part& part_;
+  std::uint64_t run_ = 0;  // values since the last mark
+  bool inDigits_ = false;
+  bool tail_ = false;
+};
+
+// The brackets of all parts in order, under the rules of the reader in
+// order: values only in a block, a block or a concat where an item may
+// stand, at most kMaxConcatItems items in a concat, concats nested at most
+// kMaxNesting deep, and after the line's closing bracket nothing but line
+// breaks and blanks. False for any other line, and for one not closed.
+class Shape {
+ public:
+  bool take(const Part& part) {
+    for (const Mark& mark : part.marks) {
+      if (!values(mark.valuesBefore) || !bracket(mark.kind)) return false;
+    }
+    return values(part.valuesAfter);
+  }
+
+  bool closed() const { return done_; }
+
+ private:
+  bool values(std::uint64_t count) const { return count == 0 || inBlock_; }
+
+  bool bracket(char kind) {
+    if (kind == '\n') return done_;
+    if (done_) return false;
+    switch (kind) {
+      case '[':
+        if (inBlock_ || !takeItem()) return false;
+        inBlock_ = true;
+        return true;
+      case ']':
+        if (!inBlock_) return false;
+        inBlock_ = false;
+        done_ = depth_ == 0;
+        return true;
+      case '(':
+        if (inBlock_ || depth_ == kMaxNesting || !takeItem()) return false;
+        items_[static_cast<std::size_t>(++depth_)] = 0;
+        return true;
+      default:  // ')'
+        if (inBlock_ || depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) return false;
+        --depth_;
+        done_ = depth_ == 0;
+        return true;
+    }
+  }
+
+  bool takeItem() {
+    if (depth_ == 0) {
+      if (started_) return false;
+      started_ = true;
+      return true;
+    }
+    int& items = items_[static_cast<std::size_t>(depth_)];
+    if (items == kMaxConcatItems) return false;
+    ++items;
+    return true;
+  }
+
+  bool inBlock_ = false;
+  bool started_ = false;
+  bool done_ = false;
+  int depth_ = 0;
+  std::array<int, kMaxNesting + 1> items_{};
+};
+
+// The second pass over a piece: its values into [out, end), its brackets
+// passed over (the first pass has checked them), up to the part's first
+// line break, after which only blanks follow. False where a value is no
+// value the reader in order takes, or the values do not fit.
+class Parser {
+ public:
+  Parser(std::uint8_t* out, std::uint8_t* end) : out_(out), end_(end) {}
+
+  bool parse(const char* p, const char* end) {
+    if (tail_) return true;
+    std::uint8_t* out = out_;
+    for (;;) {
+      while (static_cast<std::size_t>(end - p) >= kStretch &&
+             static_cast<std::size_t>(end_ - out) >= kMostStretchValues &&
+             takeStretch(p, out, [] { return true; })) {
+      }
+      const char* const limit = std::min(end, p + kStretch);
+      for (;;) {
+        unsigned c = static_cast<unsigned char>(*p);
+        while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
+        if (const unsigned first = c - '0'; first <= 9) {
+          const unsigned value = takeDigits(first, p);
+          if (value > 255 || !kValueEnds[static_cast<unsigned char>(*p)] || out == end_) {
+            return false;
+          }
+          *out++ = static_cast<std::uint8_t>(value);
+        } else if (c == '[' || c == ']' || c == ')') {
+          ++p;
+        } else if (c == '(') {
+          p += kConcat.size();
+        } else if (c == '\r' || c == '\n') {
+          tail_ = true;
+          out_ = out;
+          return true;
+        } else if (p == end) {
+          out_ = out;
+          return true;
+        } else {
+          return false;
+        }
+        if (p >= limit) break;
+      }
+    }
+  }
+
+  std::uint8_t* out() const { return out_; }
+
+ private:
+  std::uint8_t* out_;
+  std::uint8_t* end_;
+  bool tail_ = false;
+};
+
+// Runs work(part) for every part on up to `threads` threads, this one among
+// them; false when any work said false or threw.
+template <typename Work>
+bool onThreads(std::size_t parts, unsigned threads, Work work) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto run = [&] {
+    try {
+      for (std::size_t n = next++; n < parts && !failed; n = next++) {
+        if (!work(n)) failed = true;
+      }
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      helpers.reserve(threads - 1);
+      for (unsigned n = 1; n < threads; ++n) helpers.emplace_back(run);
+    } catch (const std::exception&) {
+      // Fewer threads than asked for: those there are take all the parts.
+    }
+    run();
+  }
+  return !failed;
+}
+
+// The first blank or line break at or after `at`, within a window's size;
+// false when there is none.
+bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Window& window,
+               std::size_t size, std::uint64_t& blank) {
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - at));
+  char* const bytes = window.bytes();
+  if (file.readAt(at, reinterpret_cast<std::uint8_t*>(bytes), want) != want) return false;
+  const char* const found =
+      std::find_if(bytes, bytes + want, [](char c) { return isSpace(c); });
+  if (found == bytes + want) return false;
+  blank = at + static_cast<std::uint64_t>(found - bytes);
+  return true;
+}
+
+}  // namespace
+
+bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
+                         std::uint64_t maxPixels, PartReading& how, Picture& picture) {
+  const std::uint64_t size = file.size();
+  if (from >= size || how.chunkBytes < kStretch) return false;
+  const std::uint64_t length = size - from;
+  const std::size_t partBytes = std::max<std::size_t>(how.partBytes, 1);
+  unsigned threads = how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
+  const auto parts = static_cast<std::size_t>(
+      std::min<std::uint64_t>(length / partBytes, std::uint64_t{threads} * kPartsPerThread));
+  if (parts < 2) return false;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, parts));
+
+  // Each part but the first starts at the first blank at or after its share
+  // of the line, so that no value or bracket is cut.
+  std::vector<Part> cut(parts);
+  Window window(how.chunkBytes);
+  cut.front().begin = from;
+  for (std::size_t n = 1; n < parts; ++n) {
+    const std::uint64_t share = from + length / parts * n;
+    std::uint64_t begin = std::max(share, cut[n - 1].begin);
+    if (!blankFrom(file, begin, size, window, how.chunkBytes, begin)) return false;
+    cut[n].begin = begin;
+    cut[n - 1].end = begin;
+  }
+  cut.back().end = size;
+
+  const bool counted = onThreads(parts, threads, [&](std::size_t n) {
+    Part& part = cut[n];
+    Window own(how.chunkBytes);
+    Counter counter(part);
+    const bool plain = own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
+      return counter.count(p, end);
+    });
+    counter.finish();
+    return plain;
+  });
+  if (!counted) return false;
+
+  Shape shape;
+  std::uint64_t values = 0;
+  for (Part& part : cut) {
+    if (!shape.take(part)) return false;
+    part.firstValue = values;
+    values += part.values;
+  }
+  const auto width = static_cast<std::uint64_t>(head.width);
+  const std::uint64_t mostValues = std::uint64_t{4} * (maxPixels / width * width);
+  if (!shape.closed() || values == 0 || values % (4 * width) != 0 || values > mostValues) {
+    return false;
+  }
+
+  GrowingPicture pixels(head.width);
+  pixels.growTo(static_cast<std::size_t>(values / 4));
+  std::uint8_t* const bytes = pixels.bytes();
+  const bool parsed = onThreads(parts, threads, [&](std::size_t n) {
+    const Part& part = cut[n];
+    std::uint8_t* const first = bytes + part.firstValue;
+    std::uint8_t* const last = first + part.values;
+    Window own(how.chunkBytes);
+    Parser parser(first, last);
+    const bool plain = own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
+      std::uint8_t* const before = parser.out();
+      if (!parser.parse(p, end)) return false;
+      if (!head.drawAlpha) {
+        // The game draws such a script without alpha: each pixel's fourth
+        // value becomes 0 while the values are still in the cache.
+        const auto index = static_cast<std::uint64_t>(before - bytes);
+        for (std::uint8_t* at = before + (3 - index % 4); at < parser.out(); at += 4) *at = 0;
+      }
+      return true;
+    });
+    return plain && parser.out() == last;
+  });
+  // A file that has grown since it was opened has more to read than its size.
+  std::uint8_t more = 0;
+  if (!parsed || file.readAt(size, &more, 1) != 0) return false;
+  picture = pixels.finish(static_cast<int>(values / (4 * width)));
+  how.used = true;
+  return true;
+}
+
+}  // namespace pixelvane::script_detail
