@@ -96,7 +96,7 @@ using ChannelCode = std::uint64_t;
 
 inline constexpr std::uint64_t kChannelTextMask = 0xFFFFFFFFu;
 
-namespace script_detail {
+namespace script_writer_detail {
 constexpr std::array<ChannelCode, 256> makeChannelCodes() {
   std::array<ChannelCode, 256> codes{};
   for (unsigned value = 0; value < 256; ++value) {
@@ -111,9 +111,10 @@ constexpr std::array<ChannelCode, 256> makeChannelCodes() {
   }
   return codes;
 }
-}  // namespace script_detail
+}  // namespace script_writer_detail
 
-inline constexpr std::array<ChannelCode, 256> kChannelCodes = script_detail::makeChannelCodes();
+inline constexpr std::array<ChannelCode, 256> kChannelCodes =
+    script_writer_detail::makeChannelCodes();
 
 // The length of one channel's text, a space and its digits.
 constexpr std::size_t channelLength(ChannelCode code) {

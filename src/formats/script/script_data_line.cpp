@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "script_facts.h"
+#include "script_detail.h"
 #include "script_values.h"
 
 namespace pixelvane::script_detail {

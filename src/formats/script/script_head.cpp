@@ -7,7 +7,7 @@
 #include <system_error>
 #include <string_view>
 
-#include "script_facts.h"
+#include "script_detail.h"
 
 namespace pixelvane::script_detail {
 

@@ -16,7 +16,7 @@
 #include "forward_reader.h"
 #include "load_result.h"
 #include "picture.h"
-#include "script_facts.h"
+#include "script_detail.h"
 
 namespace pixelvane::script_detail {
 

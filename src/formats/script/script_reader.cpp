@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "growing_picture.h"
-#include "script_facts.h"
+#include "script_detail.h"
 #include "script_parts.h"
 #include "script_text.h"
 

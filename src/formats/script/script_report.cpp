@@ -1,6 +1,6 @@
 #include <string>
 
-#include "script_facts.h"
+#include "script_detail.h"
 
 namespace pixelvane::script_detail {
 
