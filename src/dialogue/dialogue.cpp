@@ -3,8 +3,8 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 #include "banner.h"
 #include "consolegraphics.h"
@@ -171,8 +171,8 @@ std::optional<OpenedPicture> openPicture(const DialogueIo& io, const std::string
 }
 
 // What the user sees once the script is written, or why it is not.
-void reportWriting(Console& console, const std::string& scriptName,
-                   const ScriptFileResult& written, const OpenedPicture& picture) {
+void reportWriting(Console& console, const std::string& scriptName, const ScriptFileResult& written,
+                   const OpenedPicture& picture) {
   if (!written.written()) {
     reportFailure(console, "Failed to write file!\n\n", writeFailureLine(scriptName, written));
     return;
@@ -188,8 +188,7 @@ void reportWriting(Console& console, const std::string& scriptName,
   }
   // The game draws a big picture for hours: the advice says how long, in
   // the same grey, with the command that makes a smaller script.
-  if (const std::string advice =
-          drawingTimeLine(scriptName, picture.loaded.picture, picture.file);
+  if (const std::string advice = drawingTimeLine(scriptName, picture.loaded.picture, picture.file);
       !advice.empty()) {
     txtColor(console, Colour::LightGrey, Colour::Black);
     console.write(advice + "\n");

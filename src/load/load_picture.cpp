@@ -10,8 +10,8 @@
 #include "jpeg_reader.h"
 #include "opened_file.h"
 #include "png_reader.h"
-#include "webp_reader.h"
 #include "script_reader.h"
+#include "webp_reader.h"
 
 namespace pixelvane {
 

@@ -46,8 +46,8 @@ std::vector<std::string> filesMatching(const std::string& pattern) {
   const std::wstring folder = cut == std::wstring::npos ? std::wstring() : wide.substr(0, cut + 1);
   const std::u16string namePattern = u16Of(std::wstring_view(wide).substr(folder.size()));
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found,
-                                         FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search =
+      FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return {};
   std::vector<std::wstring> names;
   do {

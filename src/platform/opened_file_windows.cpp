@@ -74,8 +74,7 @@ class FileHandle final : public OpenedFile::Handle {
 };
 
 ReadRefusal systemRefusal(DWORD error) {
-  return {error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND,
-          windowsErrorText(error)};
+  return {error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, windowsErrorText(error)};
 }
 
 }  // namespace

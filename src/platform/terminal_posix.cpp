@@ -28,8 +28,7 @@ std::size_t terminalColumns(StandardStream stream) {
 
 bool enableColourSequences(StandardStream) { return true; }
 
-std::optional<WriteFailure> writeBytesToStream(StandardStream stream,
-                                                     std::string_view bytes) {
+std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes) {
   const int fd = descriptorOf(stream);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());

@@ -27,8 +27,7 @@ bool failed(int error, std::string& problem) {
 
 }  // namespace
 
-bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink,
-               std::string& problem) {
+bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink, std::string& problem) {
   const std::unique_ptr<spng_ctx, FreeContext> context(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!context) {
     problem = "no memory for the PNG encoder";

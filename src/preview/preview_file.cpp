@@ -25,8 +25,7 @@ PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem
   std::string codecProblem;
   const bool encoded = preview_detail::encodePng(
       picture, picture.anyAlpha(),
-      [&file](const char* data, std::size_t size) { return file.write(data, size); },
-      codecProblem);
+      [&file](const char* data, std::size_t size) { return file.write(data, size); }, codecProblem);
   if (encoded && file.commit()) return result;
   // A refused write is the file's to tell; otherwise the codec's.
   std::string reason = !file.problem().empty() ? file.problem() : codecProblem;

@@ -10,8 +10,8 @@ static_assert(channelLength(kChannelCodes[0]) * 4 == kLeastScriptBytesPerPixel);
 namespace {
 
 // Everything but the groups and the breaks between blocks.
-std::uint64_t fixedLength(const Picture& picture, const PictureScan& scan,
-                          const DataLineForm& form, std::string_view lineBreak) {
+std::uint64_t fixedLength(const Picture& picture, const PictureScan& scan, const DataLineForm& form,
+                          std::string_view lineBreak) {
   return scriptOpening(picture.width(), scan.drawAlpha, lineBreak, form).size() +
          form.closing().size();
 }
@@ -27,8 +27,7 @@ std::uint64_t breaksLength(const DataLineForm& form, std::uint64_t blocks) {
 
 std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const PictureScan& scan,
                                                  const DataLineForm& form,
-                                                 std::string_view lineBreak,
-                                                 std::uint64_t limit) {
+                                                 std::string_view lineBreak, std::uint64_t limit) {
   const std::uint64_t fixed = fixedLength(picture, scan, form, lineBreak);
   const auto fits = [limit](std::uint64_t bytes) { return bytes <= limit; };
   const std::size_t blockLimit = form.blockLimit();
@@ -50,9 +49,7 @@ std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const P
   return bytes;
 }
 
-bool neverLoads(std::uint64_t pixels) {
-  return !gameCanLoad(pixels * kLeastScriptBytesPerPixel);
-}
+bool neverLoads(std::uint64_t pixels) { return !gameCanLoad(pixels * kLeastScriptBytesPerPixel); }
 
 std::string groupedDigits(std::uint64_t number) {
   std::string digits = std::to_string(number);

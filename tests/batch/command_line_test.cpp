@@ -91,18 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The forms of GNU tools: bundled short options, a value attached or
         // next, long options shortened while they stay unique.
         ParseCase{"BundledWithAttachedValue", {"-qj2", "a.bmp"}, Action::Convert, {"a.bmp"}, "", 2},
-        ParseCase{"BundledWithNextValue",
-                  {"-qo", "out", "a.bmp"},
-                  Action::Convert,
-                  {"a.bmp"},
-                  "out",
-                  0},
-        ParseCase{"BundledValueTakesTheRest",
-                  {"-j3q", "a.bmp"},
-                  Action::UsageError,
-                  {},
-                  "",
-                  0},
+        ParseCase{
+            "BundledWithNextValue", {"-qo", "out", "a.bmp"}, Action::Convert, {"a.bmp"}, "out", 0},
+        ParseCase{"BundledValueTakesTheRest", {"-j3q", "a.bmp"}, Action::UsageError, {}, "", 0},
         ParseCase{"LongPrefixes",
                   {"--out", "dir", "--jo=3", "a.bmp", "--qui"},
                   Action::Convert,
@@ -311,11 +302,26 @@ TEST(ParseCommandLine, PreviewAndShow) {
 TEST(Usage, ShowsTheFormAndAnExample) {
   const std::string_view usage = usageText();
   EXPECT_TRUE(usage.starts_with("Usage: pixelvane [OPTIONS] PICTURE...\n"));
-  for (const char* option :
-       {"--output-dir", "--jobs", "--size WxH", "--filter NAME", "nearest (for pixel art)",
-        "area (the", "for drawings and screenshots", "smooth (for", "photos", "-q, --quiet",
-        "standard input", "--help", "--version", "Example:", "a BMP, PNG, JPEG, GIF or WebP file", "its first frame",
-        "--preview", "NAME.preview.png", "--show", "image script"}) {
+  for (const char* option : {"--output-dir",
+                             "--jobs",
+                             "--size WxH",
+                             "--filter NAME",
+                             "nearest (for pixel art)",
+                             "area (the",
+                             "for drawings and screenshots",
+                             "smooth (for",
+                             "photos",
+                             "-q, --quiet",
+                             "standard input",
+                             "--help",
+                             "--version",
+                             "Example:",
+                             "a BMP, PNG, JPEG, GIF or WebP file",
+                             "its first frame",
+                             "--preview",
+                             "NAME.preview.png",
+                             "--show",
+                             "image script"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }
 }

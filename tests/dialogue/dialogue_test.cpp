@@ -178,10 +178,9 @@ TEST_P(DialogueRefuses, TheNameAndAsksAgain) {
   std::replace(typed.begin(), typed.end(), '\0', '?');
   const std::string reason =
       GetParam().refusal.empty() ? notFoundText() : '"' + typed + ".bmp\": " + GetParam().refusal;
-  EXPECT_EQ(run.transcript,
-            expectedBanner + expectedFirstPrompt +
-                expectedOpenFailureWith(triedLine(namesFor(typed), reason)) +
-                expectedFirstPrompt);
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt +
+                                expectedOpenFailureWith(triedLine(namesFor(typed), reason)) +
+                                expectedFirstPrompt);
   EXPECT_TRUE(run.pauses.empty());
 }
 
@@ -484,8 +483,8 @@ TEST_F(Dialogue, AScriptIsAPictureButNeverWrittenOverItself) {
                               at("art.cfg") +
                               "\": it is the picture being converted; give the script another "
                               "name\n";
-  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt +
-                                refusal + expectedFirstPrompt + expectedSecondPrompt +
+  EXPECT_EQ(run.transcript, expectedBanner + expectedFirstPrompt + expectedSecondPrompt + refusal +
+                                expectedFirstPrompt + expectedSecondPrompt +
                                 "{14}\nConverting Image:\t{15}"
                                 "\b\b\b\b\b 100%\b\b\b\b\b 100%"
                                 "{15}\b\b\b\bDone!         \n"

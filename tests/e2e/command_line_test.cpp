@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{
             "IntoAFolderLongForm", {"--output-dir=out", "--jobs=1"}, {"art", "red.bmp"}, "out", 0},
         BatchCase{"NameStartingWithADash", {"--"}, {"red.bmp"}, "", 0},
-        BatchCase{"ShortenedLongOptions", {"--out", "out", "--jo=1"}, {"art", "bad.bmp"}, "out", 1}),
+        BatchCase{
+            "ShortenedLongOptions", {"--out", "out", "--jo=1"}, {"art", "bad.bmp"}, "out", 1}),
     [](const testing::TestParamInfo<BatchCase>& param) { return std::string(param.param.name); });
 
 // Usage errors and collisions: status 2, a message naming what was wrong,

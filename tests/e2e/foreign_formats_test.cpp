@@ -39,7 +39,8 @@ testenc::Bytes gifOf(int frames) {
   testenc::GifPlan plan;
   plan.frames = frames;
   testenc::Bytes palette;
-  for (int n = 0; n < 4; ++n) palette.insert(palette.end(), {static_cast<std::uint8_t>(60 * n), 9, 99});
+  for (int n = 0; n < 4; ++n)
+    palette.insert(palette.end(), {static_cast<std::uint8_t>(60 * n), 9, 99});
   return testenc::encodeGif(plan, testenc::Bytes(64, 2), palette);
 }
 
@@ -135,7 +136,8 @@ TEST(ForeignFormats, TheDialogueSaysWhatItOpenedAndThatItIsAnAnimation) {
 TEST(ForeignFormats, AFileOfNoKnownFormatIsRefusedInBothFrontEnds) {
   TempDir dir;
   testbmp::writeFile(dir / "notes.bmp", {'h', 'e', 'l', 'l', 'o'});
-  const std::string reason = "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)";
+  const std::string reason =
+      "not a picture Pixelvane reads (it reads BMP, PNG, JPEG, GIF and WebP)";
   const ProgramRun batch = runProgramWith(dir.path(), {"notes.bmp"});
   EXPECT_TRUE(batch.exitedWith(1)) << batch.ending();
   EXPECT_EQ(batch.err, "pixelvane: notes.bmp: not converted: " + reason + "\n");

@@ -66,19 +66,19 @@ TEST(GameLimits, TheCommandLineRefusesAScriptTheGameCannotLoad) {
 // accepts: a GIF of one pixel on that screen, and an animated WebP of one
 // 100 x 100 frame of one colour on that canvas.
 std::string hugeGif() {
-  const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x40, 0x80, 0, 0,
-                                 0, 0, 0, 0xFF, 0xFF, 0xFF,
-                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  const unsigned char bytes[] = {'G', 'I', 'F', '8', '9',  'a',  0x00, 0x40, 0x00, 0x40, 0x80, 0,
+                                 0,   0,   0,   0,   0xFF, 0xFF, 0xFF, 0x2C, 0,    0,    0,    0,
+                                 1,   0,   1,   0,   0,    2,    2,    0x44, 0x01, 0,    0x3B};
   return {std::begin(bytes), std::end(bytes)};
 }
 
 std::string hugeWebp() {
   const unsigned char bytes[] = {
-      'R', 'I', 'F', 'F', 76, 0, 0, 0, 'W', 'E', 'B', 'P',
-      'V', 'P', '8', 'X', 10, 0, 0, 0, 0x12, 0, 0, 0, 0xFF, 0x3F, 0, 0xFF, 0x3F, 0,
-      'A', 'N', 'I', 'M', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      'A', 'N', 'M', 'F', 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 99, 0, 0, 99, 0, 0, 100, 0, 0, 0,
-      'V', 'P', '8', 'L', 8, 0, 0, 0, 0x2F, 0x63, 0xC0, 0x18, 0x10, 0x88, 0x88, 0x08};
+      'R', 'I', 'F', 'F',  76, 0, 0, 0,    'W',  'E',  'B',  'P',  'V',  'P',  '8',  'X', 10,
+      0,   0,   0,   0x12, 0,  0, 0, 0xFF, 0x3F, 0,    0xFF, 0x3F, 0,    'A',  'N',  'I', 'M',
+      6,   0,   0,   0,    0,  0, 0, 0,    0,    0,    'A',  'N',  'M',  'F',  32,   0,   0,
+      0,   0,   0,   0,    0,  0, 0, 99,   0,    0,    99,   0,    0,    100,  0,    0,   0,
+      'V', 'P', '8', 'L',  8,  0, 0, 0,    0x2F, 0x63, 0xC0, 0x18, 0x10, 0x88, 0x88, 0x08};
   return {std::begin(bytes), std::end(bytes)};
 }
 
@@ -122,8 +122,9 @@ TEST(GameLimits, TheCommandLineRefusesFromTheHeadersAPictureNoScriptOfWhichLoads
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"huge.gif", "huge.webp"}));
   const ProgramRun scaled = runProgramWith(dir.path(), {"--size", "64x", "huge.gif"});
   EXPECT_TRUE(scaled.exitedWith(0)) << scaled.ending() << scaled.err;
-  EXPECT_EQ(scaled.out, "huge.gif -> huge.cfg: 16384 x 16384 pixels scaled to 64 x 64 (area), "
-                        "32879 bytes\n");
+  EXPECT_EQ(scaled.out,
+            "huge.gif -> huge.cfg: 16384 x 16384 pixels scaled to 64 x 64 (area), "
+            "32879 bytes\n");
 }
 
 // 1001 x 1000 pixels: converted as always, with the note before its line;

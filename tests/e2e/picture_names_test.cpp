@@ -56,8 +56,8 @@ std::string fileUri(const fs::path& path) {
   std::string uri = text.starts_with(u8"/") ? "file://" : "file:///";
   for (const char8_t c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) != 0 || std::string_view("/-._~:").find(static_cast<char>(byte)) !=
-                                       std::string_view::npos) {
+    if (std::isalnum(byte) != 0 ||
+        std::string_view("/-._~:").find(static_cast<char>(byte)) != std::string_view::npos) {
       uri.push_back(static_cast<char>(byte));
     } else {
       constexpr const char* kHex = "0123456789ABCDEF";

@@ -74,9 +74,12 @@ TEST(Program, ASessionOfConversionsAndMistakes) {
   const std::size_t reasonEnd = outcome.console.find('\n', reasonAt);
   ASSERT_NE(reasonEnd, std::string::npos);
   const std::string missingLine = outcome.console.substr(reasonAt, reasonEnd + 1 - reasonAt);
-  EXPECT_EQ(missingLine.rfind("Tried \"missing.bmp\", \"missing\", \"missing.png\", \"missing.jpg\", "
-                              "\"missing.jpeg\", \"missing.gif\", \"missing.webp\" in ",
-                              0), 0u) << missingLine;
+  EXPECT_EQ(
+      missingLine.rfind("Tried \"missing.bmp\", \"missing\", \"missing.png\", \"missing.jpg\", "
+                        "\"missing.jpeg\", \"missing.gif\", \"missing.webp\" in ",
+                        0),
+      0u)
+      << missingLine;
   EXPECT_EQ(outcome.console,
             banner + firstPrompt + "Failed to open image!\n\n" + missingLine + firstPrompt +
                 secondPrompt +

@@ -74,8 +74,7 @@ TEST(WindowsWildcards, AQuotedPatternIsTakenLiterally) {
   const ProgramRun run = runProgram(setup);
   EXPECT_TRUE(run.exitedWith(1)) << run.ending();
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("pixelvane: g*.bmp: not converted: cannot open it: "))
-      << run.err;
+  EXPECT_TRUE(run.err.starts_with("pixelvane: g*.bmp: not converted: cannot open it: ")) << run.err;
   EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 

@@ -92,8 +92,8 @@ TEST(ForwardReader, APeekLooksFromWhereTheReadsAre) {
     source.skipTo(4);
     EXPECT_EQ(bytesOf(source.peek(2)), (Bytes{4, 5}));
     source.skipTo(30);
-    EXPECT_EQ(bytesOf(source.peek(ForwardReader::kMaxPeek)), (Bytes{30, 31, 32, 33, 34, 35, 36,
-                                                                     37, 38, 39}));
+    EXPECT_EQ(bytesOf(source.peek(ForwardReader::kMaxPeek)),
+              (Bytes{30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
     Bytes rest(64);
     rest.resize(source.read(rest.data(), rest.size()));
     EXPECT_EQ(rest, Bytes(file.begin() + 30, file.end()));

@@ -129,8 +129,8 @@ class ProtectedScripts : public testing::Test {
     // and the folder, and the library loads without a word on standard error.
     const ProgramRun version = runProgramAs(nobody_, RunAs::Nobody, dir_.path(), {"--version"});
     ASSERT_TRUE(version.exitedWith(0) && version.err.empty())
-        << "\"nobody\" cannot run " << nobody_.program << " through setpriv here: "
-        << version.ending() << "\n"
+        << "\"nobody\" cannot run " << nobody_.program
+        << " through setpriv here: " << version.ending() << "\n"
         << version.err;
     giveToNobody(dir_.path(), 0755);
     for (const char* name : {"pic.bmp", "ref.bmp"}) {

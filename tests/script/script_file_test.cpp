@@ -41,9 +41,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
   for (const auto& [unstarted, rows] : {std::pair{UnstartedScript::ConvertAnyway, 3},
                                         std::pair{UnstartedScript::SkipConversion, 0}}) {
     RowCount progress;
-    const ScriptFileResult result =
-        writeScriptFile(picture, dir / "missing" / "art.cfg", progress, unstarted,
-                        ScriptPastGameLimit::Refuse);
+    const ScriptFileResult result = writeScriptFile(picture, dir / "missing" / "art.cfg", progress,
+                                                    unstarted, ScriptPastGameLimit::Refuse);
     ASSERT_FALSE(result.written());
     EXPECT_EQ(result.failure->reason,
               "the folder \"" + displayName(dir / "missing") + "\" does not exist");
@@ -55,8 +54,8 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
   for (const UnstartedScript unstarted :
        {UnstartedScript::ConvertAnyway, UnstartedScript::SkipConversion}) {
     RowCount progress;
-    const ScriptFileResult result = writeScriptFile(picture, dir / "art.cfg", progress, unstarted,
-                                                    ScriptPastGameLimit::Refuse);
+    const ScriptFileResult result =
+        writeScriptFile(picture, dir / "art.cfg", progress, unstarted, ScriptPastGameLimit::Refuse);
     EXPECT_TRUE(result.written()) << result.failure->reason;
     EXPECT_EQ(progress.rows, 3);
   }

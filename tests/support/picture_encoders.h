@@ -17,16 +17,16 @@ Bytes samplePixels(int width, int height, int channels);
 struct JpegPlan {
   int width = 16;
   int height = 16;
-  int channels = 3;      // 1 grey, 3 RGB (stored as YCbCr), 4 CMYK (Adobe, inverted)
-  bool ycck = false;     // 4 channels stored as YCCK
+  int channels = 3;   // 1 grey, 3 RGB (stored as YCbCr), 4 CMYK (Adobe, inverted)
+  bool ycck = false;  // 4 channels stored as YCCK
   int quality = 90;
-  int lumaH = 2;         // the luma's sampling factors: 2 x 2 is 4:2:0, 1 x 1 is 4:4:4
+  int lumaH = 2;  // the luma's sampling factors: 2 x 2 is 4:2:0, 1 x 1 is 4:4:4
   int lumaV = 2;
   bool progressive = false;
   bool arithmetic = false;
   bool optimised = false;
-  int restartRows = 0;   // a restart marker every this many MCU rows
-  int orientation = 0;   // an Exif block with this orientation; 0 for none
+  int restartRows = 0;  // a restart marker every this many MCU rows
+  int orientation = 0;  // an Exif block with this orientation; 0 for none
 };
 
 Bytes encodeJpeg(const JpegPlan& plan, const Bytes& samples);

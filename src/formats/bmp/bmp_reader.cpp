@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "bmp_header.h"
 #include "bmp_detail.h"
+#include "bmp_header.h"
 #include "bmp_rle.h"
 #include "bmp_rows.h"
 
@@ -17,9 +17,9 @@ namespace pixelvane {
 
 namespace {
 
+using bmp_detail::BmpFacts;
 using bmp_detail::BmpHeader;
 using bmp_detail::DataLayout;
-using bmp_detail::BmpFacts;
 
 // Rows are read in batches of about this many bytes: few stream calls, and a
 // buffer that stays in cache.

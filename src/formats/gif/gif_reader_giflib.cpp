@@ -161,7 +161,8 @@ LoadCode drawImage(GifFileType* gif, const ColorMapObject& map, const Placement&
     const GifColorType& c = map.Colors[n];
     colours[static_cast<std::size_t>(n)] = Pixel{c.Red, c.Green, c.Blue, drawn};
   }
-  if (transparent >= 0 && transparent < 256) colours[static_cast<std::size_t>(transparent)].alpha = 0;
+  if (transparent >= 0 && transparent < 256)
+    colours[static_cast<std::size_t>(transparent)].alpha = 0;
 
   const std::uint32_t shownWidth =
       image.left < facts.screenWidth ? std::min(image.width, facts.screenWidth - image.left) : 0;
@@ -238,11 +239,12 @@ LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Pictu
       problem != LoadCode::Complete) {
     return problem;
   }
-  std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.screenWidth),
-                                                  static_cast<int>(facts.screenHeight));
+  std::optional<Picture> made =
+      Picture::unfilled(static_cast<int>(facts.screenWidth), static_cast<int>(facts.screenHeight));
   if (!made) return LoadCode::OutOfMemory;
   picture = std::move(*made);
-  const bool withAlpha = transparent != NO_TRANSPARENT_COLOR || gif_detail::leavesGaps(facts, image);
+  const bool withAlpha =
+      transparent != NO_TRANSPARENT_COLOR || gif_detail::leavesGaps(facts, image);
   if (withAlpha) std::fill(picture.pixels().begin(), picture.pixels().end(), Pixel{0, 0, 0, 0});
   const LoadCode drawn = drawImage(gif, *map, image, transparent, withAlpha, facts, picture);
   if (drawn == LoadCode::GifBroken) return codeFor(gif->Error, facts);

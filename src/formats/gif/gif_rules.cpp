@@ -40,7 +40,8 @@ std::uint32_t interlacedRow(std::uint32_t stored, std::uint32_t height) {
   };
   constexpr std::array<Pass, 4> kPasses = {{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
   for (const Pass& pass : kPasses) {
-    const std::uint32_t rows = height > pass.start ? (height - pass.start + pass.step - 1) / pass.step : 0;
+    const std::uint32_t rows =
+        height > pass.start ? (height - pass.start + pass.step - 1) / pass.step : 0;
     if (stored < rows) return pass.start + stored * pass.step;
     stored -= rows;
   }

@@ -31,8 +31,8 @@ struct JpegFrame {
 struct JpegFacts {
   LoadCode result = LoadCode::Complete;
   JpegFrame frame;
-  std::uint64_t maxPixels = 0;  // TooLarge
-  std::string detail;           // JpegBroken: what is wrong, in the decoder's words or ours
+  std::uint64_t maxPixels = 0;     // TooLarge
+  std::string detail;              // JpegBroken: what is wrong, in the decoder's words or ours
   bool overDecoderMemory = false;  // TooLarge: the decoder's memory, not the pixel limit
   int mostScans = 0;  // TooLarge, when not 0: more scans than a picture of its size may have
 };

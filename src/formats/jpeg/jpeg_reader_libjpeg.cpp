@@ -205,8 +205,8 @@ void finishRow(Pixel* row, std::size_t width, bool cmyk, bool inverted) {
       const unsigned t = sample * k + 128U;
       return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
     };
-    p = Pixel{mix(255U - (p.red ^ flip)), mix(255U - (p.green ^ flip)),
-              mix(255U - (p.blue ^ flip)), 0};
+    p = Pixel{mix(255U - (p.red ^ flip)), mix(255U - (p.green ^ flip)), mix(255U - (p.blue ^ flip)),
+              0};
   }
 }
 
@@ -229,8 +229,8 @@ bool decodeRows(Session& s, Picture& picture, Orientation orientation) {
       finishRow(row, width, cmyk, inverted);
       continue;
     }
-    const JDIMENSION count = static_cast<JDIMENSION>(
-        std::min<std::size_t>(s.bandRows, cinfo.output_height - y));
+    const JDIMENSION count =
+        static_cast<JDIMENSION>(std::min<std::size_t>(s.bandRows, cinfo.output_height - y));
     for (JDIMENSION k = 0; k < count; ++k) {
       Pixel* const row = s.band.data() + std::size_t{k} * width;
       JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
@@ -273,8 +273,8 @@ LoadCode codeFor(const Session& s, JpegFacts& facts) {
 
 }  // namespace
 
-LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& head,
-                                      JpegFacts& facts, Picture& picture) {
+LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
+                                      Picture& picture) {
   auto session = std::make_unique<Session>();
   Session& s = *session;
   s.head = &head;

@@ -14,7 +14,7 @@
 
 namespace pixelvane::png_detail {
 
-inline constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G',
+inline constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P',  'N',  'G',
                                                            '\r', '\n', 0x1A, '\n'};
 
 // Signature, IHDR length and type, its 13 bytes of data and its CRC.

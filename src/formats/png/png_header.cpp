@@ -59,9 +59,10 @@ LoadCode headerProblem(const PngHeader& h, PngFacts& facts) {
     return LoadCode::PngBadHeader;
   }
   if (h.compression != 0 || h.filter != 0 || h.interlace > 1) {
-    facts.detail = "unknown " + std::string(h.compression != 0 ? "compression"
-                                            : h.filter != 0    ? "filter"
-                                                               : "interlace") +
+    facts.detail = "unknown " +
+                   std::string(h.compression != 0 ? "compression"
+                               : h.filter != 0    ? "filter"
+                                                  : "interlace") +
                    " method";
     return LoadCode::PngBadHeader;
   }

@@ -56,7 +56,8 @@ class DataLineReader {
       if (!text_.ended()) {
         while (end != begin && !isSpace(end[-1])) --end;
         if (end == begin) {
-          if (text_.full()) return fail(LoadCode::ScriptBadValue, begin, "no blank in a megabyte of text");
+          if (text_.full())
+            return fail(LoadCode::ScriptBadValue, begin, "no blank in a megabyte of text");
           text_.fill();
           continue;
         }
@@ -72,7 +73,8 @@ class DataLineReader {
       text_.take(at);
       if (done_) return LoadCode::Complete;
       if (text_.ended()) {
-        return fail(LoadCode::ScriptCut, at, "the script ends before the data line's closing bracket");
+        return fail(LoadCode::ScriptCut, at,
+                    "the script ends before the data line's closing bracket");
       }
       text_.fill();
     }
@@ -93,7 +95,8 @@ class DataLineReader {
           ++p;
           break;
         case '[':
-          if (inBlock_ || !takeItem()) return fail(LoadCode::ScriptBadDataLine, p, "a '[' out of its place");
+          if (inBlock_ || !takeItem())
+            return fail(LoadCode::ScriptBadDataLine, p, "a '[' out of its place");
           inBlock_ = true;
           ++p;
           break;
@@ -104,11 +107,13 @@ class DataLineReader {
           if (depth_ == 0) done_ = true;
           break;
         case '(':
-          if (inBlock_) return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
+          if (inBlock_)
+            return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
           if (std::memcmp(p, kConcat.data(), kConcat.size()) != 0 ||
               !(isBlank(p[kConcat.size()]) || p[kConcat.size()] == '[' ||
                 p[kConcat.size()] == '(' || p + kConcat.size() == end)) {
-            return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " where \"(concat\" or a bracket belongs");
+            return fail(LoadCode::ScriptBadDataLine, p,
+                        quotedToken(p, end) + " where \"(concat\" or a bracket belongs");
           }
           if (depth_ == kMaxNesting || !takeItem()) {
             return fail(LoadCode::ScriptBadDataLine, p, "a concat out of its place");
@@ -117,7 +122,8 @@ class DataLineReader {
           p += kConcat.size();
           break;
         case ')':
-          if (inBlock_) return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
+          if (inBlock_)
+            return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
           if (depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) {
             return fail(LoadCode::ScriptBadDataLine, p, "a ')' out of its place");
           }
@@ -129,8 +135,10 @@ class DataLineReader {
         case '\n':
           return fail(LoadCode::ScriptCut, p, "the data line breaks before its closing bracket");
         default:
-          if (inBlock_) return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
-          return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " where a bracket belongs");
+          if (inBlock_)
+            return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
+          return fail(LoadCode::ScriptBadDataLine, p,
+                      quotedToken(p, end) + " where a bracket belongs");
       }
       if (done_) break;
     }
@@ -206,10 +214,12 @@ class DataLineReader {
       const char* first = start;
       while (first + 1 != end && *first == '0') ++first;
       const bool over = end - first > 3 || std::stoi(std::string(first, end)) > 255;
-      return fail(LoadCode::ScriptBadValue, start,
-                  quotedToken(start, end) + (over ? " is over 255" : " has more than three digits"));
+      return fail(
+          LoadCode::ScriptBadValue, start,
+          quotedToken(start, end) + (over ? " is over 255" : " has more than three digits"));
     }
-    return fail(LoadCode::ScriptBadValue, start, quotedToken(start, text_.end()) + " is not a number");
+    return fail(LoadCode::ScriptBadValue, start,
+                quotedToken(start, text_.end()) + " is not a number");
   }
 
   // Memory for at least `count` more values: double what there is, up to
@@ -218,8 +228,8 @@ class DataLineReader {
     const std::size_t held = pixels_.capacity();
     const std::size_t used = static_cast<std::size_t>(out_ - pixels_.bytes());
     if (held >= maxPixels_ || (used + count + 3) / 4 > maxPixels_) {
-      return fail(LoadCode::TooLarge, at, "more pixels than the limit of " +
-                                              std::to_string(facts_.maxPixels) + " pixels");
+      return fail(LoadCode::TooLarge, at,
+                  "more pixels than the limit of " + std::to_string(facts_.maxPixels) + " pixels");
     }
     const std::size_t width = static_cast<std::size_t>(head_.width);
     std::size_t wanted = std::max({held * 2, kFirstPixels, (used + count + 3) / 4});
@@ -242,7 +252,8 @@ class DataLineReader {
           lineStart = text_.offsetOf(p) + 1;
         } else if (!isSpace(*p)) {
           if (line == head_.dataLine) {
-            return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " after the data line's end");
+            return fail(LoadCode::ScriptBadDataLine, p,
+                        quotedToken(p, end) + " after the data line's end");
           }
           facts_.result = LoadCode::ScriptUnknownLine;
           facts_.line = line;
@@ -266,7 +277,7 @@ class DataLineReader {
   bool inBlock_ = false;
   bool started_ = false;
   bool done_ = false;
-  int depth_ = 0;  // concats open
+  int depth_ = 0;                             // concats open
   std::array<int, kMaxNesting + 1> items_{};  // items so far in each open concat
 };
 

@@ -4,8 +4,8 @@
 #include <climits>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include "script_detail.h"
 
@@ -57,8 +57,7 @@ class HeadReader {
     if (startsWithName(front(), "drawalpha")) {
       const std::optional<std::string_view> line = takeLine();
       if (!line || assignedValue(*line, "drawalpha") != "1") {
-        return fail(LoadCode::ScriptUnknownLine,
-                    "an alpha line other than \"drawalpha = 1\"");
+        return fail(LoadCode::ScriptUnknownLine, "an alpha line other than \"drawalpha = 1\"");
       }
       head_.drawAlpha = true;
       ++line_;
@@ -111,8 +110,8 @@ class HeadReader {
       const std::size_t lineBreak = rest.find('\n');
       if (lineBreak != std::string_view::npos || text_.ended()) {
         std::string_view line = rest.substr(0, lineBreak);
-        text_.take(text_.begin() + (lineBreak == std::string_view::npos ? rest.size()
-                                                                        : lineBreak + 1));
+        text_.take(text_.begin() +
+                   (lineBreak == std::string_view::npos ? rest.size() : lineBreak + 1));
         if (lineBreak != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
         lineText_ = std::string(line);
         return std::string_view(lineText_);
@@ -123,13 +122,13 @@ class HeadReader {
 
   LoadCode missingWidth() {
     const std::string_view start = front();
-    if (start.empty()) return fail(LoadCode::ScriptNoWidth, "the script ends before its width line");
+    if (start.empty())
+      return fail(LoadCode::ScriptNoWidth, "the script ends before its width line");
     if (startsWithName(start, "drawalpha") || startsWithName(start, "imgdata")) {
       return fail(LoadCode::ScriptNoWidth, "no imgwidth line before this one");
     }
     return fail(LoadCode::ScriptUnknownLine,
-                "a line an image script does not have, " +
-                    quotedToken(text_.begin(), text_.end()));
+                "a line an image script does not have, " + quotedToken(text_.begin(), text_.end()));
   }
 
   LoadCode readWidth() {
@@ -163,9 +162,8 @@ class HeadReader {
           startsWithName(start, "echo")) {
         return fail(LoadCode::ScriptUnknownLine, "this line is out of its place");
       }
-      return fail(LoadCode::ScriptUnknownLine,
-                  "a line an image script does not have, " +
-                      quotedToken(text_.begin(), text_.end()));
+      return fail(LoadCode::ScriptUnknownLine, "a line an image script does not have, " +
+                                                   quotedToken(text_.begin(), text_.end()));
     }
     const std::uint64_t lineOffset = text_.offsetOf(text_.begin());
     text_.take(text_.begin() + 7);

@@ -340,8 +340,7 @@ bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Wind
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - at));
   char* const bytes = window.bytes();
   if (file.readAt(at, reinterpret_cast<std::uint8_t*>(bytes), want) != want) return false;
-  const char* const found =
-      std::find_if(bytes, bytes + want, [](char c) { return isSpace(c); });
+  const char* const found = std::find_if(bytes, bytes + want, [](char c) { return isSpace(c); });
   if (found == bytes + want) return false;
   blank = at + static_cast<std::uint64_t>(found - bytes);
   return true;
@@ -355,7 +354,8 @@ bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const Scrip
   if (from >= size || how.chunkBytes < kStretch) return false;
   const std::uint64_t length = size - from;
   const std::size_t partBytes = std::max<std::size_t>(how.partBytes, 1);
-  unsigned threads = how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads =
+      how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
   const auto parts = static_cast<std::size_t>(
       std::min<std::uint64_t>(length / partBytes, std::uint64_t{threads} * kPartsPerThread));
   if (parts < 2) return false;
@@ -379,9 +379,9 @@ bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const Scrip
     Part& part = cut[n];
     Window own(how.chunkBytes);
     Counter counter(part);
-    const bool plain = own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
-      return counter.count(p, end);
-    });
+    const bool plain =
+        own.readRange(file, part.begin, part.end,
+                      [&](const char* p, const char* end) { return counter.count(p, end); });
     counter.finish();
     return plain;
   });
@@ -409,17 +409,18 @@ bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const Scrip
     std::uint8_t* const last = first + part.values;
     Window own(how.chunkBytes);
     Parser parser(first, last);
-    const bool plain = own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
-      std::uint8_t* const before = parser.out();
-      if (!parser.parse(p, end)) return false;
-      if (!head.drawAlpha) {
-        // The game draws such a script without alpha: each pixel's fourth
-        // value becomes 0 while the values are still in the cache.
-        const auto index = static_cast<std::uint64_t>(before - bytes);
-        for (std::uint8_t* at = before + (3 - index % 4); at < parser.out(); at += 4) *at = 0;
-      }
-      return true;
-    });
+    const bool plain =
+        own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
+          std::uint8_t* const before = parser.out();
+          if (!parser.parse(p, end)) return false;
+          if (!head.drawAlpha) {
+            // The game draws such a script without alpha: each pixel's fourth
+            // value becomes 0 while the values are still in the cache.
+            const auto index = static_cast<std::uint64_t>(before - bytes);
+            for (std::uint8_t* at = before + (3 - index % 4); at < parser.out(); at += 4) *at = 0;
+          }
+          return true;
+        });
     return plain && parser.out() == last;
   });
   // A file that has grown since it was opened has more to read than its size.

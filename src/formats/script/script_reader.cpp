@@ -29,8 +29,7 @@ bool nameFollows(std::string_view head, std::string_view name, bool orLineBreak 
   return orLineBreak && (next == '\n' || rest.starts_with("\r\n"));
 }
 
-LoadCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& facts,
-                    Picture& picture) {
+LoadCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& facts, Picture& picture) {
   ScriptText text(source);
   ScriptHead head;
   if (const LoadCode code = script_detail::readScriptHead(text, head, facts);

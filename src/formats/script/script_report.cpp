@@ -11,7 +11,8 @@ std::string reasonText(const ScriptFacts& facts) {
     reason += "line " + std::to_string(facts.line) + ", byte " + std::to_string(facts.byte) + ": ";
   }
   if (!facts.detail.empty()) return reason + facts.detail;
-  if (facts.result == LoadCode::OutOfMemory) return reason + "not enough memory for the picture's pixels";
+  if (facts.result == LoadCode::OutOfMemory)
+    return reason + "not enough memory for the picture's pixels";
   return reason + "the script cannot be read";
 }
 

@@ -28,7 +28,8 @@ inline bool isSpace(char c) { return isBlank(c) || c == '\r' || c == '\n'; }
 // being read.
 constexpr std::array<bool, 256> makeValueEnds() {
   std::array<bool, 256> ends{};
-  for (const char c : {' ', '\t', ']', '\r', '\n', '\0'}) ends[static_cast<unsigned char>(c)] = true;
+  for (const char c : {' ', '\t', ']', '\r', '\n', '\0'})
+    ends[static_cast<unsigned char>(c)] = true;
   return ends;
 }
 constexpr std::array<bool, 256> kValueEnds = makeValueEnds();
@@ -64,7 +65,7 @@ inline std::uint64_t digitBytes(std::uint64_t word) {
   // Each byte's low seven bits plus a constant, which never carries into
   // the next byte: the high bit then says whether the byte reached it.
   const std::uint64_t low = word & ~kHighBits;
-  const std::uint64_t atLeast0 = low + 0x50 * kOnes;  // 0x30 + 0x50 = 0x80
+  const std::uint64_t atLeast0 = low + 0x50 * kOnes;      // 0x30 + 0x50 = 0x80
   const std::uint64_t atLeastColon = low + 0x46 * kOnes;  // 0x3A + 0x46 = 0x80
   return atLeast0 & ~atLeastColon & ~word & kHighBits;
 }
@@ -72,7 +73,9 @@ inline std::uint64_t digitBytes(std::uint64_t word) {
 // The place of the lowest bit set in `bits`, which is not 0. Built for the
 // plain x86-64 instruction set, std::countr_zero adds a branchless test for
 // 0 that made the loop over a stretch's values a third slower here.
-inline unsigned lowestBit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+inline unsigned lowestBit(std::uint64_t bits) {
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+}
 
 // The high bits of the eight bytes gathered into eight bits, byte 0 lowest.
 inline unsigned gatherHighBits(std::uint64_t bits) {
@@ -138,9 +141,9 @@ inline bool takeStretch(const char*& p, std::uint8_t*& out, EnsureRoom ensureRoo
     // Hundreds only in the third of three digits, so no byte carries.
     const std::uint64_t hundreds = twoBefore & beforeIsDigit & mask;
     const std::uint64_t tensAndOnes = digit + (before << 3) + (before << 1);
-    const std::uint64_t over = ((hundreds + 0x7D * kOnes) |
-                                ((hundreds << 6) & (tensAndOnes + 0x48 * kOnes))) &
-                               kHighBits;  // hundreds over 2, or 2 and more than 55
+    const std::uint64_t over =
+        ((hundreds + 0x7D * kOnes) | ((hundreds << 6) & (tensAndOnes + 0x48 * kOnes))) &
+        kHighBits;  // hundreds over 2, or 2 and more than 55
     overBytes |= std::uint64_t{gatherHighBits(over)} << (8 * n);
     values[n] = tensAndOnes + (hundreds << 6) + (hundreds << 5) + (hundreds << 2);
     lastDigits = digit;

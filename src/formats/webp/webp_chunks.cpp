@@ -232,8 +232,8 @@ class ChunkWalk {
   WebpFacts& facts_;
   std::uint64_t riffEnd_ = 0;
   std::uint64_t headerAt_ = kRiffHeader;  // the offset of the last chunk header read
-  std::uint32_t frames_ = 0;  // the ANMF chunks of an animation
-  bool reached_ = false;      // the RIFF size's last byte has been read
+  std::uint32_t frames_ = 0;              // the ANMF chunks of an animation
+  bool reached_ = false;                  // the RIFF size's last byte has been read
 };
 
 }  // namespace

@@ -53,7 +53,6 @@ LoadCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFa
 std::string reasonText(const WebpFacts& facts);
 
 // Decodes the first frame of `file`, as readFile() made it, with libwebp.
-LoadCode decodeWithCodec(const std::vector<std::uint8_t>& file, WebpFacts& facts,
-                         Picture& picture);
+LoadCode decodeWithCodec(const std::vector<std::uint8_t>& file, WebpFacts& facts, Picture& picture);
 
 }  // namespace pixelvane::webp_detail

@@ -50,15 +50,16 @@ struct FreeDemux {
 
 // Decodes `data` into the picture's rectangle at (left, top), `width` x
 // `height` pixels, with libwebp's default options.
-LoadCode decodeInto(const std::uint8_t* data, std::size_t size, Picture& picture, int left,
-                    int top, WebpFacts& facts) {
+LoadCode decodeInto(const std::uint8_t* data, std::size_t size, Picture& picture, int left, int top,
+                    WebpFacts& facts) {
   WebPDecoderConfig config;
   if (WebPInitDecoderConfig(&config) == 0) return LoadCode::OutOfMemory;
   VP8StatusCode status = WebPGetFeatures(data, size, &config.input);
   if (status != VP8_STATUS_OK) return codeFor(status, facts);
   const auto stride = static_cast<std::size_t>(picture.width()) * sizeof(Pixel);
   auto* const first = reinterpret_cast<std::uint8_t*>(picture.pixels().data());
-  const std::size_t at = static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left) * sizeof(Pixel);
+  const std::size_t at =
+      static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left) * sizeof(Pixel);
   config.output.colorspace = MODE_RGBA;
   config.output.is_external_memory = 1;
   config.output.u.RGBA.rgba = first + at;

@@ -9,8 +9,8 @@ std::string reasonText(const WebpFacts& f) {
     case LoadCode::WebpBroken:
       return "the WebP data is damaged (" + f.detail + ")";
     default:
-      return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels,
-                        f.overDecoderMemory, kDecoderMemory >> 20);
+      return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels, f.overDecoderMemory,
+                        kDecoderMemory >> 20);
   }
 }
 

@@ -62,7 +62,8 @@ TEST(GifReader, APictureWithoutTransparencyThatCoversItsScreenHasAlphaZero) {
   const Bytes index = indices(7, 5);
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 7; ++x) {
-      EXPECT_EQ(pixelOf(loaded.picture, x, y), entry(index[static_cast<std::size_t>(y) * 7 + static_cast<std::size_t>(x)], 0));
+      EXPECT_EQ(pixelOf(loaded.picture, x, y),
+                entry(index[static_cast<std::size_t>(y) * 7 + static_cast<std::size_t>(x)], 0));
     }
   }
 }
@@ -99,8 +100,9 @@ TEST(GifReader, AFrameSmallerThanItsScreenLeavesTheRestClear) {
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 9; ++x) {
       const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
-      const Pixel expected =
-          inside ? entry(index[static_cast<std::size_t>((y - 1) * 4 + x - 2)], 255) : rgba(0, 0, 0, 0);
+      const Pixel expected = inside
+                                 ? entry(index[static_cast<std::size_t>((y - 1) * 4 + x - 2)], 255)
+                                 : rgba(0, 0, 0, 0);
       EXPECT_EQ(pixelOf(loaded.picture, x, y), expected) << x << "," << y;
     }
   }

@@ -103,14 +103,34 @@ TEST(JpegReader, AppliesTheExifOrientation) {
           int dx = x;
           int dy = y;
           switch (o) {
-            case 2: dx = w - 1 - x; break;
-            case 3: dx = w - 1 - x; dy = h - 1 - y; break;
-            case 4: dy = h - 1 - y; break;
-            case 5: dx = y; dy = x; break;
-            case 6: dx = h - 1 - y; dy = x; break;
-            case 7: dx = h - 1 - y; dy = w - 1 - x; break;
-            case 8: dx = y; dy = w - 1 - x; break;
-            default: break;
+            case 2:
+              dx = w - 1 - x;
+              break;
+            case 3:
+              dx = w - 1 - x;
+              dy = h - 1 - y;
+              break;
+            case 4:
+              dy = h - 1 - y;
+              break;
+            case 5:
+              dx = y;
+              dy = x;
+              break;
+            case 6:
+              dx = h - 1 - y;
+              dy = x;
+              break;
+            case 7:
+              dx = h - 1 - y;
+              dy = w - 1 - x;
+              break;
+            case 8:
+              dx = y;
+              dy = w - 1 - x;
+              break;
+            default:
+              break;
           }
           if (pixelOf(turned.picture, dx, dy) != pixelOf(upright.picture, x, y) && wrong++ < 5) {
             ADD_FAILURE() << "at " << x << "," << y;
@@ -161,9 +181,9 @@ TEST(JpegReader, TakesTheOrientationFromTheFirstExifBlock) {
   // An Exif block whose only IFD entry is another tag.
   Bytes untagged = testenc::exifBlock(6, false);
   untagged[6 + 8 + 2 + 12] = 0x13;
-  const Bytes xmpName = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o',
-                         'b', 'e', '.', 'c', 'o', 'm', '/', 'x', 'a', 'p', '/', '1', '.',
-                         '0', '/', 0,   '<', 'x', '/', '>'};
+  const Bytes xmpName = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a',
+                         'd', 'o', 'b', 'e', '.', 'c', 'o', 'm', '/', 'x', 'a',
+                         'p', '/', '1', '.', '0', '/', 0,   '<', 'x', '/', '>'};
   const std::size_t afterSoi = 2;
   const std::size_t sof = markerAt(plain, 0xC0);
   const std::size_t dht = markerAt(plain, 0xC4);
@@ -175,21 +195,30 @@ TEST(JpegReader, TakesTheOrientationFromTheFirstExifBlock) {
     bool isTurned;
   };
   const Case cases[] = {
-      {"TheFirstSaysUpright", inserted(plain, afterSoi, [&] {
-         Bytes both = straight;
-         both.insert(both.end(), turned.begin(), turned.end());
-         return both;
-       }()), false},
-      {"TheFirstHasNoOrientation", inserted(plain, afterSoi, [&] {
-         Bytes both = segment(0xE1, untagged);
-         both.insert(both.end(), turned.begin(), turned.end());
-         return both;
-       }()), false},
-      {"AfterAnXmpBlock", inserted(plain, afterSoi, [&] {
-         Bytes both = segment(0xE1, xmpName);
-         both.insert(both.end(), turned.begin(), turned.end());
-         return both;
-       }()), true},
+      {"TheFirstSaysUpright",
+       inserted(plain, afterSoi,
+                [&] {
+                  Bytes both = straight;
+                  both.insert(both.end(), turned.begin(), turned.end());
+                  return both;
+                }()),
+       false},
+      {"TheFirstHasNoOrientation",
+       inserted(plain, afterSoi,
+                [&] {
+                  Bytes both = segment(0xE1, untagged);
+                  both.insert(both.end(), turned.begin(), turned.end());
+                  return both;
+                }()),
+       false},
+      {"AfterAnXmpBlock",
+       inserted(plain, afterSoi,
+                [&] {
+                  Bytes both = segment(0xE1, xmpName);
+                  both.insert(both.end(), turned.begin(), turned.end());
+                  return both;
+                }()),
+       true},
       {"AfterTheFrameHeader", inserted(plain, dht, turned), true},
       {"JustBeforeTheScan", inserted(plain, sos, turned), true},
       {"AfterTheFrameHeaderBehindAnUprightOne",
@@ -349,8 +378,11 @@ Bytes emptyProgressive(int width, int height, bool colour, int scans) {
   Bytes table(65, 1);
   table[0] = 0;
   segment(0xDB, table);
-  Bytes frame = {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
-                 static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+  Bytes frame = {8,
+                 static_cast<std::uint8_t>(height >> 8),
+                 static_cast<std::uint8_t>(height),
+                 static_cast<std::uint8_t>(width >> 8),
+                 static_cast<std::uint8_t>(width),
                  static_cast<std::uint8_t>(components)};
   for (int c = 0; c < components; ++c) {
     frame.push_back(static_cast<std::uint8_t>(c + 1));
@@ -367,7 +399,8 @@ Bytes emptyProgressive(int width, int height, bool colour, int scans) {
   for (std::uint8_t r = 0; r < 15; ++r) ac.push_back(static_cast<std::uint8_t>(r << 4));
   segment(0xC4, dc);
   segment(0xC4, ac);
-  const auto scan = [&](const Bytes& ids, int first, int last, int high, int low, const Bytes& data) {
+  const auto scan = [&](const Bytes& ids, int first, int last, int high, int low,
+                        const Bytes& data) {
     Bytes header = {static_cast<std::uint8_t>(ids.size())};
     for (const std::uint8_t id : ids) {
       header.push_back(id);
@@ -479,7 +512,12 @@ std::vector<Refusal> refusals() {
        "lossless JPEG pictures are not read"},
       {"Hierarchical", patched(sof + 1, 0xC5), LoadCode::JpegBroken,
        "the JPEG data is damaged (hierarchical coding)"},
-      {"ZeroHeight", [&] { Bytes f = patched(sof + 5, 0); f[sof + 6] = 0; return f; }(),
+      {"ZeroHeight",
+       [&] {
+         Bytes f = patched(sof + 5, 0);
+         f[sof + 6] = 0;
+         return f;
+       }(),
        LoadCode::BadSize, "unsupported picture size 40 x 0 (width and height must be at least 1)"},
       {"PastThePixelLimit", huge, LoadCode::TooLarge,
        "picture of 65320 x 65304 pixels is larger than the limit of 268435456 pixels"},
@@ -503,7 +541,7 @@ TEST(JpegReader, AnnouncesTheFrameHeadersSize) {
   testenc::JpegPlan turned = plan(40, 24);
   turned.orientation = 6;
   for (const Bytes& t : {jpeg(turned), inserted(file, markerAt(file, 0xDA),
-                                               segment(0xE1, testenc::exifBlock(8, true)))}) {
+                                                segment(0xE1, testenc::exifBlock(8, true)))}) {
     std::istringstream turnedIn(std::string(t.begin(), t.end()));
     const AnnouncedSize size = announcedSize(turnedIn);
     EXPECT_EQ(size.width, 24U);

@@ -55,7 +55,8 @@ struct Cuts {
 };
 
 // From a cut at nearly every byte to parts of many windows each.
-const Cuts kCuts[] = {{1, 64, 4}, {5, 64, 3}, {13, 80, 2}, {40, 64, 4}, {97, 4096, 3}, {150, 70, 2}};
+const Cuts kCuts[] = {{1, 64, 4},  {5, 64, 3},    {13, 80, 2},
+                      {40, 64, 4}, {97, 4096, 3}, {150, 70, 2}};
 
 bool samePixels(const Picture& a, const Picture& b) {
   if (a.width() != b.width() || a.height() != b.height()) return false;
@@ -78,8 +79,8 @@ void expectBothWaysAlike(const std::string& text, bool inParts, const LoadOption
     how.threads = cuts.threads;
     const LoadResult parts = readInParts(text, how, options);
     const std::string at = "parts of " + std::to_string(cuts.partBytes) + " bytes, windows of " +
-                           std::to_string(cuts.chunkBytes) + ", " +
-                           std::to_string(cuts.threads) + " threads";
+                           std::to_string(cuts.chunkBytes) + ", " + std::to_string(cuts.threads) +
+                           " threads";
     EXPECT_EQ(parts.code, inOrder.code) << at;
     EXPECT_EQ(parts.reason, inOrder.reason) << at;
     EXPECT_TRUE(samePixels(parts.picture, inOrder.picture)) << at;
@@ -108,7 +109,8 @@ class WrittenScriptInParts : public ::testing::TestWithParam<std::tuple<Written,
 
 TEST_P(WrittenScriptInParts, ReadsAsInOrder) {
   const auto& [c, lineBreak] = GetParam();
-  const Picture picture = noisePicture(c.width, c.height, 3u + static_cast<unsigned>(c.height), c.alpha);
+  const Picture picture =
+      noisePicture(c.width, c.height, 3u + static_cast<unsigned>(c.height), c.alpha);
   const std::string script = writtenScript(picture, lineBreak, c.limits);
   expectBothWaysAlike(script, true);
   // And the picture is the one written, the parts' way too.
@@ -121,13 +123,13 @@ TEST_P(WrittenScriptInParts, ReadsAsInOrder) {
   EXPECT_TRUE(samePixels(parts.picture, picture));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, WrittenScriptInParts,
-    ::testing::Combine(::testing::ValuesIn(kWritten), ::testing::Values("\n", "\r\n")),
-    [](const auto& param) {
-      return std::string(std::get<0>(param.param).name) +
-             (std::string(std::get<1>(param.param)) == "\n" ? "_LF" : "_CRLF");
-    });
+INSTANTIATE_TEST_SUITE_P(Forms, WrittenScriptInParts,
+                         ::testing::Combine(::testing::ValuesIn(kWritten),
+                                            ::testing::Values("\n", "\r\n")),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).name) +
+                                  (std::string(std::get<1>(param.param)) == "\n" ? "_LF" : "_CRLF");
+                         });
 
 // The values of `pixels` pixels, of 1 to 3 digits (leading zeros too), with
 // `blank` before each.
@@ -153,8 +155,8 @@ const std::string kAlphaHead = "imgwidth = 2\r\ndrawalpha = 1\r\n";
 const Text kTexts[] = {
     {"TabsAndRuns", kHead + "imgdata = [" + values(30, "\t \t  ") + "\t]\n", true},
     {"NoBlanksAtTheBrackets",
-     kAlphaHead + "imgdata =(concat[" + values(10, " ") + "](concat[" + values(10, "  ") +
-         "][" + values(10, "\t") + "]))",
+     kAlphaHead + "imgdata =(concat[" + values(10, " ") + "](concat[" + values(10, "  ") + "][" +
+         values(10, "\t") + "]))",
      true},
     {"NoLineBreakAtTheEnd", kHead + "imgdata = [" + values(40, " ") + "]", true},
     {"BlankLinesAfter", kAlphaHead + "imgdata = [ " + values(40, " ") + " ]  \r\n\r\n \t\n\n",
@@ -168,8 +170,8 @@ const Text kTexts[] = {
     {"ANulInTheValues",
      kHead + "imgdata = [" + values(20, " ") + std::string(" 1\0 2", 5) + values(19, " ") + " ]",
      false},
-    {"ABracketInTheBlock",
-     kHead + "imgdata = [" + values(20, " ") + " [" + values(20, " ") + " ]", false},
+    {"ABracketInTheBlock", kHead + "imgdata = [" + values(20, " ") + " [" + values(20, " ") + " ]",
+     false},
     {"ValuesBetweenBlocks",
      kHead + "imgdata = (concat [" + values(20, " ") + " ]" + values(2, " ") + " [" +
          values(20, " ") + " ])",
@@ -177,24 +179,21 @@ const Text kTexts[] = {
     {"TwoBlocksWithoutAConcat",
      kHead + "imgdata = [" + values(20, " ") + " ] [" + values(20, " ") + " ]", false},
     {"ConcatMisspelt", kHead + "imgdata = (concot [" + values(20, " ") + " ])", false},
-    {"LineBreakInTheBlock",
-     kHead + "imgdata = [" + values(20, " ") + "\n" + values(20, " ") + " ]", false},
+    {"LineBreakInTheBlock", kHead + "imgdata = [" + values(20, " ") + "\n" + values(20, " ") + " ]",
+     false},
     {"CutInTheBlock", kHead + "imgdata = [" + values(40, " "), false},
     {"ConcatNotClosed", kHead + "imgdata = (concat [" + values(40, " ") + " ]\n", false},
     {"LineAfterTheData", kHead + "imgdata = [" + values(40, " ") + " ]\r\n\r\necho done", false},
     {"TextAfterTheBracket", kHead + "imgdata = [" + values(40, " ") + " ] ]", false},
     {"CountNotWholeRows", kHead + "imgdata = [" + values(40, " ") + " 1 2 3 4 ]", false},
     {"NoBlankInAWindow",
-     kHead + "imgdata = [" + values(20, " ") + " " + std::string(300, '1') + values(20, " ") +
-         " ]",
+     kHead + "imgdata = [" + values(20, " ") + " " + std::string(300, '1') + values(20, " ") + " ]",
      false},
 };
 
 class TextInParts : public ::testing::TestWithParam<Text> {};
 
-TEST_P(TextInParts, ReadsAsInOrder) {
-  expectBothWaysAlike(GetParam().script, GetParam().inParts);
-}
+TEST_P(TextInParts, ReadsAsInOrder) { expectBothWaysAlike(GetParam().script, GetParam().inParts); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextInParts, ::testing::ValuesIn(kTexts),
                          [](const auto& param) { return std::string(param.param.name); });

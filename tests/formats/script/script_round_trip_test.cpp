@@ -37,7 +37,8 @@ class ScriptRoundTrip : public ::testing::TestWithParam<std::tuple<Case, const c
 
 TEST_P(ScriptRoundTrip, GivesThePixelsAndTheSameScript) {
   const auto& [c, lineBreak, piped] = GetParam();
-  const Picture picture = noisePicture(c.width, c.height, 7u + static_cast<unsigned>(c.width), c.alpha);
+  const Picture picture =
+      noisePicture(c.width, c.height, 7u + static_cast<unsigned>(c.width), c.alpha);
   const std::string script = writtenScript(picture, lineBreak, c.limits);
   const LoadResult read = readScriptText(script, {}, piped);
   ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
@@ -46,20 +47,21 @@ TEST_P(ScriptRoundTrip, GivesThePixelsAndTheSameScript) {
   EXPECT_EQ(writtenScript(read.picture, lineBreak, c.limits), script);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, ScriptRoundTrip,
-    ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values("\n", "\r\n"),
-                       ::testing::Bool()),
-    [](const auto& param) {
-      return std::string(std::get<0>(param.param).name) +
-             (std::string(std::get<1>(param.param)) == "\n" ? "_LF" : "_CRLF") +
-             (std::get<2>(param.param) ? "_Piped" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Forms, ScriptRoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values("\n", "\r\n"), ::testing::Bool()),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).name) +
+                                  (std::string(std::get<1>(param.param)) == "\n" ? "_LF"
+                                                                                 : "_CRLF") +
+                                  (std::get<2>(param.param) ? "_Piped" : "");
+                         });
 
 // The forms above, checked to be what they are named for.
 TEST(ScriptRoundTripForms, TheSmallLimitsGiveConcatsAndNestedConcats) {
   const auto dataLine = [](const Case& c) {
-    const std::string script = writtenScript(noisePicture(c.width, c.height, 1, c.alpha), "\n", c.limits);
+    const std::string script =
+        writtenScript(noisePicture(c.width, c.height, 1, c.alpha), "\n", c.limits);
     return script.substr(script.find("imgdata"), 40);
   };
   EXPECT_EQ(dataLine(kCases[1]).rfind("imgdata = [ ", 0), 0u);
@@ -106,9 +108,11 @@ TEST(ScriptReading, AcceptsOtherBlanksAndLineBreaks) {
   const char* const scripts[] = {
       "imgwidth = 1\ndrawalpha = 1\nimgdata = [  9 8 7 6 0 255 10 100 ]",
       "echo hello\r\nimgwidth=1\r\ndrawalpha=1\r\nimgdata=[9 8 7 6 0 255 10 100]\r\n",
-      "echo \"x\"\nimgwidth \t=\t 1 \ndrawalpha = 1\t\nimgdata =   [\t9\t8  7   6 0 255 10 100\t]\n\n",
+      "echo \"x\"\nimgwidth \t=\t 1 \ndrawalpha = 1\t\nimgdata =   [\t9\t8  7   6 0 255 10 "
+      "100\t]\n\n",
       "imgwidth = 1\ndrawalpha = 1\nimgdata = (concat [ 9 8 7 6 ] [ 0 255 10 100 ])",
-      "imgwidth = 1\ndrawalpha = 1\nimgdata = (concat (concat [ 9 8 7 6 ])(concat [ 0 255 10 100 ]))",
+      "imgwidth = 1\ndrawalpha = 1\nimgdata = (concat (concat [ 9 8 7 6 ])(concat [ 0 255 10 100 "
+      "]))",
       "imgwidth = 1\ndrawalpha = 1\nimgdata = (concat [ 9 8 7 ] [ 6 0 ] [ ] [ 255 10 100 ])",
   };
   for (const char* script : scripts) {
@@ -125,7 +129,8 @@ TEST(ScriptReading, AcceptsOtherBlanksAndLineBreaks) {
 // picture whose memory must grow many times.
 TEST(ScriptReading, ValuesAcrossTheWindowAndGrowingMemory) {
   for (std::size_t pad = 0; pad < 8; ++pad) {
-    std::string script = "imgwidth = 3\ndrawalpha = 1\nimgdata = [" + std::string((1 << 20) - 30 + pad, ' ');
+    std::string script =
+        "imgwidth = 3\ndrawalpha = 1\nimgdata = [" + std::string((1 << 20) - 30 + pad, ' ');
     for (int n = 0; n < 3 * 70000; ++n) script += " 123 45 6 255";
     script += " ]";
     const LoadResult read = readScriptText(script);
@@ -144,8 +149,9 @@ TEST(ScriptReading, BlanksBeforeTheDataLinesSignReachAcrossTheWindow) {
   for (const bool piped : {false, true}) {
     for (std::size_t echo = 16'280; echo < 16'400; echo += 3) {
       for (const std::size_t blanks : {std::size_t{1}, std::size_t{58}, std::size_t{200}}) {
-        const std::string script = "echo " + std::string(echo - 6, 'x') + "\nimgwidth = 1\nimgdata" +
-                                   std::string(blanks, ' ') + "= [ 1 2 3 4 ]\n";
+        const std::string script = "echo " + std::string(echo - 6, 'x') +
+                                   "\nimgwidth = 1\nimgdata" + std::string(blanks, ' ') +
+                                   "= [ 1 2 3 4 ]\n";
         const LoadResult read = readScriptText(script, {}, piped);
         ASSERT_EQ(read.code, LoadCode::Complete)
             << "echo of " << echo << " bytes, " << blanks << " blanks: " << read.reason;
@@ -153,8 +159,8 @@ TEST(ScriptReading, BlanksBeforeTheDataLinesSignReachAcrossTheWindow) {
       }
     }
   }
-  const std::string longRun = "imgwidth = 1\nimgdata" + std::string(3 << 20, ' ') + "\t=" +
-                              std::string(3 << 20, '\t') + "[ 1 2 3 4 ]";
+  const std::string longRun = "imgwidth = 1\nimgdata" + std::string(3 << 20, ' ') +
+                              "\t=" + std::string(3 << 20, '\t') + "[ 1 2 3 4 ]";
   const LoadResult read = readScriptText(longRun);
   ASSERT_EQ(read.code, LoadCode::Complete) << read.reason;
   EXPECT_EQ(pixelOf(read.picture, 0, 0), (Pixel{1, 2, 3, 0}));

@@ -63,7 +63,8 @@ TEST(WebpReader, LossyWithoutAlphaHasAlphaZeroAndWithItKeepsIt) {
   ASSERT_EQ(withAlpha.code, LoadCode::Complete) << withAlpha.reason;
   int kept = 0;
   for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) kept += pixelOf(withAlpha.picture, x, y).alpha == at(samples, 16, x, y, true).alpha;
+    for (int x = 0; x < 16; ++x)
+      kept += pixelOf(withAlpha.picture, x, y).alpha == at(samples, 16, x, y, true).alpha;
   }
   EXPECT_GT(kept, 200);  // lossy alpha is filtered, yet nearly every value stays
 }

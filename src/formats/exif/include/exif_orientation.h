@@ -10,14 +10,14 @@ namespace pixelvane {
 // The eight Exif orientations (tag 0x0112), as the stored picture must be
 // turned to be seen as taken.
 enum class Orientation : std::uint8_t {
-  Upright = 1,       // as stored
-  Mirrored = 2,      // flipped left to right
-  UpsideDown = 3,    // turned 180 degrees
-  Flipped = 4,       // flipped top to bottom
-  Transposed = 5,    // rows become columns: flipped about the main diagonal
-  TurnedRight = 6,   // turned 90 degrees clockwise
-  Transversed = 7,   // flipped about the other diagonal
-  TurnedLeft = 8,    // turned 90 degrees anticlockwise
+  Upright = 1,      // as stored
+  Mirrored = 2,     // flipped left to right
+  UpsideDown = 3,   // turned 180 degrees
+  Flipped = 4,      // flipped top to bottom
+  Transposed = 5,   // rows become columns: flipped about the main diagonal
+  TurnedRight = 6,  // turned 90 degrees clockwise
+  Transversed = 7,  // flipped about the other diagonal
+  TurnedLeft = 8,   // turned 90 degrees anticlockwise
 };
 
 // True for the orientations that swap width and height.
