@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <memory>
 #include <new>
 #include <optional>
@@ -206,6 +207,8 @@ bool startsBitmap(std::span<const std::uint8_t> head) {
 }
 
 LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
+  // The front door chose this reader by the file's first bytes.
+  assert(source.offset() == 0 && startsBitmap(source.peek(kBmpSignatureBytes)));
   BmpFacts facts;
   facts.maxPixels = options.maxPixels;
   return finishLoad(

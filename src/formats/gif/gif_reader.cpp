@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "gif_detail.h"
 
@@ -25,6 +26,8 @@ AnnouncedSize announcedGifSize(ForwardReader& source, const LoadOptions& options
 }
 
 LoadResult readGif(ForwardReader& source, const LoadOptions& options) {
+  // The front door chose this reader by the file's first bytes.
+  assert(source.offset() == 0 && startsGif(source.peek(kGifSignatureBytes)));
   gif_detail::GifFacts facts;
   facts.maxPixels = options.maxPixels;
   LoadResult result = finishLoad(

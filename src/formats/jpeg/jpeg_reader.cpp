@@ -1,10 +1,14 @@
 #include "jpeg_reader.h"
 
+#include <cassert>
+
 #include "jpeg_detail.h"
 
 namespace pixelvane {
 
 LoadResult readJpeg(ForwardReader& source, const LoadOptions& options) {
+  // The front door chose this reader by the file's first bytes.
+  assert(source.offset() == 0 && startsJpeg(source.peek(kJpegSignatureBytes)));
   jpeg_detail::JpegFacts facts;
   facts.maxPixels = options.maxPixels;
   return finishLoad(

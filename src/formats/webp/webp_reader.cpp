@@ -1,6 +1,7 @@
 #include "webp_reader.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "webp_detail.h"
 
@@ -19,6 +20,8 @@ AnnouncedSize announcedWebpSize(ForwardReader& source, const LoadOptions& option
 }
 
 LoadResult readWebp(ForwardReader& source, const LoadOptions& options) {
+  // The front door chose this reader by the file's first bytes.
+  assert(source.offset() == 0 && startsWebp(source.peek(kWebpSignatureBytes)));
   webp_detail::WebpFacts facts;
   facts.maxPixels = options.maxPixels;
   LoadResult result = finishLoad(
