@@ -9,20 +9,8 @@
 #   wine_console_name.sh RUN_UNDER_WINE PREFIX pixelvane.exe
 set -euo pipefail
 runner=$1 prefix=$2 program=$3
-command -v tmux >/dev/null || { echo "tmux is missing" >&2; exit 77; }
-
-dir=$(mktemp -d)
-session="pixelvane-console-$$"
-socket="$dir/tmux.socket"
-cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
-# A 1 x 1 24-bit bitmap, blue 9, green 8, red 7.
-printf 'BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x09\x08\x07\0' \
-  >"$dir/日本.bmp"
+source "$(dirname "$0")/wine_tmux.sh" console
+writeOnePixelBitmap "$dir/日本.bmp"
 
 LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -S "$socket" new-session -d -s "$session" -x 120 -y 50 \
   "cd '$dir' && '$runner' '$prefix' '$program'; sleep 600"
@@ -30,11 +18,11 @@ LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -S "$socket" new-session -d -s "$session" -x 12
 # Waits up to 60 s for the pane to show $1.
 waitFor() {
   for _ in $(seq 600); do
-    if tmux -S "$socket" capture-pane -p -t "$session" -S -200 | grep -qF "$1"; then return 0; fi
+    if pane | grep -qF "$1"; then return 0; fi
     sleep 0.1
   done
   echo "the console never showed: $1" >&2
-  tmux -S "$socket" capture-pane -p -t "$session" -S -200 >&2
+  pane >&2
   return 1
 }
 

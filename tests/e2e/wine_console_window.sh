@@ -9,27 +9,14 @@
 #   wine_console_window.sh RUN_UNDER_WINE PREFIX pixelvane.exe
 set -euo pipefail
 runner=$1 prefix=$2 program=$3
-command -v tmux >/dev/null || { echo "tmux is missing" >&2; exit 77; }
-
-dir=$(mktemp -d)
-session="pixelvane-window-$$"
-socket="$dir/tmux.socket"
-cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
-# A 1 x 1 24-bit bitmap.
-printf 'BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x09\x08\x07\0' \
-  >"$dir/arrow.bmp"
+source "$(dirname "$0")/wine_tmux.sh" window
+writeOnePixelBitmap "$dir/arrow.bmp"
 
 # Each run writes its exit status to a file once it has ended.
 tmux -S "$socket" new-session -d -s "$session" -x 200 -y 50 \
   "cd '$dir' && '$runner' '$prefix' '$program' --version; echo \$? >version.status;
    '$runner' '$prefix' '$program' - <arrow.bmp; echo \$? >stdin.status; sleep 600"
 
-pane() { tmux -S "$socket" capture-pane -p -J -t "$session" -S -200; }
 for _ in $(seq 600); do
   if pane | grep -qF "Press Enter to close this window"; then
     echo "a run from the terminal waits for Enter:" >&2
