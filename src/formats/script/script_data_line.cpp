@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -195,31 +196,41 @@ class DataLineReader {
     for (;;) {
       while (static_cast<std::size_t>(end - p) >= kStretch && readStretch(p)) {
       }
-      const char* const limit = std::min(end, p + kStretch);
-      std::uint8_t* out = out_;
-      for (;;) {
-        unsigned c = static_cast<unsigned char>(*p);
-        while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
-        unsigned value = c - '0';
-        if (value > 9) {
-          out_ = out;
-          return LoadCode::Complete;
-        }
-        const char* const start = p;
-        value = takeDigits(value, p);
-        if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
-          out_ = out;
-          return badValue(start);
-        }
-        if (out == outEnd_) {
-          out_ = out;
-          if (const LoadCode code = grow(start, 1); code != LoadCode::Complete) return code;
-          out = out_;
-        }
-        *out++ = static_cast<std::uint8_t>(value);
-        if (p >= limit) break;
+      if (const std::optional<LoadCode> code = readValuesOneByOne(p, std::min(end, p + kStretch)))
+        return *code;
+    }
+  }
+
+  // Values one at a time from `p` until one ends at or past `limit`: then
+  // nothing, as the block's values go on. Complete where the values end
+  // before, at the first character that is neither a blank nor a digit, or
+  // the fault of the value there.
+  std::optional<LoadCode> readValuesOneByOne(const char*& p, const char* limit) {
+    std::uint8_t* out = out_;
+    for (;;) {
+      unsigned c = static_cast<unsigned char>(*p);
+      while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
+      unsigned value = c - '0';
+      if (value > 9) {
+        out_ = out;
+        return LoadCode::Complete;
       }
-      out_ = out;
+      const char* const start = p;
+      value = takeDigits(value, p);
+      if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
+        out_ = out;
+        return badValue(start);
+      }
+      if (out == outEnd_) {
+        out_ = out;
+        if (const LoadCode code = grow(start, 1); code != LoadCode::Complete) return code;
+        out = out_;
+      }
+      *out++ = static_cast<std::uint8_t>(value);
+      if (p >= limit) {
+        out_ = out;
+        return std::nullopt;
+      }
     }
   }
 
