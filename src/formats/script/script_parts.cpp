@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -268,38 +269,45 @@ class Parser {
              static_cast<std::size_t>(end_ - out) >= kMostStretchValues &&
              takeStretch(p, out, [] { return true; })) {
       }
-      const char* const limit = std::min(end, p + kStretch);
-      for (;;) {
-        unsigned c = static_cast<unsigned char>(*p);
-        while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
-        if (const unsigned first = c - '0'; first <= 9) {
-          const unsigned value = takeDigits(first, p);
-          if (value > 255 || !kValueEnds[static_cast<unsigned char>(*p)] || out == end_) {
-            return false;
-          }
-          *out++ = static_cast<std::uint8_t>(value);
-        } else if (c == '[' || c == ']' || c == ')') {
-          ++p;
-        } else if (c == '(') {
-          p += kConcat.size();
-        } else if (c == '\r' || c == '\n') {
-          tail_ = true;
-          out_ = out;
-          return true;
-        } else if (p == end) {
-          out_ = out;
-          return true;
-        } else {
-          return false;
-        }
-        if (p >= limit) break;
-      }
+      if (const std::optional<bool> plain = parseOneByOne(p, end, out)) return *plain;
     }
   }
 
   std::uint8_t* out() const { return out_; }
 
  private:
+  // Values and brackets one at a time from `p` until one ends at or past
+  // the stretch's end: then nothing, as the piece goes on. True where the
+  // piece or its line ends before, false at anything the parts do not read.
+  std::optional<bool> parseOneByOne(const char*& p, const char* end, std::uint8_t*& out) {
+    const char* const limit = std::min(end, p + kStretch);
+    for (;;) {
+      unsigned c = static_cast<unsigned char>(*p);
+      while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
+      if (const unsigned first = c - '0'; first <= 9) {
+        const unsigned value = takeDigits(first, p);
+        if (value > 255 || !kValueEnds[static_cast<unsigned char>(*p)] || out == end_) {
+          return false;
+        }
+        *out++ = static_cast<std::uint8_t>(value);
+      } else if (c == '[' || c == ']' || c == ')') {
+        ++p;
+      } else if (c == '(') {
+        p += kConcat.size();
+      } else if (c == '\r' || c == '\n') {
+        tail_ = true;
+        out_ = out;
+        return true;
+      } else if (p == end) {
+        out_ = out;
+        return true;
+      } else {
+        return false;
+      }
+      if (p >= limit) return std::nullopt;
+    }
+  }
+
   std::uint8_t* out_;
   std::uint8_t* end_;
   bool tail_ = false;
