@@ -58,9 +58,12 @@ class Window {
   // Calls take(begin, end) for the bytes of [from, to) in pieces of at most
   // the window's size, each cut after its last blank or line break (but the
   // last) and followed by a NUL; false when the file gives fewer bytes, a
-  // piece has no blank, or take() says false.
+  // piece has no blank, or take() says false. Inlined by force: GCC builds
+  // it out of line around the second pass's take(), which slows the pass
+  // down.
   template <typename Take>
-  bool readRange(const FileRanges& file, std::uint64_t from, std::uint64_t to, Take take) {
+  [[gnu::always_inline]] bool readRange(const FileRanges& file, std::uint64_t from,
+                                        std::uint64_t to, Take take) {
     std::uint64_t at = from;
     while (at < to) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size_, to - at));
