@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -89,61 +90,88 @@ class DataLineReader {
         if (code != LoadCode::Complete) return code;
         if (p == end) break;
       }
-      switch (*p) {
-        case ' ':
-        case '\t':
-          ++p;
-          break;
-        case '[':
-          if (inBlock_ || !takeItem())
-            return fail(LoadCode::ScriptBadDataLine, p, "a '[' out of its place");
-          inBlock_ = true;
-          ++p;
-          break;
-        case ']':
-          if (!inBlock_) return fail(LoadCode::ScriptBadDataLine, p, "a ']' out of its place");
-          inBlock_ = false;
-          ++p;
-          if (depth_ == 0) done_ = true;
-          break;
-        case '(':
-          if (inBlock_)
-            return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
-          if (std::memcmp(p, kConcat.data(), kConcat.size()) != 0 ||
-              !(isBlank(p[kConcat.size()]) || p[kConcat.size()] == '[' ||
-                p[kConcat.size()] == '(' || p + kConcat.size() == end)) {
-            return fail(LoadCode::ScriptBadDataLine, p,
-                        quotedToken(p, end) + " where \"(concat\" or a bracket belongs");
-          }
-          if (depth_ == kMaxNesting || !takeItem()) {
-            return fail(LoadCode::ScriptBadDataLine, p, "a concat out of its place");
-          }
-          items_[static_cast<std::size_t>(++depth_)] = 0;
-          p += kConcat.size();
-          break;
-        case ')':
-          if (inBlock_)
-            return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
-          if (depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) {
-            return fail(LoadCode::ScriptBadDataLine, p, "a ')' out of its place");
-          }
-          --depth_;
-          ++p;
-          if (depth_ == 0) done_ = true;
-          break;
-        case '\r':
-        case '\n':
-          return fail(LoadCode::ScriptCut, p, "the data line breaks before its closing bracket");
-        default:
-          if (inBlock_)
-            return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
-          return fail(LoadCode::ScriptBadDataLine, p,
-                      quotedToken(p, end) + " where a bracket belongs");
-      }
+      const LoadCode code = readMark(p, end);
+      if (code != LoadCode::Complete) return code;
       if (done_) break;
     }
     at = p;
     return LoadCode::Complete;
+  }
+
+  // The blank, bracket or concat at `p`, which is before `end`, moving `p`
+  // past it; anything else there is the fault told.
+  LoadCode readMark(const char*& p, const char* end) {
+    switch (*p) {
+      case ' ':
+      case '\t':
+        ++p;
+        return LoadCode::Complete;
+      case '[':
+        return openBlock(p);
+      case ']':
+        return closeBlock(p);
+      case '(':
+        return openConcat(p, end);
+      case ')':
+        return closeConcat(p, end);
+      case '\r':
+      case '\n':
+        return fail(LoadCode::ScriptCut, p, "the data line breaks before its closing bracket");
+      default:
+        return notAMark(p, end);
+    }
+  }
+
+  LoadCode openBlock(const char*& p) {
+    if (inBlock_ || !takeItem())
+      return fail(LoadCode::ScriptBadDataLine, p, "a '[' out of its place");
+    inBlock_ = true;
+    ++p;
+    return LoadCode::Complete;
+  }
+
+  LoadCode closeBlock(const char*& p) {
+    if (!inBlock_) return fail(LoadCode::ScriptBadDataLine, p, "a ']' out of its place");
+    inBlock_ = false;
+    ++p;
+    if (depth_ == 0) done_ = true;
+    return LoadCode::Complete;
+  }
+
+  // "(concat", followed by a blank, a bracket or the part's end.
+  LoadCode openConcat(const char*& p, const char* end) {
+    if (inBlock_) return notAMark(p, end);
+    if (std::memcmp(p, kConcat.data(), kConcat.size()) != 0 ||
+        !(isBlank(p[kConcat.size()]) || p[kConcat.size()] == '[' || p[kConcat.size()] == '(' ||
+          p + kConcat.size() == end)) {
+      return fail(LoadCode::ScriptBadDataLine, p,
+                  quotedToken(p, end) + " where \"(concat\" or a bracket belongs");
+    }
+    if (depth_ == kMaxNesting || !takeItem()) {
+      return fail(LoadCode::ScriptBadDataLine, p, "a concat out of its place");
+    }
+    items_[static_cast<std::size_t>(++depth_)] = 0;
+    p += kConcat.size();
+    return LoadCode::Complete;
+  }
+
+  LoadCode closeConcat(const char*& p, const char* end) {
+    if (inBlock_) return notAMark(p, end);
+    if (depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) {
+      return fail(LoadCode::ScriptBadDataLine, p, "a ')' out of its place");
+    }
+    --depth_;
+    ++p;
+    if (depth_ == 0) done_ = true;
+    return LoadCode::Complete;
+  }
+
+  // The fault of a character that is no blank, bracket or concat: within a
+  // block it is no number, outside one no bracket.
+  LoadCode notAMark(const char* p, const char* end) {
+    if (inBlock_)
+      return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
+    return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " where a bracket belongs");
   }
 
   // One more item in the concat open now, or the data line's one block or
@@ -168,31 +196,41 @@ class DataLineReader {
     for (;;) {
       while (static_cast<std::size_t>(end - p) >= kStretch && readStretch(p)) {
       }
-      const char* const limit = std::min(end, p + kStretch);
-      std::uint8_t* out = out_;
-      for (;;) {
-        unsigned c = static_cast<unsigned char>(*p);
-        while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
-        unsigned value = c - '0';
-        if (value > 9) {
-          out_ = out;
-          return LoadCode::Complete;
-        }
-        const char* const start = p;
-        value = takeDigits(value, p);
-        if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
-          out_ = out;
-          return badValue(start);
-        }
-        if (out == outEnd_) {
-          out_ = out;
-          if (const LoadCode code = grow(start, 1); code != LoadCode::Complete) return code;
-          out = out_;
-        }
-        *out++ = static_cast<std::uint8_t>(value);
-        if (p >= limit) break;
+      if (const std::optional<LoadCode> code = readValuesOneByOne(p, std::min(end, p + kStretch)))
+        return *code;
+    }
+  }
+
+  // Values one at a time from `p` until one ends at or past `limit`: then
+  // nothing, as the block's values go on. Complete where the values end
+  // before, at the first character that is neither a blank nor a digit, or
+  // the fault of the value there.
+  std::optional<LoadCode> readValuesOneByOne(const char*& p, const char* limit) {
+    std::uint8_t* out = out_;
+    for (;;) {
+      unsigned c = static_cast<unsigned char>(*p);
+      while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
+      unsigned value = c - '0';
+      if (value > 9) {
+        out_ = out;
+        return LoadCode::Complete;
       }
-      out_ = out;
+      const char* const start = p;
+      value = takeDigits(value, p);
+      if ((value > 255) | !kValueEnds[static_cast<unsigned char>(*p)]) {
+        out_ = out;
+        return badValue(start);
+      }
+      if (out == outEnd_) {
+        out_ = out;
+        if (const LoadCode code = grow(start, 1); code != LoadCode::Complete) return code;
+        out = out_;
+      }
+      *out++ = static_cast<std::uint8_t>(value);
+      if (p >= limit) {
+        out_ = out;
+        return std::nullopt;
+      }
     }
   }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -57,9 +58,12 @@ class Window {
   // Calls take(begin, end) for the bytes of [from, to) in pieces of at most
   // the window's size, each cut after its last blank or line break (but the
   // last) and followed by a NUL; false when the file gives fewer bytes, a
-  // piece has no blank, or take() says false.
+  // piece has no blank, or take() says false. Inlined by force: GCC builds
+  // it out of line around the second pass's take(), which slows the pass
+  // down.
   template <typename Take>
-  bool readRange(const FileRanges& file, std::uint64_t from, std::uint64_t to, Take take) {
+  [[gnu::always_inline]] bool readRange(const FileRanges& file, std::uint64_t from,
+                                        std::uint64_t to, Take take) {
     std::uint64_t at = from;
     while (at < to) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size_, to - at));
@@ -268,38 +272,45 @@ class Parser {
              static_cast<std::size_t>(end_ - out) >= kMostStretchValues &&
              takeStretch(p, out, [] { return true; })) {
       }
-      const char* const limit = std::min(end, p + kStretch);
-      for (;;) {
-        unsigned c = static_cast<unsigned char>(*p);
-        while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
-        if (const unsigned first = c - '0'; first <= 9) {
-          const unsigned value = takeDigits(first, p);
-          if (value > 255 || !kValueEnds[static_cast<unsigned char>(*p)] || out == end_) {
-            return false;
-          }
-          *out++ = static_cast<std::uint8_t>(value);
-        } else if (c == '[' || c == ']' || c == ')') {
-          ++p;
-        } else if (c == '(') {
-          p += kConcat.size();
-        } else if (c == '\r' || c == '\n') {
-          tail_ = true;
-          out_ = out;
-          return true;
-        } else if (p == end) {
-          out_ = out;
-          return true;
-        } else {
-          return false;
-        }
-        if (p >= limit) break;
-      }
+      if (const std::optional<bool> plain = parseOneByOne(p, end, out)) return *plain;
     }
   }
 
   std::uint8_t* out() const { return out_; }
 
  private:
+  // Values and brackets one at a time from `p` until one ends at or past
+  // the stretch's end: then nothing, as the piece goes on. True where the
+  // piece or its line ends before, false at anything the parts do not read.
+  std::optional<bool> parseOneByOne(const char*& p, const char* end, std::uint8_t*& out) {
+    const char* const limit = std::min(end, p + kStretch);
+    for (;;) {
+      unsigned c = static_cast<unsigned char>(*p);
+      while (c == ' ' || c == '\t') c = static_cast<unsigned char>(*++p);
+      if (const unsigned first = c - '0'; first <= 9) {
+        const unsigned value = takeDigits(first, p);
+        if (value > 255 || !kValueEnds[static_cast<unsigned char>(*p)] || out == end_) {
+          return false;
+        }
+        *out++ = static_cast<std::uint8_t>(value);
+      } else if (c == '[' || c == ']' || c == ')') {
+        ++p;
+      } else if (c == '(') {
+        p += kConcat.size();
+      } else if (c == '\r' || c == '\n') {
+        tail_ = true;
+        out_ = out;
+        return true;
+      } else if (p == end) {
+        out_ = out;
+        return true;
+      } else {
+        return false;
+      }
+      if (p >= limit) return std::nullopt;
+    }
+  }
+
   std::uint8_t* out_;
   std::uint8_t* end_;
   bool tail_ = false;
@@ -346,49 +357,54 @@ bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Wind
   return true;
 }
 
-}  // namespace
-
-bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
-                         std::uint64_t maxPixels, PartReading& how, Picture& picture) {
-  const std::uint64_t size = file.size();
-  if (from >= size || how.chunkBytes < kStretch) return false;
-  const std::uint64_t length = size - from;
+// The parts for a line of `length` bytes: as many as `threads` take, but
+// none shorter than the reading's part bytes.
+std::size_t partCount(std::uint64_t length, const PartReading& how, unsigned threads) {
   const std::size_t partBytes = std::max<std::size_t>(how.partBytes, 1);
-  unsigned threads =
-      how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
-  const auto parts = static_cast<std::size_t>(
+  return static_cast<std::size_t>(
       std::min<std::uint64_t>(length / partBytes, std::uint64_t{threads} * kPartsPerThread));
-  if (parts < 2) return false;
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, parts));
+}
 
-  // Each part but the first starts at the first blank at or after its share
-  // of the line, so that no value or bracket is cut.
-  std::vector<Part> cut(parts);
-  Window window(how.chunkBytes);
+// Each part but the first starts at the first blank at or after its share
+// of the line from `from` to the file's end, so that no value or bracket is
+// cut; false where a share has no blank near it.
+bool cutAtBlanks(const FileRanges& file, std::uint64_t from, std::size_t chunkBytes,
+                 std::vector<Part>& cut) {
+  const std::uint64_t size = file.size();
+  const std::uint64_t length = size - from;
+  const std::size_t parts = cut.size();
+  Window window(chunkBytes);
   cut.front().begin = from;
   for (std::size_t n = 1; n < parts; ++n) {
     const std::uint64_t share = from + length / parts * n;
     std::uint64_t begin = std::max(share, cut[n - 1].begin);
-    if (!blankFrom(file, begin, size, window, how.chunkBytes, begin)) return false;
+    if (!blankFrom(file, begin, size, window, chunkBytes, begin)) return false;
     cut[n].begin = begin;
     cut[n - 1].end = begin;
   }
   cut.back().end = size;
+  return true;
+}
 
-  const bool counted = onThreads(parts, threads, [&](std::size_t n) {
-    Part& part = cut[n];
-    Window own(how.chunkBytes);
-    Counter counter(part);
-    const bool plain =
-        own.readRange(file, part.begin, part.end,
-                      [&](const char* p, const char* end) { return counter.count(p, end); });
-    counter.finish();
-    return plain;
+// The first pass over one part, in a window of its own.
+bool countPart(const FileRanges& file, std::size_t chunkBytes, Part& part) {
+  Window own(chunkBytes);
+  Counter counter(part);
+  const bool plain = own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
+    return counter.count(p, end);
   });
-  if (!counted) return false;
+  counter.finish();
+  return plain;
+}
 
+// The brackets of all parts checked in order, and each part's first value
+// placed after those of the parts before it; `values` is the line's count.
+// False unless the line is closed and its values are whole rows, within the
+// limit of `maxPixels`.
+bool placeParts(std::vector<Part>& cut, const ScriptHead& head, std::uint64_t maxPixels,
+                std::uint64_t& values) {
   Shape shape;
-  std::uint64_t values = 0;
+  values = 0;
   for (Part& part : cut) {
     if (!shape.take(part)) return false;
     part.firstValue = values;
@@ -396,37 +412,60 @@ bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const Scrip
   }
   const auto width = static_cast<std::uint64_t>(head.width);
   const std::uint64_t mostValues = std::uint64_t{4} * (maxPixels / width * width);
-  if (!shape.closed() || values == 0 || values % (4 * width) != 0 || values > mostValues) {
-    return false;
-  }
+  return shape.closed() && values != 0 && values % (4 * width) == 0 && values <= mostValues;
+}
+
+// The second pass over one part: its values into its range of the picture's
+// `bytes`, which it must fill exactly.
+bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
+               std::uint8_t* bytes, bool drawAlpha) {
+  std::uint8_t* const first = bytes + part.firstValue;
+  std::uint8_t* const last = first + part.values;
+  Window own(chunkBytes);
+  Parser parser(first, last);
+  const bool plain = own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
+    std::uint8_t* const before = parser.out();
+    if (!parser.parse(p, end)) return false;
+    if (!drawAlpha) {
+      // The game draws such a script without alpha: each pixel's fourth
+      // value becomes 0 while the values are still in the cache.
+      const auto index = static_cast<std::uint64_t>(before - bytes);
+      for (std::uint8_t* at = before + (3 - index % 4); at < parser.out(); at += 4) *at = 0;
+    }
+    return true;
+  });
+  return plain && parser.out() == last;
+}
+
+}  // namespace
+
+bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
+                         std::uint64_t maxPixels, PartReading& how, Picture& picture) {
+  const std::uint64_t size = file.size();
+  if (from >= size || how.chunkBytes < kStretch) return false;
+  unsigned threads =
+      how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts = partCount(size - from, how, threads);
+  if (parts < 2) return false;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, parts));
+
+  std::vector<Part> cut(parts);
+  if (!cutAtBlanks(file, from, how.chunkBytes, cut)) return false;
+  const bool counted = onThreads(
+      parts, threads, [&](std::size_t n) { return countPart(file, how.chunkBytes, cut[n]); });
+  std::uint64_t values = 0;
+  if (!counted || !placeParts(cut, head, maxPixels, values)) return false;
 
   GrowingPicture pixels(head.width);
   pixels.growTo(static_cast<std::size_t>(values / 4));
   std::uint8_t* const bytes = pixels.bytes();
   const bool parsed = onThreads(parts, threads, [&](std::size_t n) {
-    const Part& part = cut[n];
-    std::uint8_t* const first = bytes + part.firstValue;
-    std::uint8_t* const last = first + part.values;
-    Window own(how.chunkBytes);
-    Parser parser(first, last);
-    const bool plain =
-        own.readRange(file, part.begin, part.end, [&](const char* p, const char* end) {
-          std::uint8_t* const before = parser.out();
-          if (!parser.parse(p, end)) return false;
-          if (!head.drawAlpha) {
-            // The game draws such a script without alpha: each pixel's fourth
-            // value becomes 0 while the values are still in the cache.
-            const auto index = static_cast<std::uint64_t>(before - bytes);
-            for (std::uint8_t* at = before + (3 - index % 4); at < parser.out(); at += 4) *at = 0;
-          }
-          return true;
-        });
-    return plain && parser.out() == last;
+    return parsePart(file, how.chunkBytes, cut[n], bytes, head.drawAlpha);
   });
   // A file that has grown since it was opened has more to read than its size.
   std::uint8_t more = 0;
   if (!parsed || file.readAt(size, &more, 1) != 0) return false;
-  picture = pixels.finish(static_cast<int>(values / (4 * width)));
+  picture = pixels.finish(static_cast<int>(values / (4 * static_cast<std::uint64_t>(head.width))));
   how.used = true;
   return true;
 }
