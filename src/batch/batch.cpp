@@ -24,10 +24,9 @@
 #include "line_printer.h"
 #include "load_picture.h"
 #include "opened_file.h"
-#include "picture_preparation.h"
+#include "picture_conversion.h"
 #include "preview_file.h"
 #include "script_names.h"
-#include "script_writer.h"
 #include "show_terminal.h"
 #include "similar_names.h"
 #include "size_advice.h"
@@ -125,10 +124,10 @@ LoadResult loadLookedAt(const Job& job) {
   return loadPictureFile(job.path);
 }
 
-// The script's length on the disk, when it can be told.
-std::optional<std::uint64_t> scriptLength(const fs::path& script) {
+// The preview's length on the disk, when it can be told.
+std::optional<std::uint64_t> fileLength(const fs::path& file) {
   std::error_code error;
-  const std::uintmax_t bytes = fs::file_size(script, error);
+  const std::uintmax_t bytes = fs::file_size(file, error);
   if (error) return std::nullopt;
   return bytes;
 }
@@ -169,45 +168,22 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
     outcome.line = notConverted(job, job.look.problem);
     return;
   }
-  if (const std::string never = neverLoadingPicture(job.look.size, scaling); !never.empty()) {
-    outcome.line = notConverted(job, never);
-    return;
-  }
   // Each thread has its own picture, so at most as many pictures as threads
   // are in memory at once.
-  LoadResult loaded = loadLookedAt(job);
-  if (loaded.code == LoadCode::CannotOpen) {
-    outcome.line = notConverted(job, "cannot open it for reading");
+  ScriptFileSink sink(job.script, job.scriptName);
+  const Conversion conversion = convertPicture(
+      {job.look.size, [&job] { return loadLookedAt(job); }}, scaling,
+      job.previewOnly ? nullptr : &sink, progress,
+      [&](const std::string& warning) { outcome.warning = warningLine(job.name, warning); });
+  if (!conversion.converted()) {
+    outcome.line = notConverted(job, *conversion.problem);
     return;
   }
-  const PreparedPicture prepared = preparePicture(loaded, scaling);
-  if (!prepared.ready) {
-    outcome.line = notConverted(job, prepared.problem);
-    return;
-  }
-  if (!prepared.warning.empty()) outcome.warning = warningLine(job.name, prepared.warning);
-  const Picture& picture = loaded.picture;
-  bool drawAlpha = false;
+  const Picture& picture = conversion.picture();
+  bool drawAlpha = conversion.drawAlpha;
   std::string written;  // the files named in the line
-  std::optional<std::uint64_t> bytes;
-  if (!job.previewOnly) {
-    const ScriptFileResult result = writeScriptFile(
-        picture, job.script, progress, UnstartedScript::SkipConversion, ScriptPastGameLimit::Refuse);
-    if (result.refused) {
-      outcome.line = notConverted(
-          job, pastGameLimitReason({picture.width(), picture.height()}, *result.pastGameLimit));
-      return;
-    }
-    if (!result.written()) {
-      const std::string& reason = result.failure->reason;
-      outcome.line =
-          notConverted(job, "cannot write " + job.scriptName + (reason.empty() ? "" : ": " + reason));
-      return;
-    }
-    drawAlpha = result.drawAlpha;
-    written = job.scriptName;
-    bytes = scriptLength(job.script);
-  }
+  std::optional<std::uint64_t> bytes = conversion.bytes;
+  if (!job.previewOnly) written = job.scriptName;
   if (extras.preview) {
     const PreviewFileResult result = writePreviewFile(picture, job.preview);
     if (!result.written()) {
@@ -219,12 +195,12 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
     }
     if (job.previewOnly) {
       drawAlpha = picture.anyAlpha();
-      bytes = scriptLength(job.preview);
+      bytes = fileLength(job.preview);
     }
     written += (written.empty() ? "" : ", ") + job.previewName;
   }
-  outcome.line =
-      job.name + " -> " + written + ": " + preparedSummary(prepared, picture, bytes) + "\n";
+  outcome.line = job.name + " -> " + written + ": " +
+                 preparedSummary(conversion.prepared, picture, bytes) + "\n";
   if (const std::string note = drawingTimeNote({picture.width(), picture.height()});
       !note.empty()) {
     outcome.note = noteLine(job.name, note);

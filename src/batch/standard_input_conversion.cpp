@@ -1,18 +1,16 @@
 #include "standard_input_conversion.h"
 
-#include <chrono>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "batch_messages.h"
 #include "batch_progress.h"
 #include "handled_failure.h"
-#include "line_break.h"
 #include "line_printer.h"
 #include "load_picture.h"
-#include "picture_preparation.h"
-#include "script_writer.h"
+#include "picture_conversion.h"
 #include "size_advice.h"
 #include "standard_input.h"
 #include "stream_head.h"
@@ -63,45 +61,28 @@ int convertStandardInput(const BatchOptions& options) {
     // refused before it is decoded.
     StreamHead input(binaryStandardInput());
     std::istringstream head(input.head());
-    if (const std::string never = neverLoadingPicture(announcedSize(head), scaling);
-        !never.empty()) {
-      printer.error(failureLine(kInputName, never));
-      return 1;
-    }
-    LoadResult loaded = loadPicture(input.whole());
-    const PreparedPicture prepared = preparePicture(loaded, scaling);
-    if (!prepared.ready) {
-      printer.error(failureLine(kInputName, prepared.problem));
-      return 1;
-    }
-    if (!prepared.warning.empty()) {
-      printer.error(warningLine(kInputName, prepared.warning));
-    }
-    const Picture& picture = loaded.picture;
-    const PictureSize pictureSize{picture.width(), picture.height()};
-    std::uint64_t bytes = 0;
-    BufferedWriter script([&](const char* data, std::size_t size) {
-      bytes += size;
-      return printer.outputBeside({data, size});
-    });
-    // The same bytes as the script file: the host's line breaks. Nothing is
-    // written of a script the game could not load.
-    const LoadableScript loadable =
-        writeScriptTheGameLoads(picture, script, progress, hostLineBreak());
-    if (loadable.pastGameLimit) {
-      printer.error(
-          failureLine(kInputName, pastGameLimitReason(pictureSize, *loadable.pastGameLimit)));
-      return 1;
-    }
-    const bool written = script.flush();
+    const AnnouncedSize announced = announcedSize(head);
+    // The same bytes as a script file: the host's line breaks.
+    ScriptStreamSink sink([&printer](std::string_view bytes) { return printer.outputBeside(bytes); });
+    const Conversion conversion = convertPicture(
+        {announced, [&input] { return loadPicture(input.whole()); }}, scaling, &sink, progress,
+        [&printer](const std::string& warning) {
+          printer.error(warningLine(kInputName, warning));
+        });
     printer.clearProgress();
-    if (!written) return 1;  // the write error is told already
+    if (!conversion.converted()) {
+      // A failed write is told already.
+      if (!conversion.problem->empty()) printer.error(failureLine(kInputName, *conversion.problem));
+      return 1;
+    }
+    const Picture& picture = conversion.picture();
     if (!options.quiet) {
-      if (const std::string note = drawingTimeNote(pictureSize); !note.empty()) {
+      if (const std::string note = drawingTimeNote({picture.width(), picture.height()});
+          !note.empty()) {
         printer.error(noteLine(kInputName, note));
       }
       printer.error(messageLine(std::string(kInputName) + " -> standard output: " +
-                                preparedSummary(prepared, loaded.picture, bytes)));
+                                preparedSummary(conversion.prepared, picture, conversion.bytes)));
     }
     return 0;
   } catch (...) {
