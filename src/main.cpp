@@ -119,7 +119,7 @@ int stoppedBy(std::string_view reason) {
 // loads, and where it could not, the first throw, out of memory or not, ends
 // the program at once with std::terminate. Where even this much is not free
 // that may have happened, and nothing could be converted anyway.
-constexpr std::size_t kRoomToStart = 256 * 1024;
+constexpr std::size_t kRoomToStart = std::size_t{256} * 1024;
 
 // Whether kRoomToStart is free, asked of malloc, which says so without a
 // throw. The volatile keeps the compiler from taking the allocation away.

@@ -38,7 +38,7 @@ struct Recorded {
   std::vector<std::string> events;
   std::string bytes;
 
-  PictureSource source(LoadResult result, AnnouncedSize announced = {2, 1}) {
+  PictureSource source(const LoadResult& result, AnnouncedSize announced = {2, 1}) {
     return {announced, [this, result] {
               events.emplace_back("load");
               return result;
