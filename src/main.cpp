@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "batch.h"
-#include "checked_output.h"
 #include "command_line.h"
 #include "command_line_arguments.h"
 #include "console.h"
@@ -17,6 +16,7 @@
 #include "dialogue.h"
 #include "handled_failure.h"
 #include "interrupt_cleanup.h"
+#include "line_printer.h"
 #include "message_line.h"
 #include "pasted_names.h"
 #include "pause.h"
@@ -30,9 +30,9 @@ namespace {
 
 // Standard output's text alone, as --help and --version write it.
 int writeOnly(std::string_view text) {
-  CheckedOutput output;
-  output.write(text);
-  return output.failed() ? 1 : 0;
+  LinePrinter printer = LinePrinter::onStandardStreams(false);
+  printer.output(text);
+  return printer.outputFailed() ? 1 : 0;
 }
 
 // The pictures with each pattern among them (Windows: an unquoted argument

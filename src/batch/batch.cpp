@@ -18,16 +18,15 @@
 
 #include "batch_messages.h"
 #include "batch_progress.h"
-#include "checked_output.h"
 #include "file_names.h"
 #include "handled_failure.h"
 #include "interrupt_cleanup.h"
+#include "line_printer.h"
 #include "load_picture.h"
 #include "opened_file.h"
-#include "picture_preparation.h"
+#include "picture_conversion.h"
 #include "preview_file.h"
 #include "script_names.h"
-#include "script_writer.h"
 #include "show_terminal.h"
 #include "similar_names.h"
 #include "size_advice.h"
@@ -125,10 +124,10 @@ LoadResult loadLookedAt(const Job& job) {
   return loadPictureFile(job.path);
 }
 
-// The script's length on the disk, when it can be told.
-std::optional<std::uint64_t> scriptLength(const fs::path& script) {
+// The preview's length on the disk, when it can be told.
+std::optional<std::uint64_t> fileLength(const fs::path& file) {
   std::error_code error;
-  const std::uintmax_t bytes = fs::file_size(script, error);
+  const std::uintmax_t bytes = fs::file_size(file, error);
   if (error) return std::nullopt;
   return bytes;
 }
@@ -169,45 +168,22 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
     outcome.line = notConverted(job, job.look.problem);
     return;
   }
-  if (const std::string never = neverLoadingPicture(job.look.size, scaling); !never.empty()) {
-    outcome.line = notConverted(job, never);
-    return;
-  }
   // Each thread has its own picture, so at most as many pictures as threads
   // are in memory at once.
-  LoadResult loaded = loadLookedAt(job);
-  if (loaded.code == LoadCode::CannotOpen) {
-    outcome.line = notConverted(job, "cannot open it for reading");
+  ScriptFileSink sink(job.script, job.scriptName);
+  const Conversion conversion = convertPicture(
+      {job.look.size, [&job] { return loadLookedAt(job); }}, scaling,
+      job.previewOnly ? nullptr : &sink, progress,
+      [&](const std::string& warning) { outcome.warning = warningLine(job.name, warning); });
+  if (!conversion.converted()) {
+    outcome.line = notConverted(job, *conversion.problem);
     return;
   }
-  const PreparedPicture prepared = preparePicture(loaded, scaling);
-  if (!prepared.ready) {
-    outcome.line = notConverted(job, prepared.problem);
-    return;
-  }
-  if (!prepared.warning.empty()) outcome.warning = warningLine(job.name, prepared.warning);
-  const Picture& picture = loaded.picture;
-  bool drawAlpha = false;
+  const Picture& picture = conversion.picture();
+  bool drawAlpha = conversion.drawAlpha;
   std::string written;  // the files named in the line
-  std::optional<std::uint64_t> bytes;
-  if (!job.previewOnly) {
-    const ScriptFileResult result = writeScriptFile(
-        picture, job.script, progress, UnstartedScript::SkipConversion, ScriptPastGameLimit::Refuse);
-    if (result.refused) {
-      outcome.line = notConverted(
-          job, pastGameLimitReason({picture.width(), picture.height()}, *result.pastGameLimit));
-      return;
-    }
-    if (!result.written()) {
-      const std::string& reason = result.failure->reason;
-      outcome.line =
-          notConverted(job, "cannot write " + job.scriptName + (reason.empty() ? "" : ": " + reason));
-      return;
-    }
-    drawAlpha = result.drawAlpha;
-    written = job.scriptName;
-    bytes = scriptLength(job.script);
-  }
+  std::optional<std::uint64_t> bytes = conversion.bytes;
+  if (!job.previewOnly) written = job.scriptName;
   if (extras.preview) {
     const PreviewFileResult result = writePreviewFile(picture, job.preview);
     if (!result.written()) {
@@ -219,12 +195,12 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
     }
     if (job.previewOnly) {
       drawAlpha = picture.anyAlpha();
-      bytes = scriptLength(job.preview);
+      bytes = fileLength(job.preview);
     }
     written += (written.empty() ? "" : ", ") + job.previewName;
   }
-  outcome.line =
-      job.name + " -> " + written + ": " + preparedSummary(prepared, picture, bytes) + "\n";
+  outcome.line = job.name + " -> " + written + ": " +
+                 preparedSummary(conversion.prepared, picture, bytes) + "\n";
   if (const std::string note = drawingTimeNote({picture.width(), picture.height()});
       !note.empty()) {
     outcome.note = noteLine(job.name, note);
@@ -248,12 +224,8 @@ void stoppedBy(const Job& job, std::string_view reason, Outcome& outcome) {
 }
 
 // A picture's line for want of memory, made of pieces that need none.
-void writeNoMemoryLine(std::string_view name) {
-  static_cast<void>(writeToStream(StandardStream::Error, kMessagePrefix));
-  static_cast<void>(writeToStream(StandardStream::Error, name));
-  static_cast<void>(writeToStream(StandardStream::Error, ": not converted: "));
-  static_cast<void>(writeToStream(StandardStream::Error, kNotEnoughMemory));
-  static_cast<void>(writeToStream(StandardStream::Error, "\n"));
+void writeNoMemoryLine(LinePrinter& printer, std::string_view name) {
+  printer.errorPieces({kMessagePrefix, name, ": not converted: ", kNotEnoughMemory, "\n"});
 }
 
 Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
@@ -270,8 +242,8 @@ Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
   return outcome;
 }
 
-int refuse(const std::string& problem) {
-  writeToStream(StandardStream::Error, messageLine(problem));
+int refuse(LinePrinter& printer, const std::string& problem) {
+  printer.error(messageLine(problem));
   return 2;
 }
 
@@ -308,20 +280,18 @@ class Run {
   }
 
   // Writes each picture's lines in the order given, as soon as it and all
-  // before it are done, and the progress line on standard error meanwhile;
+  // before it are done, and the printer's progress line meanwhile;
   // the lines of pictures converted only when `showConverted`. Held notes
   // come after every line: one picture's as it is, many pictures' as one.
   // Once standard output's reader has gone, no further picture is started;
   // the ones being converted are finished and kept. Returns the exit status.
-  int report(bool showProgress, bool showConverted) {
-    CheckedOutput output;
+  int report(LinePrinter& printer, bool showConverted) {
     std::size_t end = pictures_.size();  // the pictures to wait for
     std::uint64_t pixels = 0;
     for (const Job& picture : pictures_) pixels += picture.look.size.pixels();
     bool allConverted = true;
     std::size_t written = 0;
     HeldNotes held;
-    ProgressLine progress = ProgressLine::onStandardError(showProgress);
     std::unique_lock lock(mutex_);
     while (written < end) {
       changed_.wait_for(lock, kRedrawInterval, [&] { return outcomes_[written].finished; });
@@ -334,43 +304,42 @@ class Run {
       const std::size_t picturesDone = finished_;
       lock.unlock();
 
-      if (!ready.empty()) progress.clear();
       for (std::size_t n = 0; n < ready.size(); ++n) {
         const Outcome& outcome = ready[n];
         allConverted = allConverted && outcome.converted;
-        if (!outcome.warning.empty()) writeToStream(StandardStream::Error, outcome.warning);
+        if (!outcome.warning.empty()) printer.error(outcome.warning);
         // The note goes with the converted picture's line: not when that
         // is left out, nor once standard output has failed.
-        if (showConverted && !output.failed() && !outcome.note.empty()) {
+        if (showConverted && !printer.outputFailed() && !outcome.note.empty()) {
           if (holdNotes_) {
             held.add(outcome, pictures_[firstReady + n].name);
           } else {
-            writeToStream(StandardStream::Error, outcome.note);
+            printer.error(outcome.note);
           }
         }
         if (outcome.converted) {
-          if (showConverted) output.write(outcome.line);
+          if (showConverted) printer.output(outcome.line);
           // Asked for by name, the drawing comes even without the line.
-          if (!outcome.drawing.empty()) output.write(outcome.drawing);
+          if (!outcome.drawing.empty()) printer.output(outcome.drawing);
         } else if (outcome.lineless) {
-          writeNoMemoryLine(pictures_[firstReady + n].name);
+          writeNoMemoryLine(printer, pictures_[firstReady + n].name);
         } else {
-          writeToStream(StandardStream::Error, outcome.line);
+          printer.error(outcome.line);
         }
       }
-      if (output.readerGone() && end == pictures_.size()) end = stopStarting();
+      if (printer.readerGone() && end == pictures_.size()) end = stopStarting();
       const Clock::time_point now = Clock::now();
-      if (written < end && progress.due(now)) {
-        progress.draw(progressLineText(picturesDone, pictures_.size(),
+      if (written < end && printer.progressDue(now)) {
+        printer.drawProgress(progressLineText(picturesDone, pictures_.size(),
                                        pixelsDone_.load(std::memory_order_relaxed), pixels),
                       now);
       }
       lock.lock();
     }
     lock.unlock();
-    progress.clear();
-    if (showConverted && !output.failed()) held.write();
-    return allConverted && !output.failed() ? 0 : 1;
+    printer.clearProgress();
+    if (showConverted && !printer.outputFailed()) held.write(printer);
+    return allConverted && !printer.outputFailed() ? 0 : 1;
   }
 
   // Leaves the pictures not yet taken untouched. Returns how many were
@@ -397,11 +366,10 @@ class Run {
         largest = outcome.noted;
       }
     }
-    void write() const {
-      if (count == 1) writeToStream(StandardStream::Error, only);
+    void write(LinePrinter& printer) const {
+      if (count == 1) printer.error(only);
       if (count > 1) {
-        writeToStream(StandardStream::Error,
-                      messageLine("note: " + manyDrawingTimesNote(count, largestName, largest)));
+        printer.error(messageLine("note: " + manyDrawingTimesNote(count, largestName, largest)));
       }
     }
   };
@@ -422,11 +390,13 @@ class Run {
 
 int runBatch(const BatchOptions& options) {
   if (readsStandardInput(options)) return convertStandardInput(options);
+  LinePrinter printer =
+      LinePrinter::onStandardStreams(!options.quiet && isTerminal(StandardStream::Error));
   const fs::path outputDir = pathFromArgument(options.outputDir);
   if (!options.outputDir.empty()) {
     if (const std::string problem = outputFolderProblem(options.outputDir, outputDir);
         !problem.empty()) {
-      return refuse(problem);
+      return refuse(printer, problem);
     }
   }
 
@@ -464,11 +434,11 @@ int runBatch(const BatchOptions& options) {
     const Job& second = pictures[clash->second];
     const bool ofPreview = clash->kind == OutputKind::Preview;
     if (clash->replacesPicture) {
-      return refuse(std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
+      return refuse(printer, std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
                     "' would replace the picture '" + second.name +
                     "'; nothing was converted; write the scripts into another folder with -o");
     }
-    return refuse("'" + first.name + "' and '" + second.name + "' would both write '" +
+    return refuse(printer, "'" + first.name + "' and '" + second.name + "' would both write '" +
                   (ofPreview ? first.previewName : first.scriptName) +
                   "'; nothing was converted; rename one of them, or convert them in two runs "
                   "with different -o folders");
@@ -481,8 +451,7 @@ int runBatch(const BatchOptions& options) {
     if (terminal.available) {
       extras.showColumns = terminal.columns;
     } else {
-      writeToStream(StandardStream::Error,
-                    messageLine("warning: --show needs a console that takes colour sequences "
+      printer.error(messageLine("warning: --show needs a console that takes colour sequences "
                                 "(Windows 10 or later); the pictures are not drawn"));
     }
   }
@@ -512,8 +481,7 @@ int runBatch(const BatchOptions& options) {
   };
   try {
     if (workers.empty()) run.work();
-    const int status =
-        run.report(!options.quiet && isTerminal(StandardStream::Error), !options.quiet);
+    const int status = run.report(printer, !options.quiet);
     joinAll();
     return status;
   } catch (...) {

@@ -1,6 +1,5 @@
 #include "batch_messages.h"
 
-#include <algorithm>
 #include <system_error>
 
 namespace pixelvane {
@@ -23,12 +22,6 @@ std::string warningLine(std::string_view name, std::string_view warning) {
 
 std::string noteLine(std::string_view name, std::string_view text) {
   return messageLine(std::string(name) + ": note: " + std::string(text));
-}
-
-std::string oneLine(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
 }
 
 std::string outputFolderProblem(const std::string& given, const fs::path& dir) {

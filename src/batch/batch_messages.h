@@ -21,9 +21,6 @@ std::string warningLine(std::string_view name, std::string_view warning);
 // that was converted.
 std::string noteLine(std::string_view name, std::string_view text);
 
-// Text as one line, without a final line break.
-std::string oneLine(std::string text);
-
 // Why `dir`, given on the command line as `given`, cannot take the scripts;
 // empty when it is a folder.
 std::string outputFolderProblem(const std::string& given, const std::filesystem::path& dir);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "terminal.h"
 
 namespace pixelvane {
 
@@ -13,16 +12,6 @@ std::string progressLineText(std::size_t picturesDone, std::size_t pictures,
       pixels == 0 ? 100 : (pixelsDone >= pixels ? 100 : pixelsDone * 100 / pixels);
   return "Converting: " + std::to_string(picturesDone) + " of " + std::to_string(pictures) +
          " pictures done, " + std::to_string(percent) + "% of the pixels";
-}
-
-ProgressLine ProgressLine::onStandardError(bool shown, Clock::time_point lastDrawn) {
-  return ProgressLine(
-      shown,
-      [](std::string_view text) {
-        // A terminal that takes no more text leaves nothing to tell it on.
-        static_cast<void>(writeToStream(StandardStream::Error, text));
-      },
-      [] { return terminalColumns(StandardStream::Error); }, lastDrawn);
 }
 
 ProgressLine::ProgressLine(bool shown, Write write, Columns columns, Clock::time_point lastDrawn)

@@ -1,5 +1,5 @@
 // The one progress line of a command-line run, redrawn in place on a
-// terminal.
+// terminal by the run's printer.
 #pragma once
 
 #include <chrono>
@@ -32,9 +32,9 @@ class ProgressLine {
   // change); 0 when it is not known.
   using Columns = std::function<std::size_t()>;
 
-  // A line on standard error, drawn only when `shown`; the first drawing is
-  // due kRedrawInterval after `lastDrawn`.
-  static ProgressLine onStandardError(bool shown, Clock::time_point lastDrawn = {});
+  // A line drawn only when `shown`, through `write`; the first drawing is
+  // due kRedrawInterval after `lastDrawn`. The command line's is its
+  // printer's (line_printer.h).
   ProgressLine(bool shown, Write write, Columns columns, Clock::time_point lastDrawn = {});
 
   bool shown() const { return shown_; }

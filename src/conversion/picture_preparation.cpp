@@ -1,13 +1,24 @@
 #include "picture_preparation.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "batch_messages.h"
 #include "conversion_summary.h"
 #include "script_length.h"
 #include "size_advice.h"
 
 namespace pixelvane {
+
+namespace {
+
+// A reader's reason as one line, without a final line break.
+std::string oneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+}  // namespace
 
 std::string neverLoadingPicture(AnnouncedSize announced, const Scaling& scaling) {
   if (scaling.bound || !neverLoads(announced.pixels())) return {};

@@ -1,0 +1,49 @@
+// The conversion of one picture, the same for both of the command line's
+// ways in: load it, make it ready (refused, or scaled down), write its
+// script into a sink, and say what became of it. Refused before it is
+// loaded when its headers announce a picture no script of which could load.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "load_result.h"
+#include "pass_progress.h"
+#include "picture_preparation.h"
+#include "picture_size.h"
+#include "script_sink.h"
+
+namespace pixelvane {
+
+struct [[nodiscard]] Conversion {
+  // Why the picture was not converted, the words after "not converted: ";
+  // empty when the sink has told its own failure. None when it was.
+  std::optional<std::string> problem;
+  LoadResult loaded;         // its picture as the script has it, scaled
+  PreparedPicture prepared;  // for the line's summary
+  bool drawAlpha = false;    // the script sets the alpha switch
+  std::optional<std::uint64_t> bytes;  // the script's length, when it can be told
+
+  bool converted() const { return !problem; }
+  const Picture& picture() const { return loaded.picture; }
+};
+
+// How the picture is had: what its headers announce, looked at before, and
+// its load.
+struct PictureSource {
+  AnnouncedSize announced;
+  std::function<LoadResult()> load;
+};
+
+// Converts the picture into `sink`; without a sink (an image script of which
+// only the preview is asked) it is loaded and made ready alone. A warning
+// for a picture read in part, or of an animation, goes to `warn` once the
+// picture is ready, before its script is written. A failure thrown (no
+// memory, say) goes on to the caller.
+Conversion convertPicture(const PictureSource& source, const Scaling& scaling, ScriptSink* sink,
+                          PassProgress& progress,
+                          const std::function<void(const std::string&)>& warn);
+
+}  // namespace pixelvane

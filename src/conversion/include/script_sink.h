@@ -1,0 +1,70 @@
+// Where a converted picture's script goes: a script file, written the safe
+// way, or a stream of bytes such as standard output.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pass_progress.h"
+#include "picture.h"
+
+namespace pixelvane {
+
+// What a sink did with a script.
+struct [[nodiscard]] SinkResult {
+  bool drawAlpha = false;  // the script sets the alpha switch
+  // The script's length when the game could not load it: then nothing was
+  // written, and no file made.
+  std::optional<std::uint64_t> pastGameLimit;
+  // Why the script was not written, in words for the picture's line; empty
+  // when the sink has told it already (a failed standard output).
+  std::optional<std::string> failure;
+  std::optional<std::uint64_t> bytes;  // the script's length, when it can be told
+};
+
+class ScriptSink {
+ public:
+  ScriptSink() = default;
+  ScriptSink(const ScriptSink&) = delete;
+  ScriptSink& operator=(const ScriptSink&) = delete;
+  virtual ~ScriptSink() = default;
+
+  // Writes the script of `picture`, unless the game could not load it.
+  virtual SinkResult write(const Picture& picture, PassProgress& progress) = 0;
+
+ protected:
+  ScriptSink(ScriptSink&&) = default;
+  ScriptSink& operator=(ScriptSink&&) = default;
+};
+
+// The script file at `path`, named `shownName` in the words of a failure.
+// A script that cannot even be started is not converted.
+class ScriptFileSink final : public ScriptSink {
+ public:
+  ScriptFileSink(std::filesystem::path path, std::string shownName)
+      : path_(std::move(path)), shownName_(std::move(shownName)) {}
+  SinkResult write(const Picture& picture, PassProgress& progress) override;
+
+ private:
+  std::filesystem::path path_;
+  std::string shownName_;
+};
+
+// The script's bytes handed to `write` as they come, with the host's line
+// breaks, as a script file has them. `write` returns false once the bytes
+// no longer go anywhere, and tells why itself.
+class ScriptStreamSink final : public ScriptSink {
+ public:
+  using Write = std::function<bool(std::string_view)>;
+  explicit ScriptStreamSink(Write write) : write_(std::move(write)) {}
+  SinkResult write(const Picture& picture, PassProgress& progress) override;
+
+ private:
+  Write write_;
+};
+
+}  // namespace pixelvane
