@@ -61,12 +61,12 @@ struct FirstLook {
 struct Job {
   fs::path path;
   fs::path script;
-  std::string name;        // as shown in messages
-  std::string scriptName;  // as shown in messages
-  FirstLook look;          // made once, before the run
-  fs::path preview;         // with --preview: where its preview goes
-  std::string previewName;  // as shown in messages
-  bool previewOnly = false;  // an image script given with --preview: its preview alone
+  std::string name;             // as shown in messages
+  std::string scriptName;       // as shown in messages
+  FirstLook look;               // made once, before the run
+  fs::path preview;             // with --preview: where its preview goes
+  std::string previewName;      // as shown in messages
+  bool previewOnly = false;     // an image script given with --preview: its preview alone
   bool matchesNothing = false;  // a pattern (Windows) that no file matches
 };
 
@@ -206,7 +206,8 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
     outcome.note = noteLine(job.name, note);
     outcome.noted = {picture.width(), picture.height()};
   }
-  if (extras.showColumns) outcome.drawing = halfBlockPicture(picture, drawAlpha, *extras.showColumns);
+  if (extras.showColumns)
+    outcome.drawing = halfBlockPicture(picture, drawAlpha, *extras.showColumns);
   outcome.converted = true;
 }
 
@@ -305,34 +306,15 @@ class Run {
       lock.unlock();
 
       for (std::size_t n = 0; n < ready.size(); ++n) {
-        const Outcome& outcome = ready[n];
-        allConverted = allConverted && outcome.converted;
-        if (!outcome.warning.empty()) printer.error(outcome.warning);
-        // The note goes with the converted picture's line: not when that
-        // is left out, nor once standard output has failed.
-        if (showConverted && !printer.outputFailed() && !outcome.note.empty()) {
-          if (holdNotes_) {
-            held.add(outcome, pictures_[firstReady + n].name);
-          } else {
-            printer.error(outcome.note);
-          }
-        }
-        if (outcome.converted) {
-          if (showConverted) printer.output(outcome.line);
-          // Asked for by name, the drawing comes even without the line.
-          if (!outcome.drawing.empty()) printer.output(outcome.drawing);
-        } else if (outcome.lineless) {
-          writeNoMemoryLine(printer, pictures_[firstReady + n].name);
-        } else {
-          printer.error(outcome.line);
-        }
+        allConverted = allConverted && ready[n].converted;
+        writeOutcome(printer, ready[n], pictures_[firstReady + n].name, showConverted, held);
       }
       if (printer.readerGone() && end == pictures_.size()) end = stopStarting();
       const Clock::time_point now = Clock::now();
       if (written < end && printer.progressDue(now)) {
         printer.drawProgress(progressLineText(picturesDone, pictures_.size(),
-                                       pixelsDone_.load(std::memory_order_relaxed), pixels),
-                      now);
+                                              pixelsDone_.load(std::memory_order_relaxed), pixels),
+                             now);
       }
       lock.lock();
     }
@@ -349,6 +331,33 @@ class Run {
   }
 
  private:
+  struct HeldNotes;
+
+  // One picture's lines: its warning, its note (or the note held for the
+  // end), and its line and drawing, or why it was not converted.
+  void writeOutcome(LinePrinter& printer, const Outcome& outcome, const std::string& name,
+                    bool showConverted, HeldNotes& held) const {
+    if (!outcome.warning.empty()) printer.error(outcome.warning);
+    // The note goes with the converted picture's line: not when that is
+    // left out, nor once standard output has failed.
+    if (showConverted && !printer.outputFailed() && !outcome.note.empty()) {
+      if (holdNotes_) {
+        held.add(outcome, name);
+      } else {
+        printer.error(outcome.note);
+      }
+    }
+    if (outcome.converted) {
+      if (showConverted) printer.output(outcome.line);
+      // Asked for by name, the drawing comes even without the line.
+      if (!outcome.drawing.empty()) printer.output(outcome.drawing);
+    } else if (outcome.lineless) {
+      writeNoMemoryLine(printer, name);
+    } else {
+      printer.error(outcome.line);
+    }
+  }
+
   // The drawing-time notes of a run that holds them.
   struct HeldNotes {
     std::size_t count = 0;
@@ -386,24 +395,12 @@ class Run {
   std::size_t finished_ = 0;
 };
 
-}  // namespace
-
-int runBatch(const BatchOptions& options) {
-  if (readsStandardInput(options)) return convertStandardInput(options);
-  LinePrinter printer =
-      LinePrinter::onStandardStreams(!options.quiet && isTerminal(StandardStream::Error));
-  const fs::path outputDir = pathFromArgument(options.outputDir);
-  if (!options.outputDir.empty()) {
-    if (const std::string problem = outputFolderProblem(options.outputDir, outputDir);
-        !problem.empty()) {
-      return refuse(printer, problem);
-    }
-  }
-
-  // The looks come first: a pipe's script is named by what the look finds.
+// The pictures of the run, each with where its script and preview go; the
+// looks come first, as a pipe's script is named by what the look finds.
+// `outputs` gets every file the run would write.
+std::vector<Job> jobsFor(const BatchOptions& options, const fs::path& outputDir,
+                         std::vector<fs::path>& picturePaths, std::vector<RunOutput>& outputs) {
   std::vector<Job> pictures;
-  std::vector<fs::path> picturePaths;
-  std::vector<RunOutput> outputs;
   for (std::size_t givenAt = 0; givenAt < options.pictures.size(); ++givenAt) {
     const std::string& given = options.pictures[givenAt];
     const fs::path path = pathFromArgument(given);
@@ -411,8 +408,8 @@ int runBatch(const BatchOptions& options) {
         std::find(options.patternsMatchingNothing.begin(), options.patternsMatchingNothing.end(),
                   givenAt) != options.patternsMatchingNothing.end();
     FirstLook look = matchesNothing ? FirstLook{} : lookAt(path);
-    const fs::path script = look.stream ? streamScriptPathFor(path, outputDir)
-                                        : scriptPathFor(path, outputDir);
+    const fs::path script =
+        look.stream ? streamScriptPathFor(path, outputDir) : scriptPathFor(path, outputDir);
     const bool previewOnly = options.preview && look.imageScript;
     Job job{path, script, given, displayName(script), std::move(look), {}, {}, previewOnly};
     job.matchesNothing = matchesNothing;
@@ -429,21 +426,33 @@ int runBatch(const BatchOptions& options) {
     pictures.push_back(std::move(job));
     picturePaths.push_back(path);
   }
-  if (const auto clash = findNameClash(picturePaths, outputs)) {
-    const Job& first = pictures[clash->first];
-    const Job& second = pictures[clash->second];
-    const bool ofPreview = clash->kind == OutputKind::Preview;
-    if (clash->replacesPicture) {
-      return refuse(printer, std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
-                    "' would replace the picture '" + second.name +
-                    "'; nothing was converted; write the scripts into another folder with -o");
-    }
-    return refuse(printer, "'" + first.name + "' and '" + second.name + "' would both write '" +
-                  (ofPreview ? first.previewName : first.scriptName) +
-                  "'; nothing was converted; rename one of them, or convert them in two runs "
-                  "with different -o folders");
-  }
+  return pictures;
+}
 
+// Why the run writes nothing at all: two of its files of one name, or one
+// that would replace a picture of the run; empty when there is no clash.
+std::string nameClashProblem(const std::vector<Job>& pictures,
+                             const std::vector<fs::path>& picturePaths,
+                             const std::vector<RunOutput>& outputs) {
+  const auto clash = findNameClash(picturePaths, outputs);
+  if (!clash) return {};
+  const Job& first = pictures[clash->first];
+  const Job& second = pictures[clash->second];
+  const bool ofPreview = clash->kind == OutputKind::Preview;
+  if (clash->replacesPicture) {
+    return std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
+           "' would replace the picture '" + second.name +
+           "'; nothing was converted; write the scripts into another folder with -o";
+  }
+  return "'" + first.name + "' and '" + second.name + "' would both write '" +
+         (ofPreview ? first.previewName : first.scriptName) +
+         "'; nothing was converted; rename one of them, or convert them in two runs "
+         "with different -o folders";
+}
+
+// What the run adds to each script: the preview, and the drawing of --show
+// where the terminal can take it, with a warning where it cannot.
+Extras extrasFor(const BatchOptions& options, LinePrinter& printer) {
   Extras extras;
   extras.preview = options.preview;
   if (options.show) {
@@ -451,10 +460,35 @@ int runBatch(const BatchOptions& options) {
     if (terminal.available) {
       extras.showColumns = terminal.columns;
     } else {
-      printer.error(messageLine("warning: --show needs a console that takes colour sequences "
-                                "(Windows 10 or later); the pictures are not drawn"));
+      printer.error(
+          messageLine("warning: --show needs a console that takes colour sequences "
+                      "(Windows 10 or later); the pictures are not drawn"));
     }
   }
+  return extras;
+}
+
+}  // namespace
+
+int runBatch(const BatchOptions& options) {
+  if (readsStandardInput(options)) return convertStandardInput(options);
+  LinePrinter printer =
+      LinePrinter::onStandardStreams(!options.quiet && isTerminal(StandardStream::Error));
+  const fs::path outputDir = pathFromArgument(options.outputDir);
+  if (!options.outputDir.empty()) {
+    if (const std::string problem = outputFolderProblem(options.outputDir, outputDir);
+        !problem.empty()) {
+      return refuse(printer, problem);
+    }
+  }
+
+  std::vector<fs::path> picturePaths;
+  std::vector<RunOutput> outputs;
+  std::vector<Job> pictures = jobsFor(options, outputDir, picturePaths, outputs);
+  if (const std::string clash = nameClashProblem(pictures, picturePaths, outputs); !clash.empty()) {
+    return refuse(printer, clash);
+  }
+  const Extras extras = extrasFor(options, printer);
 
   // The notes wait for one note at the end when more than one picture may
   // get one: any whose headers announce more than kNotedPixels pixels, or

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-
 namespace pixelvane {
 
 std::string progressLineText(std::size_t picturesDone, std::size_t pictures,

@@ -100,9 +100,9 @@ struct ParseState {
 // One option: its names, whether it takes a value, and what it does with it.
 // Adding an option is adding one entry to kOptions.
 struct OptionSpec {
-  char shortName;            // 0 when it has only the long name
+  char shortName;  // 0 when it has only the long name
   std::string_view longName;
-  const char* valueNeeded;   // what its value is, for the message when it is missing; nullptr: none
+  const char* valueNeeded;  // what its value is, for the message when it is missing; nullptr: none
   // Applies the option; `typed` is its name as given, for messages. Returns
   // what is wrong with the value, or nothing.
   std::string (*apply)(std::string_view typed, const std::string& value, ParseState& state);
@@ -218,8 +218,8 @@ std::string readLongOption(const std::vector<std::string>& arguments, std::size_
   std::optional<std::string> attached;
   if (equals != std::string::npos) attached = argument.substr(equals + 1);
   if (option->valueNeeded == nullptr) {
-    if (attached) return "option " + quoted("--" + std::string(option->longName)) +
-                         " takes no value";
+    if (attached)
+      return "option " + quoted("--" + std::string(option->longName)) + " takes no value";
     return option->apply(typed, {}, state);
   }
   const std::optional<std::string> value = valueFor(std::move(attached), arguments, n);

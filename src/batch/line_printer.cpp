@@ -45,7 +45,8 @@ void LinePrinter::error(std::string_view text) {
 
 void LinePrinter::errorPieces(std::initializer_list<std::string_view> pieces) {
   clearProgress();
-  for (const std::string_view piece : pieces) static_cast<void>(write_(StandardStream::Error, piece));
+  for (const std::string_view piece : pieces)
+    static_cast<void>(write_(StandardStream::Error, piece));
 }
 
 void LinePrinter::output(std::string_view text) {

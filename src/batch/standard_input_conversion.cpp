@@ -47,8 +47,9 @@ int convertStandardInput(const BatchOptions& options) {
   // A script on the screen is of no use, and would bury the line after it,
   // glued to its last value: as gzip does, the run is refused unread.
   if (isTerminal(StandardStream::Output)) {
-    LinePrinter::onStandardStreams(false).error(messageLine("the script would go to the terminal; redirect standard output, "
-                              "for example pixelvane - < arrow.png > arrow.cfg"));
+    LinePrinter::onStandardStreams(false).error(
+        messageLine("the script would go to the terminal; redirect standard output, "
+                    "for example pixelvane - < arrow.png > arrow.cfg"));
     return 2;
   }
   const bool showProgress = !options.quiet && isTerminal(StandardStream::Error);
@@ -63,12 +64,13 @@ int convertStandardInput(const BatchOptions& options) {
     std::istringstream head(input.head());
     const AnnouncedSize announced = announcedSize(head);
     // The same bytes as a script file: the host's line breaks.
-    ScriptStreamSink sink([&printer](std::string_view bytes) { return printer.outputBeside(bytes); });
-    const Conversion conversion = convertPicture(
-        {announced, [&input] { return loadPicture(input.whole()); }}, scaling, &sink, progress,
-        [&printer](const std::string& warning) {
-          printer.error(warningLine(kInputName, warning));
-        });
+    ScriptStreamSink sink(
+        [&printer](std::string_view bytes) { return printer.outputBeside(bytes); });
+    const Conversion conversion =
+        convertPicture({announced, [&input] { return loadPicture(input.whole()); }}, scaling, &sink,
+                       progress, [&printer](const std::string& warning) {
+                         printer.error(warningLine(kInputName, warning));
+                       });
     printer.clearProgress();
     if (!conversion.converted()) {
       // A failed write is told already.

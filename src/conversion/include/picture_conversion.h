@@ -21,9 +21,9 @@ struct [[nodiscard]] Conversion {
   // Why the picture was not converted, the words after "not converted: ";
   // empty when the sink has told its own failure. None when it was.
   std::optional<std::string> problem;
-  LoadResult loaded;         // its picture as the script has it, scaled
-  PreparedPicture prepared;  // for the line's summary
-  bool drawAlpha = false;    // the script sets the alpha switch
+  LoadResult loaded;                   // its picture as the script has it, scaled
+  PreparedPicture prepared;            // for the line's summary
+  bool drawAlpha = false;              // the script sets the alpha switch
   std::optional<std::uint64_t> bytes;  // the script's length, when it can be told
 
   bool converted() const { return !problem; }
