@@ -123,7 +123,7 @@ class DataLineReader {
   }
 
   LoadCode openBlock(const char*& p) {
-    if (inBlock_ || !takeItem())
+    if (inBlock_ || !nesting_.openBlock())
       return fail(LoadCode::ScriptBadDataLine, p, "a '[' out of its place");
     inBlock_ = true;
     ++p;
@@ -134,7 +134,7 @@ class DataLineReader {
     if (!inBlock_) return fail(LoadCode::ScriptBadDataLine, p, "a ']' out of its place");
     inBlock_ = false;
     ++p;
-    if (depth_ == 0) done_ = true;
+    if (nesting_.outermost()) done_ = true;
     return LoadCode::Complete;
   }
 
@@ -147,22 +147,20 @@ class DataLineReader {
       return fail(LoadCode::ScriptBadDataLine, p,
                   quotedToken(p, end) + " where \"(concat\" or a bracket belongs");
     }
-    if (depth_ == kMaxNesting || !takeItem()) {
+    if (!nesting_.openConcat()) {
       return fail(LoadCode::ScriptBadDataLine, p, "a concat out of its place");
     }
-    items_[static_cast<std::size_t>(++depth_)] = 0;
     p += kConcat.size();
     return LoadCode::Complete;
   }
 
   LoadCode closeConcat(const char*& p, const char* end) {
     if (inBlock_) return notAMark(p, end);
-    if (depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) {
+    if (!nesting_.closeConcat()) {
       return fail(LoadCode::ScriptBadDataLine, p, "a ')' out of its place");
     }
-    --depth_;
     ++p;
-    if (depth_ == 0) done_ = true;
+    if (nesting_.outermost()) done_ = true;
     return LoadCode::Complete;
   }
 
@@ -172,20 +170,6 @@ class DataLineReader {
     if (inBlock_)
       return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
     return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " where a bracket belongs");
-  }
-
-  // One more item in the concat open now, or the data line's one block or
-  // concat; false when there is no room for it.
-  bool takeItem() {
-    if (depth_ == 0) {
-      if (started_) return false;
-      started_ = true;
-      return true;
-    }
-    int& items = items_[static_cast<std::size_t>(depth_)];
-    if (items == kMaxConcatItems) return false;
-    ++items;
-    return true;
   }
 
   // The values of a block, from `p` to the first character that is neither
@@ -313,10 +297,8 @@ class DataLineReader {
   std::uint8_t* out_ = nullptr;
   std::uint8_t* outEnd_ = nullptr;
   bool inBlock_ = false;
-  bool started_ = false;
   bool done_ = false;
-  int depth_ = 0;                             // concats open
-  std::array<int, kMaxNesting + 1> items_{};  // items so far in each open concat
+  Nesting nesting_;
 };
 
 }  // namespace

@@ -217,43 +217,26 @@ class Shape {
     if (done_) return false;
     switch (kind) {
       case '[':
-        if (inBlock_ || !takeItem()) return false;
+        if (inBlock_ || !nesting_.openBlock()) return false;
         inBlock_ = true;
         return true;
       case ']':
         if (!inBlock_) return false;
         inBlock_ = false;
-        done_ = depth_ == 0;
+        done_ = nesting_.outermost();
         return true;
       case '(':
-        if (inBlock_ || depth_ == kMaxNesting || !takeItem()) return false;
-        items_[static_cast<std::size_t>(++depth_)] = 0;
-        return true;
+        return !inBlock_ && nesting_.openConcat();
       default:  // ')'
-        if (inBlock_ || depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) return false;
-        --depth_;
-        done_ = depth_ == 0;
+        if (inBlock_ || !nesting_.closeConcat()) return false;
+        done_ = nesting_.outermost();
         return true;
     }
-  }
-
-  bool takeItem() {
-    if (depth_ == 0) {
-      if (started_) return false;
-      started_ = true;
-      return true;
-    }
-    int& items = items_[static_cast<std::size_t>(depth_)];
-    if (items == kMaxConcatItems) return false;
-    ++items;
-    return true;
   }
 
   bool inBlock_ = false;
-  bool started_ = false;
   bool done_ = false;
-  int depth_ = 0;
-  std::array<int, kMaxNesting + 1> items_{};
+  Nesting nesting_;
 };
 
 // The second pass over a piece: its values into [out, end), its brackets

@@ -20,6 +20,53 @@ constexpr int kMaxNesting = 8;
 // The game hands a command at most this many arguments.
 constexpr int kMaxConcatItems = 25;
 
+// The data line's blocks and concats as they open and close, by the rules
+// both readers keep: one block or concat for the whole line, at most
+// kMaxConcatItems items in a concat, concats nested at most kMaxNesting
+// deep, and no empty concat. Each step says whether its bracket may stand
+// there; whether a block is open is the caller's to know.
+class Nesting {
+ public:
+  // A block as the next item.
+  bool openBlock() { return takeItem(); }
+
+  // A concat as the next item, one level deeper.
+  bool openConcat() {
+    if (depth_ == kMaxNesting || !takeItem()) return false;
+    items_[static_cast<std::size_t>(++depth_)] = 0;
+    return true;
+  }
+
+  // The concat open now, closed: only when it holds an item.
+  bool closeConcat() {
+    if (depth_ == 0 || items_[static_cast<std::size_t>(depth_)] == 0) return false;
+    --depth_;
+    return true;
+  }
+
+  // No concat is open: a block or concat closed here ends the line.
+  bool outermost() const { return depth_ == 0; }
+
+ private:
+  // One more item in the concat open now, or the line's one block or
+  // concat; false when there is no room for it.
+  bool takeItem() {
+    if (depth_ == 0) {
+      if (started_) return false;
+      started_ = true;
+      return true;
+    }
+    int& items = items_[static_cast<std::size_t>(depth_)];
+    if (items == kMaxConcatItems) return false;
+    ++items;
+    return true;
+  }
+
+  bool started_ = false;
+  int depth_ = 0;                             // concats open
+  std::array<int, kMaxNesting + 1> items_{};  // items so far in each open concat
+};
+
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isSpace(char c) { return isBlank(c) || c == '\r' || c == '\n'; }
 
