@@ -119,7 +119,7 @@ inline std::uint64_t digitBytes(std::uint64_t word) {
 
 // The place of the lowest bit set in `bits`, which is not 0. Built for the
 // plain x86-64 instruction set, std::countr_zero adds a branchless test for
-// 0 that made the loop over a stretch's values a third slower here.
+// 0, work in the loop over a stretch's values that this caller never needs.
 inline unsigned lowestBit(std::uint64_t bits) {
   return static_cast<unsigned>(__builtin_ctzll(bits));
 }
