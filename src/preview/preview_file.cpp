@@ -19,7 +19,7 @@ PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem
   PreviewFileResult result;
   AtomicFile file(target);
   if (!file.create()) {
-    result.failure = WriteFailure{file.problem()};
+    result.failure = Failure{file.problem()};
     return result;
   }
   std::string codecProblem;
@@ -30,7 +30,7 @@ PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem
   // A refused write is the file's to tell; otherwise the codec's.
   std::string reason = !file.problem().empty() ? file.problem() : codecProblem;
   if (reason.empty()) reason = "the PNG could not be encoded";
-  result.failure = WriteFailure{std::move(reason)};
+  result.failure = Failure{std::move(reason)};
   return result;
 }
 

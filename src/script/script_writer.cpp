@@ -65,12 +65,12 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   // one "Failed to write file!" line that every failed write gets.
   const bool created = file.create();
   if (!created && unstarted == UnstartedScript::SkipConversion) {
-    result.failure = WriteFailure{file.problem()};
+    result.failure = Failure{file.problem()};
     return result;
   }
   writePlannedScript(picture, plan, script, progress, hostLineBreak());
   result.drawAlpha = plan.scan.drawAlpha;
-  if (!(created && script.flush() && file.commit())) result.failure = WriteFailure{file.problem()};
+  if (!(created && script.flush() && file.commit())) result.failure = Failure{file.problem()};
   return result;
 }
 
