@@ -18,17 +18,20 @@ std::filesystem::path previewNameFor(const std::filesystem::path& script) {
 PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem::path& target) {
   PreviewFileResult result;
   AtomicFile file(target);
-  if (!file.create()) {
-    result.failure = Failure{file.problem()};
+  if (std::optional<Failure> unmade = file.create()) {
+    result.failure = std::move(unmade);
     return result;
   }
   std::string codecProblem;
   const bool encoded = preview_detail::encodePng(
       picture, picture.anyAlpha(),
       [&file](const char* data, std::size_t size) { return file.write(data, size); }, codecProblem);
-  if (encoded && file.commit()) return result;
+  if (encoded) {
+    result.failure = file.commit();
+    return result;
+  }
   // A refused write is the file's to tell; otherwise the codec's.
-  std::string reason = !file.problem().empty() ? file.problem() : codecProblem;
+  std::string reason = file.failure() ? file.failure()->reason : codecProblem;
   if (reason.empty()) reason = "the PNG could not be encoded";
   result.failure = Failure{std::move(reason)};
   return result;
