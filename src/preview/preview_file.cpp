@@ -1,5 +1,6 @@
 #include "preview_file.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,16 +23,15 @@ PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem
     result.failure = std::move(unmade);
     return result;
   }
-  std::string codecProblem;
-  const bool encoded = preview_detail::encodePng(
+  const std::optional<Failure> unencoded = preview_detail::encodePng(
       picture, picture.anyAlpha(),
-      [&file](const char* data, std::size_t size) { return file.write(data, size); }, codecProblem);
-  if (encoded) {
+      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  if (!unencoded) {
     result.failure = file.commit();
     return result;
   }
   // A refused write is the file's to tell; otherwise the codec's.
-  std::string reason = file.failure() ? file.failure()->reason : codecProblem;
+  std::string reason = file.failure() ? file.failure()->reason : unencoded->reason;
   if (reason.empty()) reason = "the PNG could not be encoded";
   result.failure = Failure{std::move(reason)};
   return result;
