@@ -1,6 +1,9 @@
 #include "picture_search.h"
 
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "file_names.h"
 #include "input_names.h"
@@ -81,13 +84,13 @@ PictureSearch searchPicture(const std::string& answer, const std::filesystem::pa
   if (attempts.size() > search.namesTried.size()) search.folders.push_back(programFolder);
 
   for (const std::filesystem::path& path : attempts) {
-    ReadRefusal refusal = whyNotReadable(path);
-    if (!refusal.missing && !refusal.reason.empty()) {
+    std::optional<Failure> refusal = whyNotReadable(path);
+    if (refusal && refusal->kind != FailureKind::NotFound && !refusal->reason.empty()) {
       search.refusedName = displayName(path);
-      search.reason = std::move(refusal.reason);
+      search.reason = std::move(refusal->reason);
       return search;
     }
-    search.reason = std::move(refusal.reason);
+    search.reason = refusal ? std::move(refusal->reason) : std::string();
   }
   return search;
 }

@@ -30,7 +30,8 @@ std::size_t terminalColumns(StandardStream stream);
 // Writes the bytes exactly as given, on a Windows console too, whose code
 // page then decides what they show; a redirected stream holds the same bytes
 // on every system (no LF to CR LF translation). Returns as writeToStream.
-[[nodiscard]] std::optional<Failure> writeBytesToStream(StandardStream stream, std::string_view bytes);
+[[nodiscard]] std::optional<Failure> writeBytesToStream(StandardStream stream,
+                                                        std::string_view bytes);
 
 // Makes the terminal take colour escape sequences (24-bit colours among
 // them) written with the text of the stream: POSIX terminals always do; a
