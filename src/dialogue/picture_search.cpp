@@ -40,6 +40,20 @@ void recordFound(PictureSearch& search, const std::vector<std::filesystem::path>
   }
 }
 
+// Records why none of `attempts` opened: the first name that is there but
+// does not open, or else the last name's reason.
+void recordRefusal(PictureSearch& search, const std::vector<std::filesystem::path>& attempts) {
+  for (const std::filesystem::path& path : attempts) {
+    std::optional<Failure> refusal = whyNotReadable(path);
+    if (refusal && refusal->kind != FailureKind::NotFound && !refusal->reason.empty()) {
+      search.refusedName = displayName(path);
+      search.reason = std::move(refusal->reason);
+      return;
+    }
+    search.reason = refusal ? std::move(refusal->reason) : std::string();
+  }
+}
+
 }  // namespace
 
 std::string shown(std::string text) {
@@ -83,15 +97,7 @@ PictureSearch searchPicture(const std::string& answer, const std::filesystem::pa
   if (anyRelative && !workingFolder.empty()) search.folders.push_back(workingFolder);
   if (attempts.size() > search.namesTried.size()) search.folders.push_back(programFolder);
 
-  for (const std::filesystem::path& path : attempts) {
-    std::optional<Failure> refusal = whyNotReadable(path);
-    if (refusal && refusal->kind != FailureKind::NotFound && !refusal->reason.empty()) {
-      search.refusedName = displayName(path);
-      search.reason = std::move(refusal->reason);
-      return search;
-    }
-    search.reason = refusal ? std::move(refusal->reason) : std::string();
-  }
+  recordRefusal(search, attempts);
   return search;
 }
 
