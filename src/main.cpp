@@ -69,8 +69,9 @@ int runCommandLine(const std::vector<CommandLineArgument>& arguments) {
     case CommandLine::Action::Version:
       return writeOnly(kVersionText);
     case CommandLine::Action::UsageError:
-      writeToStream(StandardStream::Error,
-                    messageLine(commandLine.problem) + messageLine(kUsageHint));
+      // The status tells the mistake whether or not its lines reach standard error.
+      static_cast<void>(writeToStream(StandardStream::Error,
+                                      messageLine(commandLine.problem) + messageLine(kUsageHint)));
       return 2;
     case CommandLine::Action::Convert:
       break;
@@ -106,7 +107,8 @@ int run(int argc, char** argv) {
 // What ends the program when a failure reaches it here: the dialogue and the
 // command line catch their own for each picture, so only one outside any
 // picture's work (at start-up, say) gets this far. Said on standard error in
-// the command line's form, with no console work that could need memory.
+// the command line's form, with no console work that could need memory; a
+// line that cannot be written leaves only the status to tell, as it does.
 int stoppedBy(std::string_view reason) {
   static_cast<void>(writeToStream(StandardStream::Error, kMessagePrefix));
   static_cast<void>(writeToStream(StandardStream::Error, reason));

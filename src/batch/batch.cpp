@@ -98,9 +98,10 @@ FirstLook lookAt(const fs::path& path) {
   if (!file.isOpen()) {
     // A name that is not there may be a picture's without its extension.
     constexpr std::size_t kMostSuggested = 3;
-    const std::string suggested =
-        file.refusal().missing ? didYouMean(similarPictureNames(path, kMostSuggested)) : "";
-    return {"cannot open it: " + file.refusal().reason + suggested, {}, nullptr};
+    const std::string suggested = file.failure()->kind == FailureKind::NotFound
+                                      ? didYouMean(similarPictureNames(path, kMostSuggested))
+                                      : "";
+    return {"cannot open it: " + file.failure()->reason + suggested, {}, nullptr};
   }
   if (!file.isStream()) {
     std::istream& in = file.bytes();

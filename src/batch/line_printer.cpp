@@ -64,7 +64,7 @@ void LinePrinter::writeOutput(std::string_view text) {
   const auto failure = write_(StandardStream::Output, text);
   if (!failure) return;
   outputFailed_ = true;
-  readerGone_ = failure->readerGone;
+  readerGone_ = failure->kind == FailureKind::ReaderGone;
   // A reader that has gone, as `head` does once it has its lines, is no
   // fault to report: the run only stops.
   if (readerGone_) return;

@@ -18,7 +18,7 @@ StreamHead::StreamHead(OpenedFile stream)
 }
 
 StreamHead::StreamHead(std::istream& stream)
-    : stream_(ReadRefusal{}), rest_(stream), joined_(head_, rest_), whole_(&joined_) {
+    : stream_(Failure{}), rest_(stream), joined_(head_, rest_), whole_(&joined_) {
   readHead();
 }
 

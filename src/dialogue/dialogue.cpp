@@ -65,7 +65,7 @@ ScriptFileResult writeScriptOrSayWhy(const Picture& picture, const std::string& 
                            UnstartedScript::ConvertAnyway, ScriptPastGameLimit::Write);
   } catch (const std::exception&) {
     ScriptFileResult failed;
-    failed.failure = WriteFailure{exceptionReason()};
+    failed.failure = Failure{exceptionReason()};
     return failed;
   }
 }

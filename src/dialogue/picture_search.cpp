@@ -1,6 +1,9 @@
 #include "picture_search.h"
 
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "file_names.h"
 #include "input_names.h"
@@ -34,6 +37,20 @@ void recordFound(PictureSearch& search, const std::vector<std::filesystem::path>
     if (canOpenForReading(attempts[n]) && sameFileKey(attempts[n]) != foundKey) {
       search.alsoThere.push_back(displayName(attempts[n]));
     }
+  }
+}
+
+// Records why none of `attempts` opened: the first name that is there but
+// does not open, or else the last name's reason.
+void recordRefusal(PictureSearch& search, const std::vector<std::filesystem::path>& attempts) {
+  for (const std::filesystem::path& path : attempts) {
+    std::optional<Failure> refusal = whyNotReadable(path);
+    if (refusal && refusal->kind != FailureKind::NotFound && !refusal->reason.empty()) {
+      search.refusedName = displayName(path);
+      search.reason = std::move(refusal->reason);
+      return;
+    }
+    search.reason = refusal ? std::move(refusal->reason) : std::string();
   }
 }
 
@@ -80,15 +97,7 @@ PictureSearch searchPicture(const std::string& answer, const std::filesystem::pa
   if (anyRelative && !workingFolder.empty()) search.folders.push_back(workingFolder);
   if (attempts.size() > search.namesTried.size()) search.folders.push_back(programFolder);
 
-  for (const std::filesystem::path& path : attempts) {
-    ReadRefusal refusal = whyNotReadable(path);
-    if (!refusal.missing && !refusal.reason.empty()) {
-      search.refusedName = displayName(path);
-      search.reason = std::move(refusal.reason);
-      return search;
-    }
-    search.reason = std::move(refusal.reason);
-  }
+  recordRefusal(search, attempts);
   return search;
 }
 

@@ -17,8 +17,7 @@ std::filesystem::path AtomicFile::temporaryNameFor(unsigned long processId, int 
 }
 
 void AtomicFile::fail(const std::string& what, const std::string& why) {
-  if (problem_.empty()) problem_ = why.empty() ? what : what + ": " + why;
-  failed_ = true;
+  if (!failure_) failure_ = Failure{why.empty() ? what : what + ": " + why};
 }
 
 void AtomicFile::failCreation(FolderFault fault, const std::string& why) {

@@ -254,20 +254,20 @@ class SignalsHeld {
 
 }  // namespace
 
-bool AtomicFile::create() {
+std::optional<Failure> AtomicFile::create() {
   if (!namesAFile(target_)) {
     fail("the name is empty or holds a NUL character", "");
-    return false;
+    return failure_;
   }
   if (const int error = followLinks(target_); error != 0) {
     fail("cannot follow the link in its place", systemReason(error));
-    return false;
+    return failure_;
   }
   // A script the user protected is refused before any work, as a plain
   // write to it would be; the rename alone would replace it.
   if (const int error = refusalToWrite(target_); error != 0) {
     fail("the script is read-only", systemReason(error));
-    return false;
+    return failure_;
   }
   // Interrupts wait until the new file is remembered for removal, so that
   // none can leave it behind: this thread takes no signal meanwhile, and a
@@ -302,7 +302,7 @@ bool AtomicFile::create() {
       cleanupSlot_ = -1;
     }
   }
-  if (state_->descriptor >= 0) return true;
+  if (state_->descriptor >= 0) return std::nullopt;
   if (error == 0) {
     fail("too many files are being written at once, or the program is stopping", "");
   } else {
@@ -311,11 +311,11 @@ bool AtomicFile::create() {
     if (error == EACCES || error == EPERM || error == EROFS) fault = FolderFault::NotWritable;
     failCreation(fault, systemReason(error));
   }
-  return false;
+  return failure_;
 }
 
 bool AtomicFile::write(const char* data, std::size_t size) {
-  while (!failed_ && size > 0) {
+  while (!failure_ && size > 0) {
     const ssize_t n = ::write(state_->descriptor, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -326,22 +326,25 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
     state_->written += static_cast<std::uint64_t>(n);
   }
-  if (kFlushesToDisk && !failed_ && state_->written - state_->writeBackFrom >= kFlushStretch) {
+  if (kFlushesToDisk && !failure_ && state_->written - state_->writeBackFrom >= kFlushStretch) {
     state_->flushInBackground();
     state_->writeBackFrom = state_->written;
   }
-  return !failed_;
+  return !failure_;
 }
 
-bool AtomicFile::commit() {
-  if (state_->descriptor < 0) return false;
+std::optional<Failure> AtomicFile::commit() {
+  if (state_->descriptor < 0) {
+    fail("it was never created", "");
+    return failure_;
+  }
   const int fd = state_->descriptor;
   state_->descriptor = -1;
-  if (!failed_) keepOwnerAndPermissionsOf(target_, fd);
+  if (!failure_) keepOwnerAndPermissionsOf(target_, fd);
   // The content reaches the disk before the name moves over the old file,
   // so that a power cut just after the rename cannot leave the target empty
   // on a file system that writes the rename first.
-  if (kFlushesToDisk && !failed_ && ::fsync(fd) != 0) {
+  if (kFlushesToDisk && !failure_ && ::fsync(fd) != 0) {
     fail("flushing it to the disk failed", systemReason(errno));
   }
   // The final fsync does not wait for a background flush still under way:
@@ -352,10 +355,10 @@ bool AtomicFile::commit() {
     fail("flushing it to the disk failed", systemReason(error));
   }
   if (::close(fd) != 0) fail("closing it failed", systemReason(errno));
-  if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!failure_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     fail("cannot put it in place", systemReason(errno));
   }
-  if (failed_) {
+  if (failure_) {
     ::unlink(temporary_.c_str());
   } else if (kFlushesToDisk) {
     flushFolderOf(target_);
@@ -363,7 +366,7 @@ bool AtomicFile::commit() {
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;
   temporary_.clear();
-  return !failed_;
+  return failure_;
 }
 
 void AtomicFile::discard() {

@@ -67,15 +67,15 @@ AtomicFile::AtomicFile(std::filesystem::path target)
 
 AtomicFile::~AtomicFile() { discard(); }
 
-bool AtomicFile::create() {
+std::optional<Failure> AtomicFile::create() {
   if (!namesAFile(target_)) {
     fail("the name is empty or holds a NUL character", "");
-    return false;
+    return failure_;
   }
   target_ = finalTargetOf(target_);
   if (isReadOnlyFile(target_)) {
     fail("the script is read-only", "");
-    return false;
+    return failure_;
   }
   // The console control handler waits until the new file is remembered for
   // removal, so that no interrupt can leave it behind. FILE_SHARE_DELETE
@@ -84,7 +84,7 @@ bool AtomicFile::create() {
   cleanupSlot_ = claimFileToRemove();
   if (cleanupSlot_ < 0) {
     fail("too many files are being written at once", "");
-    return false;
+    return failure_;
   }
   DWORD error = 0;
   for (int attempt = 0; attempt < kAttemptsAtAName && state_->handle == nullptr; ++attempt) {
@@ -103,7 +103,7 @@ bool AtomicFile::create() {
       break;
     }
   }
-  if (state_->handle != nullptr) return true;
+  if (state_->handle != nullptr) return std::nullopt;
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;
   FolderFault fault = FolderFault::Other;
@@ -112,11 +112,11 @@ bool AtomicFile::create() {
     fault = FolderFault::NotWritable;
   }
   failCreation(fault, systemReason(error));
-  return false;
+  return failure_;
 }
 
 bool AtomicFile::write(const char* data, std::size_t size) {
-  while (!failed_ && size > 0) {
+  while (!failure_ && size > 0) {
     const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
     const BOOL wrote = WriteFile(state_->handle, data, piece, &written, nullptr);
@@ -127,29 +127,32 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     data += written;
     size -= written;
   }
-  return !failed_;
+  return !failure_;
 }
 
-bool AtomicFile::commit() {
-  if (state_->handle == nullptr) return false;
+std::optional<Failure> AtomicFile::commit() {
+  if (state_->handle == nullptr) {
+    fail("it was never created", "");
+    return failure_;
+  }
   const HANDLE file = state_->handle;
   state_->handle = nullptr;
   // The content reaches the disk before the name moves over the old file,
   // and the move itself is written through, so that a power cut cannot
   // leave the target empty.
-  if (kFlushesToDisk && !failed_ && FlushFileBuffers(file) == 0) {
+  if (kFlushesToDisk && !failure_ && FlushFileBuffers(file) == 0) {
     fail("flushing it to the disk failed", systemReason(GetLastError()));
   }
   if (CloseHandle(file) == 0) fail("closing it failed", systemReason(GetLastError()));
-  if (!failed_ && MoveFileExW(temporary_.c_str(), target_.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  if (!failure_ && MoveFileExW(temporary_.c_str(), target_.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     fail("cannot put it in place", systemReason(GetLastError()));
   }
-  if (failed_) DeleteFileW(temporary_.c_str());
+  if (failure_) DeleteFileW(temporary_.c_str());
   forgetFileToRemove(cleanupSlot_);
   cleanupSlot_ = -1;
   temporary_.clear();
-  return !failed_;
+  return failure_;
 }
 
 void AtomicFile::discard() {

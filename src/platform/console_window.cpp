@@ -17,7 +17,8 @@ bool consoleClosesWithProgram(unsigned long processesOnConsole, bool inputIsCons
 }
 
 void waitBeforeConsoleCloses() {
-  writeToStream(StandardStream::Output, "Press Enter to close this window.");
+  // A prompt that does not show changes nothing: the window still waits.
+  static_cast<void>(writeToStream(StandardStream::Output, "Press Enter to close this window."));
   std::string line;
   std::getline(std::cin, line);
 }

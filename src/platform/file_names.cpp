@@ -25,17 +25,15 @@ bool namesAFile(const std::filesystem::path& path) {
                               std::filesystem::path::string_type::npos;
 }
 
-ReadRefusal whyNotReadable(const std::filesystem::path& path) {
+std::optional<Failure> whyNotReadable(const std::filesystem::path& path) {
   OpenedFile file = OpenedFile::open(path);
-  if (!file.isOpen()) return file.refusal();
+  if (!file.isOpen()) return file.failure();
   // Only a regular file is a picture here: a pipe's bytes would be gone
   // after this look.
-  if (file.isStream()) return {false, "it is not a regular file"};
-  return {};
+  if (file.isStream()) return Failure{"it is not a regular file"};
+  return std::nullopt;
 }
 
-bool canOpenForReading(const std::filesystem::path& path) {
-  return whyNotReadable(path).reason.empty();
-}
+bool canOpenForReading(const std::filesystem::path& path) { return !whyNotReadable(path); }
 
 }  // namespace pixelvane

@@ -80,7 +80,7 @@ class OpenedFile::Buffer final : public std::streambuf {
   std::uint64_t position_ = 0;  // of the end of what the handle has given
 };
 
-OpenedFile::OpenedFile(ReadRefusal refusal) : refusal_(std::move(refusal)) {}
+OpenedFile::OpenedFile(Failure failure) : failure_(std::move(failure)) {}
 
 OpenedFile::OpenedFile(std::unique_ptr<Handle> handle, bool stream)
     : stream_(stream),

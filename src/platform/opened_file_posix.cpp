@@ -55,27 +55,29 @@ class Descriptor final : public OpenedFile::Handle {
   std::uint64_t size_ = 0;
 };
 
-ReadRefusal systemRefusal(int error) {
-  return {error == ENOENT || error == ENOTDIR, std::generic_category().message(error)};
+Failure systemRefusal(int error) {
+  const bool missing = error == ENOENT || error == ENOTDIR;
+  return {std::generic_category().message(error),
+          missing ? FailureKind::NotFound : FailureKind::Other};
 }
 
 }  // namespace
 
 OpenedFile OpenedFile::open(const std::filesystem::path& path) {
-  if (!namesAFile(path)) return OpenedFile({false, "the name is empty or holds a NUL character"});
+  if (!namesAFile(path)) return OpenedFile(Failure{"the name is empty or holds a NUL character"});
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
     // A folder opens for reading on some systems and not on others.
-    if (error == EISDIR) return OpenedFile({false, "it is a folder"});
+    if (error == EISDIR) return OpenedFile(Failure{"it is a folder"});
     return OpenedFile(systemRefusal(error));
   }
   auto handle = std::make_unique<Descriptor>(fd);
   struct stat status {};
   if (::fstat(fd, &status) != 0) return OpenedFile(systemRefusal(errno));
-  if (S_ISDIR(status.st_mode)) return OpenedFile({false, "it is a folder"});
+  if (S_ISDIR(status.st_mode)) return OpenedFile(Failure{"it is a folder"});
   const bool stream = S_ISFIFO(status.st_mode);
-  if (!S_ISREG(status.st_mode) && !stream) return OpenedFile({false, "it is not a regular file"});
+  if (!S_ISREG(status.st_mode) && !stream) return OpenedFile(Failure{"it is not a regular file"});
   // From here on a read waits for the writer's bytes, as on standard input.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {

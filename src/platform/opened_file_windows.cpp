@@ -73,24 +73,25 @@ class FileHandle final : public OpenedFile::Handle {
   std::uint64_t size_ = 0;
 };
 
-ReadRefusal systemRefusal(DWORD error) {
-  return {error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, windowsErrorText(error)};
+Failure systemRefusal(DWORD error) {
+  const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return {windowsErrorText(error), missing ? FailureKind::NotFound : FailureKind::Other};
 }
 
 }  // namespace
 
 OpenedFile OpenedFile::open(const std::filesystem::path& path) {
-  if (!namesAFile(path)) return OpenedFile({false, "the name is empty or holds a NUL character"});
+  if (!namesAFile(path)) return OpenedFile(Failure{"the name is empty or holds a NUL character"});
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return OpenedFile(systemRefusal(GetLastError()));
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenedFile({false, "it is a folder"});
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenedFile(Failure{"it is a folder"});
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return OpenedFile(systemRefusal(GetLastError()));
   auto handle = std::make_unique<FileHandle>(file);
   const DWORD type = GetFileType(file);
   if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
-    return OpenedFile({false, "it is not a regular file"});
+    return OpenedFile(Failure{"it is not a regular file"});
   }
   if (type == FILE_TYPE_DISK) {
     LARGE_INTEGER size;

@@ -28,7 +28,7 @@ std::size_t terminalColumns(StandardStream stream) {
 
 bool enableColourSequences(StandardStream) { return true; }
 
-std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes) {
+std::optional<Failure> writeBytesToStream(StandardStream stream, std::string_view bytes) {
   const int fd = descriptorOf(stream);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -37,7 +37,8 @@ std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::strin
       // A write that takes nothing without an error is a device that has
       // stopped taking data.
       const int error = n < 0 ? errno : EIO;
-      return WriteFailure{std::generic_category().message(error), error == EPIPE};
+      return Failure{std::generic_category().message(error),
+                     error == EPIPE ? FailureKind::ReaderGone : FailureKind::Other};
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -45,7 +46,7 @@ std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::strin
 }
 
 // A terminal here takes UTF-8 as it is.
-std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+std::optional<Failure> writeToStream(StandardStream stream, std::string_view utf8) {
   return writeBytesToStream(stream, utf8);
 }
 

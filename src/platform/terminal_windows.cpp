@@ -21,16 +21,16 @@ HANDLE handleOf(StandardStream stream) {
 
 bool isHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
-WriteFailure failureOf(DWORD error) {
+Failure failureOf(DWORD error) {
   // A pipe whose reader is gone: Windows says ERROR_NO_DATA ("The pipe is
   // being closed") or ERROR_BROKEN_PIPE, Wine ERROR_PIPE_NOT_CONNECTED.
   const bool readerGone =
       error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
-  return {windowsErrorText(error), readerGone};
+  return {windowsErrorText(error), readerGone ? FailureKind::ReaderGone : FailureKind::Other};
 }
 
 // A console shows characters, whatever its code page.
-std::optional<WriteFailure> writeCharacters(HANDLE console, std::string_view utf8) {
+std::optional<Failure> writeCharacters(HANDLE console, std::string_view utf8) {
   const std::wstring wide = utf16FromUtf8(utf8);
   if (wide.empty()) return failureOf(GetLastError());
   DWORD written = 0;
@@ -41,7 +41,7 @@ std::optional<WriteFailure> writeCharacters(HANDLE console, std::string_view utf
   return std::nullopt;
 }
 
-std::optional<WriteFailure> writeBytes(HANDLE out, std::string_view bytes) {
+std::optional<Failure> writeBytes(HANDLE out, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD piece = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
@@ -80,13 +80,13 @@ bool enableColourSequences(StandardStream stream) {
   return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8) {
+std::optional<Failure> writeToStream(StandardStream stream, std::string_view utf8) {
   const HANDLE out = handleOf(stream);
   if (utf8.empty() || !isHandle(out)) return std::nullopt;
   return isConsole(out) ? writeCharacters(out, utf8) : writeBytes(out, utf8);
 }
 
-std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes) {
+std::optional<Failure> writeBytesToStream(StandardStream stream, std::string_view bytes) {
   const HANDLE out = handleOf(stream);
   if (bytes.empty() || !isHandle(out)) return std::nullopt;
   return writeBytes(out, bytes);

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
+#include <optional>
 
+#include "failure.h"
 #include "picture.h"
 
 namespace pixelvane::preview_detail {
@@ -15,9 +16,9 @@ namespace pixelvane::preview_detail {
 using PngSink = std::function<bool(const char* data, std::size_t size)>;
 
 // Encodes `picture` as an 8-bit PNG: RGBA with its alpha when `withAlpha`,
-// RGB otherwise. False, with the codec's words in `problem` where it gave
-// any, when the encoding failed or the sink refused bytes.
-[[nodiscard]] bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink,
-                             std::string& problem);
+// RGB otherwise. Returns why not, in the codec's words, when the encoding
+// failed or the sink refused bytes; nothing when the PNG is whole.
+[[nodiscard]] std::optional<Failure> encodePng(const Picture& picture, bool withAlpha,
+                                               const PngSink& sink);
 
 }  // namespace pixelvane::preview_detail

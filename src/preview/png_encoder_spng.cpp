@@ -3,6 +3,7 @@
 #include <spng.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "png_encoder.h"
@@ -20,33 +21,29 @@ int writeToSink(spng_ctx*, void* user, void* data, std::size_t length) {
   return sink(static_cast<const char*>(data), length) ? 0 : SPNG_IO_ERROR;
 }
 
-bool failed(int error, std::string& problem) {
-  problem = spng_strerror(error);
-  return false;
-}
+Failure failed(int error) { return Failure{spng_strerror(error)}; }
 
 }  // namespace
 
-bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink, std::string& problem) {
+std::optional<Failure> encodePng(const Picture& picture, bool withAlpha, const PngSink& sink) {
   const std::unique_ptr<spng_ctx, FreeContext> context(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!context) {
-    problem = "no memory for the PNG encoder";
-    return false;
+    return Failure{"no memory for the PNG encoder"};
   }
   spng_ctx* const ctx = context.get();
   // The sink outlives the encoding; libspng keeps only its address.
   if (const int error = spng_set_png_stream(ctx, writeToSink, const_cast<PngSink*>(&sink))) {
-    return failed(error, problem);
+    return failed(error);
   }
   spng_ihdr header{};
   header.width = static_cast<std::uint32_t>(picture.width());
   header.height = static_cast<std::uint32_t>(picture.height());
   header.bit_depth = 8;
   header.color_type = withAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-  if (const int error = spng_set_ihdr(ctx, &header)) return failed(error, problem);
+  if (const int error = spng_set_ihdr(ctx, &header)) return failed(error);
   if (const int error = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG,
                                           SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
-    return failed(error, problem);
+    return failed(error);
   }
   const auto width = static_cast<std::size_t>(picture.width());
   std::vector<unsigned char> rgb(withAlpha ? 0 : 3 * width);
@@ -66,10 +63,10 @@ bool encodePng(const Picture& picture, bool withAlpha, const PngSink& sink, std:
     const int error = spng_encode_row(ctx, data, size);
     // The last row ends the image: libspng says so with SPNG_EOI.
     if (error != 0 && !(error == SPNG_EOI && y + 1 == picture.height())) {
-      return failed(error, problem);
+      return failed(error);
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace pixelvane::preview_detail

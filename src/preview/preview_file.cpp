@@ -1,5 +1,6 @@
 #include "preview_file.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,19 +19,21 @@ std::filesystem::path previewNameFor(const std::filesystem::path& script) {
 PreviewFileResult writePreviewFile(const Picture& picture, const std::filesystem::path& target) {
   PreviewFileResult result;
   AtomicFile file(target);
-  if (!file.create()) {
-    result.failure = WriteFailure{file.problem()};
+  if (std::optional<Failure> unmade = file.create()) {
+    result.failure = std::move(unmade);
     return result;
   }
-  std::string codecProblem;
-  const bool encoded = preview_detail::encodePng(
+  const std::optional<Failure> unencoded = preview_detail::encodePng(
       picture, picture.anyAlpha(),
-      [&file](const char* data, std::size_t size) { return file.write(data, size); }, codecProblem);
-  if (encoded && file.commit()) return result;
+      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  if (!unencoded) {
+    result.failure = file.commit();
+    return result;
+  }
   // A refused write is the file's to tell; otherwise the codec's.
-  std::string reason = !file.problem().empty() ? file.problem() : codecProblem;
+  std::string reason = file.failure() ? file.failure()->reason : unencoded->reason;
   if (reason.empty()) reason = "the PNG could not be encoded";
-  result.failure = WriteFailure{std::move(reason)};
+  result.failure = Failure{std::move(reason)};
   return result;
 }
 

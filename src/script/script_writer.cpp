@@ -1,5 +1,8 @@
 #include "script_writer.h"
 
+#include <optional>
+#include <utility>
+
 #include "atomic_file.h"
 #include "conversion_pass.h"
 #include "image_script.h"
@@ -63,14 +66,21 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   // created: the console then shows the same label, progress and messages as
   // for any other picture, and the failure is told once, at the end, by the
   // one "Failed to write file!" line that every failed write gets.
-  const bool created = file.create();
-  if (!created && unstarted == UnstartedScript::SkipConversion) {
-    result.failure = WriteFailure{file.problem()};
+  std::optional<Failure> unmade = file.create();
+  if (unmade && unstarted == UnstartedScript::SkipConversion) {
+    result.failure = std::move(unmade);
     return result;
   }
   writePlannedScript(picture, plan, script, progress, hostLineBreak());
   result.drawAlpha = plan.scan.drawAlpha;
-  if (!(created && script.flush() && file.commit())) result.failure = WriteFailure{file.problem()};
+  // A failed flush is the file's write failing: the file keeps why.
+  if (unmade) {
+    result.failure = std::move(unmade);
+  } else if (!script.flush()) {
+    result.failure = file.failure();
+  } else {
+    result.failure = file.commit();
+  }
   return result;
 }
 

@@ -25,12 +25,12 @@ const Clock::time_point kStart = Clock::time_point{} + std::chrono::hours(1);
 struct FakeStreams {
   std::vector<std::string> writes;
   std::optional<std::size_t> failFrom;
-  WriteFailure failure;
+  Failure failure;
   std::size_t outputWrites = 0;
 
   LinePrinter printer(bool progressShown, std::size_t columns = 80) {
     return {progressShown,
-            [this](StandardStream stream, std::string_view text) -> std::optional<WriteFailure> {
+            [this](StandardStream stream, std::string_view text) -> std::optional<Failure> {
               if (stream == StandardStream::Output && failFrom && outputWrites++ >= *failFrom) {
                 return failure;
               }
@@ -126,7 +126,8 @@ TEST(LinePrinter, StopsStandardOutputAtItsFirstFailedWrite) {
     SCOPED_TRACE(c.name);
     FakeStreams streams;
     streams.failFrom = 1;
-    streams.failure = {"No space left on device", c.readerGone};
+    streams.failure = {"No space left on device",
+                       c.readerGone ? FailureKind::ReaderGone : FailureKind::Other};
     LinePrinter printer = streams.printer(true);
     printer.output("one\n");
     printer.drawProgress("50%", kStart);

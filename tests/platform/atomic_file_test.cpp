@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ namespace pixelvane {
 
 namespace {
 
+// The reason of a failure, or "" when there was none.
+std::string reasonOf(const std::optional<Failure>& failure) {
+  return failure ? failure->reason : "";
+}
+
 // How many temporary files for `target` lie beside it: the names in its
 // folder that start with the target's name and ".tmp".
 std::size_t temporaryFilesFor(const std::filesystem::path& target) {
@@ -43,12 +49,12 @@ std::size_t temporaryFilesFor(const std::filesystem::path& target) {
 TEST(AtomicFile, TheTargetAppearsOnlyOnCommit) {
   TempDir dir;
   AtomicFile file(dir / "art.cfg");
-  ASSERT_TRUE(file.create());
+  ASSERT_EQ(file.create(), std::nullopt);
   ASSERT_TRUE(file.write("hello ", 6));
   ASSERT_TRUE(file.write("world", 5));
   EXPECT_FALSE(std::filesystem::exists(dir / "art.cfg"));
   EXPECT_EQ(temporaryFilesFor(dir / "art.cfg"), 1U);
-  ASSERT_TRUE(file.commit());
+  ASSERT_EQ(file.commit(), std::nullopt);
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "hello world");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
 }
@@ -57,10 +63,10 @@ TEST(AtomicFile, AnExistingFileStaysWholeUntilReplaced) {
   TempDir dir;
   writeWholeFile(dir / "art.cfg", "old content");
   AtomicFile file(dir / "art.cfg");
-  ASSERT_TRUE(file.create());
+  ASSERT_EQ(file.create(), std::nullopt);
   ASSERT_TRUE(file.write("new", 3));
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old content");
-  ASSERT_TRUE(file.commit());
+  ASSERT_EQ(file.commit(), std::nullopt);
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "new");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
 }
@@ -70,7 +76,7 @@ TEST(AtomicFile, AbandonedBeforeCommitLeavesNoTrace) {
   writeWholeFile(dir / "art.cfg", "old content");
   {
     AtomicFile file(dir / "art.cfg");
-    ASSERT_TRUE(file.create());
+    ASSERT_EQ(file.create(), std::nullopt);
     ASSERT_TRUE(file.write("half", 4));
     EXPECT_EQ(dir.entries().size(), 2U);
   }
@@ -89,13 +95,13 @@ TEST(AtomicFile, ALongFileIsWrittenWholeOrLeavesNoTrace) {
   for (const bool committed : {true, false}) {
     {
       AtomicFile file(dir / "long.cfg");
-      ASSERT_TRUE(file.create());
+      ASSERT_EQ(file.create(), std::nullopt);
       for (int n = 0; n < kChunks; ++n) {
         chunk[0] = static_cast<char>('A' + n % 26);
-        ASSERT_TRUE(file.write(chunk.data(), chunk.size())) << file.problem();
+        ASSERT_TRUE(file.write(chunk.data(), chunk.size())) << reasonOf(file.failure());
       }
       if (committed) {
-        ASSERT_TRUE(file.commit()) << file.problem();
+        ASSERT_EQ(file.commit(), std::nullopt) << reasonOf(file.failure());
       }
     }
     ASSERT_EQ(dir.entries(), std::vector<std::string>{"long.cfg"}) << committed;
@@ -112,9 +118,9 @@ TEST(AtomicFile, ALongFileIsWrittenWholeOrLeavesNoTrace) {
 TEST(AtomicFile, CannotBeCreatedInAMissingFolder) {
   TempDir dir;
   AtomicFile file(dir / "missing" / "art.cfg");
-  EXPECT_FALSE(file.create());
+  EXPECT_NE(file.create(), std::nullopt);
   EXPECT_FALSE(file.write("x", 1));
-  EXPECT_FALSE(file.commit());
+  EXPECT_NE(file.commit(), std::nullopt);
   EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -122,9 +128,9 @@ TEST(AtomicFile, AFolderInTheTargetsPlaceFailsTheCommitAndIsKept) {
   TempDir dir;
   std::filesystem::create_directory(dir / "art.cfg");
   AtomicFile file(dir / "art.cfg");
-  ASSERT_TRUE(file.create());
+  ASSERT_EQ(file.create(), std::nullopt);
   ASSERT_TRUE(file.write("x", 1));
-  EXPECT_FALSE(file.commit());
+  EXPECT_NE(file.commit(), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "art.cfg"));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
 }
@@ -133,13 +139,13 @@ TEST(AtomicFile, TwoAtOnceForTheSameTargetGetTheirOwnTemporaryFiles) {
   TempDir dir;
   AtomicFile first(dir / "art.cfg");
   AtomicFile second(dir / "art.cfg");
-  ASSERT_TRUE(first.create());
-  ASSERT_TRUE(second.create());
+  ASSERT_EQ(first.create(), std::nullopt);
+  ASSERT_EQ(second.create(), std::nullopt);
   EXPECT_EQ(temporaryFilesFor(dir / "art.cfg"), 2U);
   ASSERT_TRUE(first.write("1", 1));
   ASSERT_TRUE(second.write("2", 1));
-  ASSERT_TRUE(first.commit());
-  ASSERT_TRUE(second.commit());
+  ASSERT_EQ(first.commit(), std::nullopt);
+  ASSERT_EQ(second.commit(), std::nullopt);
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "2");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
 }
@@ -150,22 +156,22 @@ TEST(AtomicFile, TellsWhichStepFailed) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder.cfg");
   AtomicFile missingFolder(dir / "missing" / "art.cfg");
-  EXPECT_FALSE(missingFolder.create());
-  EXPECT_EQ(missingFolder.problem(),
+  EXPECT_NE(missingFolder.create(), std::nullopt);
+  EXPECT_EQ(reasonOf(missingFolder.failure()),
             "the folder \"" + displayName(dir / "missing") + "\" does not exist");
   // A file where the folder should be is no folder either.
   writeWholeFile(dir / "file", "");
   AtomicFile underAFile(dir / "file" / "art.cfg");
-  EXPECT_FALSE(underAFile.create());
-  EXPECT_EQ(underAFile.problem(),
+  EXPECT_NE(underAFile.create(), std::nullopt);
+  EXPECT_EQ(reasonOf(underAFile.failure()),
             "the folder \"" + displayName(dir / "file") + "\" does not exist");
 
   AtomicFile folderInPlace(dir / "folder.cfg");
-  ASSERT_TRUE(folderInPlace.create());
-  EXPECT_EQ(folderInPlace.problem(), "");
-  EXPECT_FALSE(folderInPlace.commit());
-  EXPECT_TRUE(folderInPlace.problem().starts_with("cannot put it in place: "))
-      << folderInPlace.problem();
+  ASSERT_EQ(folderInPlace.create(), std::nullopt);
+  EXPECT_EQ(reasonOf(folderInPlace.failure()), "");
+  EXPECT_NE(folderInPlace.commit(), std::nullopt);
+  EXPECT_TRUE(reasonOf(folderInPlace.failure()).starts_with("cannot put it in place: "))
+      << reasonOf(folderInPlace.failure());
 }
 
 // What an attempt to replace a script came to, step by step.
@@ -179,10 +185,10 @@ struct ReplaceAttempt {
 ReplaceAttempt attemptToReplace(const std::filesystem::path& script) {
   ReplaceAttempt attempt;
   AtomicFile file(script);
-  attempt.created = file.create();
-  attempt.problem = file.problem();
+  attempt.created = !file.create();
+  attempt.problem = reasonOf(file.failure());
   attempt.wrote = file.write("new", 3);
-  attempt.committed = file.commit();
+  attempt.committed = !file.commit();
   return attempt;
 }
 
@@ -251,14 +257,15 @@ TEST(AtomicFile, AsManyAtOnceAsTheCleanupKeeps) {
   std::vector<std::unique_ptr<AtomicFile>> files;
   for (std::size_t n = 0; n < kMaxFilesToRemove; ++n) {
     files.push_back(std::make_unique<AtomicFile>(dir / ("f" + std::to_string(n) + ".cfg")));
-    ASSERT_TRUE(files.back()->create()) << n << ": " << files.back()->problem();
+    ASSERT_EQ(files.back()->create(), std::nullopt)
+        << n << ": " << reasonOf(files.back()->failure());
   }
   AtomicFile oneTooMany(dir / "extra.cfg");
-  EXPECT_FALSE(oneTooMany.create());
-  EXPECT_NE(oneTooMany.problem(), "");
-  ASSERT_TRUE(files.front()->commit());
+  EXPECT_NE(oneTooMany.create(), std::nullopt);
+  EXPECT_NE(reasonOf(oneTooMany.failure()), "");
+  ASSERT_EQ(files.front()->commit(), std::nullopt);
   AtomicFile afterOneFinished(dir / "extra.cfg");
-  EXPECT_TRUE(afterOneFinished.create()) << afterOneFinished.problem();
+  EXPECT_EQ(afterOneFinished.create(), std::nullopt) << reasonOf(afterOneFinished.failure());
 }
 
 #ifndef _WIN32
@@ -302,9 +309,9 @@ TEST_P(AtomicFileMode, AReplacedFileKeepsItsPermissionBits) {
                     "(the protected-script tests cover that)";
   }
   AtomicFile file(dir / "art.cfg");
-  ASSERT_TRUE(file.create());
+  ASSERT_EQ(file.create(), std::nullopt);
   ASSERT_TRUE(file.write("new", 3));
-  ASSERT_TRUE(file.commit());
+  ASSERT_EQ(file.commit(), std::nullopt);
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), "new");
   EXPECT_EQ(modeOf(dir / "art.cfg"), GetParam().replaced);
 }
@@ -324,8 +331,8 @@ TEST(AtomicFileMode, ANewFileTakesTheDefaultModeUnderTheMask) {
     const UmaskFor masked(mask);
     TempDir dir;
     AtomicFile file(dir / "art.cfg");
-    ASSERT_TRUE(file.create());
-    ASSERT_TRUE(file.commit());
+    ASSERT_EQ(file.create(), std::nullopt);
+    ASSERT_EQ(file.commit(), std::nullopt);
     EXPECT_EQ(modeOf(dir / "art.cfg"), 0666 & ~mask) << std::oct << "mask " << mask;
   }
 }
@@ -342,9 +349,9 @@ TEST(AtomicFileOwner, AReplacedFileKeepsItsOwnerAndGroup) {
   ASSERT_EQ(::chown((dir / "art.cfg").c_str(), kOwner, kGroup), 0);
   ASSERT_EQ(::chmod((dir / "art.cfg").c_str(), 0640), 0);
   AtomicFile file(dir / "art.cfg");
-  ASSERT_TRUE(file.create()) << file.problem();
+  ASSERT_EQ(file.create(), std::nullopt) << reasonOf(file.failure());
   ASSERT_TRUE(file.write("new", 3));
-  ASSERT_TRUE(file.commit()) << file.problem();
+  ASSERT_EQ(file.commit(), std::nullopt) << reasonOf(file.failure());
   struct stat status {};
   ASSERT_EQ(::stat((dir / "art.cfg").c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, kOwner);
@@ -397,13 +404,13 @@ TEST_P(AtomicFileLink, TheLinkStaysAndTheFileItNamesIsReplaced) {
   std::sort(expected.begin(), expected.end());
 
   AtomicFile file(dir / c.links.front().first);
-  ASSERT_TRUE(file.create()) << file.problem();
+  ASSERT_EQ(file.create(), std::nullopt) << reasonOf(file.failure());
   EXPECT_EQ(temporaryFilesFor(target), 1U);
   ASSERT_TRUE(file.write("new", 3));
   if (c.targetExists) {
     EXPECT_EQ(readWholeFile(target), "old content");
   }
-  ASSERT_TRUE(file.commit()) << file.problem();
+  ASSERT_EQ(file.commit(), std::nullopt) << reasonOf(file.failure());
 
   EXPECT_EQ(readWholeFile(target), "new");
   EXPECT_EQ(std::filesystem::symlink_status(target).type(), std::filesystem::file_type::regular);
@@ -446,16 +453,16 @@ TEST(AtomicFileLinks, AnotherUsersLinkInASharedStickyFolderIsRefused) {
   std::filesystem::create_symlink("../kept.cfg", dir / "shared" / "mine.cfg");
 
   AtomicFile theirs(dir / "shared" / "theirs.cfg");
-  EXPECT_FALSE(theirs.create());
-  EXPECT_TRUE(theirs.problem().starts_with("cannot follow the link in its place: "))
-      << theirs.problem();
+  EXPECT_NE(theirs.create(), std::nullopt);
+  EXPECT_TRUE(reasonOf(theirs.failure()).starts_with("cannot follow the link in its place: "))
+      << reasonOf(theirs.failure());
   EXPECT_EQ(readWholeFile(dir / "kept.cfg"), "old content");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "shared" / "theirs.cfg"));
 
   AtomicFile mine(dir / "shared" / "mine.cfg");
-  ASSERT_TRUE(mine.create()) << mine.problem();
+  ASSERT_EQ(mine.create(), std::nullopt) << reasonOf(mine.failure());
   ASSERT_TRUE(mine.write("new", 3));
-  ASSERT_TRUE(mine.commit()) << mine.problem();
+  ASSERT_EQ(mine.commit(), std::nullopt) << reasonOf(mine.failure());
   EXPECT_EQ(readWholeFile(dir / "kept.cfg"), "new");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "shared" / "mine.cfg"));
 }
@@ -467,10 +474,10 @@ TEST(AtomicFileLinks, ALoopIsRefused) {
   std::filesystem::create_symlink("b.cfg", dir / "a.cfg");
   std::filesystem::create_symlink("a.cfg", dir / "b.cfg");
   AtomicFile file(dir / "a.cfg");
-  EXPECT_FALSE(file.create());
-  EXPECT_TRUE(file.problem().starts_with("cannot follow the link in its place: "))
-      << file.problem();
-  EXPECT_FALSE(file.commit());
+  EXPECT_NE(file.create(), std::nullopt);
+  EXPECT_TRUE(reasonOf(file.failure()).starts_with("cannot follow the link in its place: "))
+      << reasonOf(file.failure());
+  EXPECT_NE(file.commit(), std::nullopt);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.cfg", "b.cfg"}));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.cfg"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "b.cfg"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "opened_file.h"
@@ -19,17 +20,18 @@ TEST(OpenedFile, ANamedPipeWithoutAWriterOpensAtOnceAndIsEmpty) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
   OpenedFile pipe = OpenedFile::open(dir / "pipe.bmp");
-  ASSERT_TRUE(pipe.isOpen()) << pipe.refusal().reason;
+  ASSERT_TRUE(pipe.isOpen()) << pipe.failure()->reason;
   EXPECT_TRUE(pipe.isStream());
   EXPECT_EQ(pipe.bytes().get(), std::char_traits<char>::eof());
-  const ReadRefusal refusal = whyNotReadable(dir / "pipe.bmp");
-  EXPECT_EQ(refusal.reason, "it is not a regular file");
+  const std::optional<Failure> refusal = whyNotReadable(dir / "pipe.bmp");
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->reason, "it is not a regular file");
 }
 
 TEST(OpenedFile, ADeviceIsRefused) {
   const OpenedFile device = OpenedFile::open("/dev/zero");
   EXPECT_FALSE(device.isOpen());
-  EXPECT_EQ(device.refusal().reason, "it is not a regular file");
+  EXPECT_EQ(device.failure()->reason, "it is not a regular file");
 }
 
 }  // namespace

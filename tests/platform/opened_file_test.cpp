@@ -30,7 +30,7 @@ TEST(OpenedFile, AFileGivesItsBytesInReadsOfAnySize) {
   writeWholeFile(dir / "pic.bmp", bytes);
   for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{100'000}}) {
     OpenedFile file = OpenedFile::open(dir / "pic.bmp");
-    ASSERT_TRUE(file.isOpen()) << file.refusal().reason;
+    ASSERT_TRUE(file.isOpen()) << file.failure()->reason;
     EXPECT_FALSE(file.isStream());
     std::string read;
     std::string chunk(piece, '\0');
@@ -102,18 +102,18 @@ TEST(OpenedFile, AFolderAndAMissingNameAreRefused) {
   std::filesystem::create_directory(dir / "folder.bmp");
   const OpenedFile folder = OpenedFile::open(dir / "folder.bmp");
   EXPECT_FALSE(folder.isOpen());
-  EXPECT_EQ(folder.refusal().reason, "it is a folder");
-  EXPECT_FALSE(folder.refusal().missing);
+  EXPECT_EQ(folder.failure()->reason, "it is a folder");
+  EXPECT_EQ(folder.failure()->kind, FailureKind::Other);
   for (const auto& missing : {dir / "none.bmp", dir / "none" / "pic.bmp"}) {
     const OpenedFile none = OpenedFile::open(missing);
     EXPECT_FALSE(none.isOpen());
-    EXPECT_TRUE(none.refusal().missing) << none.refusal().reason;
-    EXPECT_FALSE(none.refusal().reason.empty());
+    EXPECT_EQ(none.failure()->kind, FailureKind::NotFound) << none.failure()->reason;
+    EXPECT_FALSE(none.failure()->reason.empty());
   }
-  EXPECT_EQ(OpenedFile::open({}).refusal().reason, "the name is empty or holds a NUL character");
+  EXPECT_EQ(OpenedFile::open({}).failure()->reason, "the name is empty or holds a NUL character");
   // The one check the dialogue asks: the same reasons.
-  EXPECT_EQ(whyNotReadable(dir / "folder.bmp").reason, "it is a folder");
-  EXPECT_TRUE(whyNotReadable(dir / "none.bmp").missing);
+  EXPECT_EQ(whyNotReadable(dir / "folder.bmp")->reason, "it is a folder");
+  EXPECT_EQ(whyNotReadable(dir / "none.bmp")->kind, FailureKind::NotFound);
 }
 
 }  // namespace

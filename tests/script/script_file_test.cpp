@@ -46,7 +46,7 @@ TEST(ScriptFile, AScriptThatCannotBeStartedIsConvertedOnlyWhenAsked) {
     ASSERT_FALSE(result.written());
     EXPECT_EQ(result.failure->reason,
               "the folder \"" + displayName(dir / "missing") + "\" does not exist");
-    EXPECT_FALSE(result.failure->readerGone);
+    EXPECT_EQ(result.failure->kind, FailureKind::Other);
     EXPECT_EQ(progress.rows, rows);
     EXPECT_TRUE(dir.entries().empty());
   }

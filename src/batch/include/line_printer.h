@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "terminal.h"
-#include "write_failure.h"
+#include "failure.h"
 
 namespace pixelvane {
 
@@ -29,7 +29,7 @@ class LinePrinter {
  public:
   using Clock = std::chrono::steady_clock;
   // Writes text to one of the streams, as writeToStream does.
-  using Write = std::function<std::optional<WriteFailure>(StandardStream, std::string_view)>;
+  using Write = std::function<std::optional<Failure>(StandardStream, std::string_view)>;
   // Standard error's terminal width in columns, 0 when it is not known.
   using Columns = std::function<std::size_t()>;
 

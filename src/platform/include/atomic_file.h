@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "failure.h"
 
 namespace pixelvane {
 
@@ -22,26 +25,27 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file. False when the folder does not exist or
+  // Creates the temporary file. Returns why not, or nothing when it was
+  // created. It is not when the folder does not exist or
   // cannot be written, or when the file in the target's place is one this
   // user may not write (POSIX: the system's access check, which lets root
   // write it; Windows: the read-only attribute).
-  [[nodiscard]] bool create();
+  [[nodiscard]] std::optional<Failure> create();
   // Appends bytes; false once any write has failed.
   [[nodiscard]] bool write(const char* data, std::size_t size);
   // Flushes the temporary file to the disk, closes it and moves it over the
   // target, which keeps the permission bits of the file it replaces, and its
   // owner and group as far as this process may set them (POSIX).
-  // False, with the temporary file removed, when any step of the file's life
-  // failed.
-  [[nodiscard]] bool commit();
+  // Returns the first failure of any step of the file's life, with the
+  // temporary file removed, or nothing when the file is in place.
+  [[nodiscard]] std::optional<Failure> commit();
 
-  // Why the file could not be written, in words (the system's own where it
-  // gave any); empty while nothing has failed. A folder that is missing or
+  // The first failure of the file's life so far, in words (the system's own
+  // where it gave any); nothing while nothing has failed. A folder that is missing or
   // refuses new files is named: 'the folder "art" does not exist', 'the
   // folder "art" cannot be written to (Permission denied)'; the working
   // folder by its absolute path.
-  const std::string& problem() const { return problem_; }
+  const std::optional<Failure>& failure() const { return failure_; }
 
  private:
   // How many names create() tries before it gives up.
@@ -67,8 +71,7 @@ class AtomicFile {
   std::filesystem::path temporary_;
   std::unique_ptr<State> state_;
   int cleanupSlot_ = -1;  // the interrupt cleanup's slot while the temporary file exists
-  bool failed_ = false;
-  std::string problem_;
+  std::optional<Failure> failure_;
 };
 
 }  // namespace pixelvane

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "failure.h"
 
 namespace pixelvane {
 
@@ -34,19 +37,14 @@ std::filesystem::path::string_type sameFileKey(const std::filesystem::path& path
 // holding a NUL character (the system would stop reading the name there).
 bool namesAFile(const std::filesystem::path& path);
 
-// Why a name does not open as a picture file, for a message.
-struct ReadRefusal {
-  bool missing = false;  // nothing is there under that name, or its folder is missing
-  // In words: the system's own, or what the name is instead of a file: "it
-  // is a folder", "it is not a regular file".
-  std::string reason;
-};
-
 // Whether `path` opens as a regular file (following symbolic links): the
 // one check of a name for reading, made by opening it as OpenedFile does
 // (opened_file.h). A named pipe is refused here: looking at it would use up
-// its bytes. On a path that opens, a refusal with an empty reason.
-ReadRefusal whyNotReadable(const std::filesystem::path& path);
+// its bytes. Returns why a name does not open as a picture file, in words:
+// the system's own, or what the name is instead of a file ("it is a
+// folder", "it is not a regular file"), with NotFound when nothing is there
+// under that name or its folder is missing; nothing on a path that opens.
+[[nodiscard]] std::optional<Failure> whyNotReadable(const std::filesystem::path& path);
 bool canOpenForReading(const std::filesystem::path& path);
 
 }  // namespace pixelvane

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <optional>
 
+#include "failure.h"
 #include "file_names.h"
 
 namespace pixelvane {
@@ -42,7 +44,7 @@ class OpenedFile {
   static OpenedFile open(const std::filesystem::path& path);
 
   // A name that did not open, and why.
-  explicit OpenedFile(ReadRefusal refusal);
+  explicit OpenedFile(Failure failure);
   // An open file or stream.
   OpenedFile(std::unique_ptr<Handle> handle, bool stream);
   OpenedFile(OpenedFile&&) noexcept;
@@ -52,8 +54,9 @@ class OpenedFile {
   bool isOpen() const { return in_ != nullptr; }
   // True for a pipe: its bytes can be read only once, forward.
   bool isStream() const { return stream_; }
-  // Why it did not open; an empty reason when it did.
-  const ReadRefusal& refusal() const { return refusal_; }
+  // Why it did not open (NotFound: nothing is there under that name, or its
+  // folder is missing); nothing when it did.
+  const std::optional<Failure>& failure() const { return failure_; }
   // Its bytes, read forward from the start; only when open.
   std::istream& bytes() { return *in_; }
   // For a regular file: its size when it was opened, and its bytes read at
@@ -67,7 +70,7 @@ class OpenedFile {
  private:
   class Buffer;
 
-  ReadRefusal refusal_;
+  std::optional<Failure> failure_;
   bool stream_ = false;
   Handle* handle_ = nullptr;  // the buffer's
   std::unique_ptr<Buffer> buffer_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "write_failure.h"
+#include "failure.h"
 
 namespace pixelvane {
 
@@ -25,12 +25,13 @@ std::size_t terminalColumns(StandardStream stream);
 // encode, whatever its code page; elsewhere as bytes. Returns why not all of
 // it was written, or nothing when it was (or when the process has no such
 // stream on Windows).
-std::optional<WriteFailure> writeToStream(StandardStream stream, std::string_view utf8);
+[[nodiscard]] std::optional<Failure> writeToStream(StandardStream stream, std::string_view utf8);
 
 // Writes the bytes exactly as given, on a Windows console too, whose code
 // page then decides what they show; a redirected stream holds the same bytes
 // on every system (no LF to CR LF translation). Returns as writeToStream.
-std::optional<WriteFailure> writeBytesToStream(StandardStream stream, std::string_view bytes);
+[[nodiscard]] std::optional<Failure> writeBytesToStream(StandardStream stream,
+                                                        std::string_view bytes);
 
 // Makes the terminal take colour escape sequences (24-bit colours among
 // them) written with the text of the stream: POSIX terminals always do; a

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "picture.h"
-#include "write_failure.h"
+#include "failure.h"
 
 namespace pixelvane {
 
@@ -16,7 +16,7 @@ namespace pixelvane {
 std::filesystem::path previewNameFor(const std::filesystem::path& script);
 
 struct [[nodiscard]] PreviewFileResult {
-  std::optional<WriteFailure> failure;  // why it was not written; none when it was
+  std::optional<Failure> failure;  // why it was not written; none when it was
 
   // The preview is complete under its name.
   bool written() const { return !failure; }

@@ -11,7 +11,7 @@
 #include "buffered_writer.h"
 #include "pass_progress.h"
 #include "picture.h"
-#include "write_failure.h"
+#include "failure.h"
 
 namespace pixelvane {
 
@@ -42,7 +42,7 @@ LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& s
 
 struct [[nodiscard]] ScriptFileResult {
   bool drawAlpha = false;               // the script sets the alpha switch
-  std::optional<WriteFailure> failure;  // why it was not written; none when it was
+  std::optional<Failure> failure;  // why it was not written; none when it was
   // Its length, when the game cannot load it.
   std::optional<std::uint64_t> pastGameLimit;
   // Not written for that reason, with ScriptPastGameLimit::Refuse.
