@@ -46,11 +46,10 @@ struct PngFacts {
   // TooLarge: the limit that was passed is the decoder's working memory,
   // not the pixel limit.
   bool overDecoderMemory = false;
+  // The decoder's working memory beside the picture: row buffers, the zlib
+  // state and the chunks it keeps. A picture that would need more is refused.
+  std::size_t decoderMemory = LoadOptions{}.maxDecoderMemory;
 };
-
-// The decoder's working memory beside the picture: row buffers, the zlib
-// state and the chunks it keeps. A picture that would need more is refused.
-inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
 
 // The CRC-32 of PNG chunks (ISO 3309, the one zlib computes), continued
 // from `crc` over `bytes`.

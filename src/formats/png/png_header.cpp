@@ -115,6 +115,7 @@ AnnouncedSize announcedPngSize(ForwardReader& source, const LoadOptions& options
   std::array<std::uint8_t, png_detail::kHeadBytes> head{};
   png_detail::PngFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
   if (png_detail::readHead(source, head, facts) != LoadCode::Complete) return {};
   return {facts.header.width, facts.header.height};
 }

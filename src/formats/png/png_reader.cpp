@@ -11,6 +11,7 @@ LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
   assert(source.offset() == 0 && startsPng(source.peek(kPngSignatureBytes)));
   png_detail::PngFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
   return finishLoad(
       PictureFormat::Png, options,
       [&](Picture& picture) { return png_detail::decodeWithCodec(source, facts, picture); },

@@ -98,6 +98,7 @@ int readInput(spng_ctx* /*ctx*/, void* user, void* dest, std::size_t length) {
 // libspng's allocations, counted against the decoder's memory: each block
 // carries its size in front, so that a reallocation or a release knows it.
 struct Budget {
+  std::size_t limit = 0;
   std::size_t used = 0;
   bool exceeded = false;
 };
@@ -110,7 +111,7 @@ constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
 
 void* allocate(std::size_t size) {
   Budget& budget = *currentBudget;
-  if (size > png_detail::kDecoderMemory - budget.used) {
+  if (size > budget.limit - budget.used) {
     budget.exceeded = true;
     return nullptr;
   }
@@ -131,7 +132,7 @@ void release(void* pointer) {
 void* SPNG_CDECL budgetMalloc(std::size_t size) { return allocate(size); }
 
 void* SPNG_CDECL budgetCalloc(std::size_t count, std::size_t size) {
-  if (size != 0 && count > png_detail::kDecoderMemory / size) {
+  if (size != 0 && count > currentBudget->limit / size) {
     currentBudget->exceeded = true;
     return nullptr;
   }
@@ -241,6 +242,7 @@ LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Pic
     return problem;
   }
   Budget budget;
+  budget.limit = facts.decoderMemory;
   currentBudget = &budget;
   // The codec's allocator counts against this load's budget only while it
   // decodes, whatever way the decoding ends.

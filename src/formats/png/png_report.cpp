@@ -22,7 +22,7 @@ std::string reasonText(const PngFacts& f) {
       // The size refusals, worded as every reader words them; empty for the
       // other readers' results and those told before a reader is chosen.
       return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels, f.overDecoderMemory,
-                        kDecoderMemory >> 20);
+                        f.decoderMemory >> 20);
   }
 }
 

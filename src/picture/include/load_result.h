@@ -3,6 +3,7 @@
 // but Complete. The front ends word the reason for their own users.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -89,6 +90,16 @@ struct LoadOptions {
   // The largest picture the load accepts; larger ones fail as TooLarge before
   // anything is allocated. 2^28 pixels is 1 GiB once decoded.
   std::uint64_t maxPixels = std::uint64_t{1} << 28;
+  // The decoders' working memory beside the picture: row buffers, the zlib
+  // state, the chunks a decoder keeps, a JPEG's coefficients of several
+  // scans. A picture that would need more fails as TooLarge.
+  std::size_t maxDecoderMemory = std::size_t{64} << 20;
+  // The most scans a JPEG file may have; each costs a pass over every block.
+  int maxJpegScans = 1000;
+  // The most pixels times scans a JPEG file may have, which bounds that work
+  // for a large picture too: a picture of 2^28 pixels may have 32 scans, one
+  // of 4096 x 4096 pixels 512; progressive files mostly have ten.
+  std::uint64_t maxJpegScanPixels = std::uint64_t{1} << 33;
   // Whether a result other than Complete comes with its reason; when off, no
   // text is made at all.
   bool diagnose = true;
