@@ -15,7 +15,7 @@ LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
   return finishLoad(
       PictureFormat::Png, options,
       [&](Picture& picture) { return png_detail::decodeWithCodec(source, facts, picture); },
-      [&](LoadCode code) {
+      [&](png_detail::PngCode code) {
         facts.result = code;
         return png_detail::reasonText(facts);
       });
