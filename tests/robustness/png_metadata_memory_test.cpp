@@ -13,8 +13,8 @@
 #include "bmp_builder.h"
 #include "child_process.h"
 #include "load_inspection.h"
-#include "png_detail.h"
 #include "load_picture.h"
+#include "png_detail.h"
 #include "png_metadata_files.h"
 #include "temp_dir.h"
 
@@ -61,7 +61,8 @@ TEST_P(PngMetadataMemory, StaysWithinThePictureAndTheDecodersMemory) {
   int detail = -1;
   report >> grownKiB >> pixels >> code >> detail;
   EXPECT_EQ(code, GetParam().loads ? "Complete" : "CutShort");
-  EXPECT_EQ(detail, GetParam().loads ? 0 : int{static_cast<std::uint8_t>(png_detail::PngCause::Truncated)});
+  EXPECT_EQ(detail,
+            GetParam().loads ? 0 : int{static_cast<std::uint8_t>(png_detail::PngCause::Truncated)});
   const std::int64_t bound = (4 * pixels + (std::int64_t{64} << 20)) / 1024;
   EXPECT_LE(grownKiB, bound) << "peak KiB above the memory before the load";
 }

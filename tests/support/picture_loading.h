@@ -34,8 +34,8 @@ inline void PrintTo(LoadCode code, std::ostream* os) { *os << loadCodeName(code)
 // And a reader's own codes, with the number of the reader's cause.
 template <typename Cause>
 void PrintTo(const ReaderCode<Cause>& code, std::ostream* os) {
-  *os << loadCodeName(code.code) << " (the reader's cause " << int{static_cast<std::uint8_t>(code.cause)}
-      << ")";
+  *os << loadCodeName(code.code) << " (the reader's cause "
+      << int{static_cast<std::uint8_t>(code.cause)} << ")";
 }
 
 namespace load_test {

@@ -56,7 +56,8 @@ struct JpegHead {
 inline int mostScans(const JpegFacts& facts) {
   const std::uint64_t bound =
       facts.maxScanPixels / std::max<std::uint64_t>(facts.frame.pixels(), 1);
-  return static_cast<int>(std::min<std::uint64_t>(bound, static_cast<std::uint64_t>(facts.maxScans)));
+  return static_cast<int>(
+      std::min<std::uint64_t>(bound, static_cast<std::uint64_t>(facts.maxScans)));
 }
 
 // Reads the markers from the start of `source` up to and with the frame

@@ -182,8 +182,7 @@ bool startDecoder(Session& s) {
   s.progress.progress_monitor = watchScans;
   s.cinfo.progress = &s.progress;
   jpeg_read_header(&s.cinfo, TRUE);
-  s.cinfo.mem->max_memory_to_use =
-      static_cast<long>(s.decoderMemory + coefficientBytes(s.cinfo));
+  s.cinfo.mem->max_memory_to_use = static_cast<long>(s.decoderMemory + coefficientBytes(s.cinfo));
   const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
   s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
   s.cinfo.dct_method = JDCT_ISLOW;

@@ -117,7 +117,7 @@ inline bool isChunk(const std::uint8_t* head, const char (&type)[5]) {
 // Complete when they are a PNG signature and an IHDR chunk that describes a
 // picture within `facts.maxPixels`; `facts.header` gets the fields.
 PngCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
-                  PngFacts& facts);
+                 PngFacts& facts);
 
 // The reason for `facts.result`, without a line break; empty for Complete.
 std::string reasonText(const PngFacts& facts);

@@ -79,7 +79,7 @@ std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t co
 }
 
 PngCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
-                  PngFacts& facts) {
+                 PngFacts& facts) {
   if (source.read(head.data(), head.size()) < head.size()) return PngCause::Truncated;
   const std::uint8_t* chunk = head.data() + kSignature.size();
   if (readU32(chunk) != 13 || !std::equal(chunk + 4, chunk + 8, "IHDR")) {

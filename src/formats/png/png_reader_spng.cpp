@@ -16,10 +16,10 @@ namespace pixelvane {
 
 namespace {
 
-using png_detail::PngFacts;
-using png_detail::PngHeader;
 using png_detail::PngCause;
 using png_detail::PngCode;
+using png_detail::PngFacts;
+using png_detail::PngHeader;
 
 // What libspng reads from: the head the reader has checked already, then
 // the rest of the stream's chunks, less those left out (isLeftOut), so that
@@ -236,7 +236,8 @@ PngCode readIendCrc(Input& input) {
 
 }  // namespace
 
-png_detail::PngCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture) {
+png_detail::PngCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts,
+                                                Picture& picture) {
   Input input;
   input.source = &source;
   if (const PngCode problem = png_detail::readHead(source, input.head, facts);

@@ -21,8 +21,8 @@ std::string reasonText(const PngFacts& f) {
       return "the chunks break the PNG format (" + f.detail + ")";
   }
   // The size refusals, worded as every reader words them.
-  return sizeReason(f.result.code, f.header.width, f.header.height, f.maxPixels, f.overDecoderMemory,
-                    f.decoderMemory >> 20);
+  return sizeReason(f.result.code, f.header.width, f.header.height, f.maxPixels,
+                    f.overDecoderMemory, f.decoderMemory >> 20);
 }
 
 }  // namespace pixelvane::png_detail

@@ -32,8 +32,7 @@ TEST_P(PngMetadata, GivesThePictureOrIsRefusedAsCut) {
       EXPECT_EQ(pictureOf(loaded.picture), pictureOf(plain.picture));
     } else {
       EXPECT_EQ(png_detail::pngCodeOf(loaded), png_detail::PngCause::Truncated);
-      EXPECT_EQ(loaded.reason,
-                "file ends before the end of the PNG data (its IEND chunk)");
+      EXPECT_EQ(loaded.reason, "file ends before the end of the PNG data (its IEND chunk)");
       EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
     }
   }

@@ -17,11 +17,11 @@ namespace pixelvane {
 namespace {
 
 using namespace load_test;
-using testpng::Bytes;
-using testpng::PngPlan;
 using png_detail::PngCause;
 using png_detail::PngCode;
 using png_detail::pngCodeOf;
+using testpng::Bytes;
+using testpng::PngPlan;
 
 // A 6 x 5 RGB picture in two IDAT chunks, with a tEXt chunk after them.
 PngPlan samplePlan() {
