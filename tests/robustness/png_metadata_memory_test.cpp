@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "load_inspection.h"
 #include "load_picture.h"
+#include "png_detail.h"
 #include "png_metadata_files.h"
 #include "temp_dir.h"
 
@@ -48,7 +49,7 @@ TEST_P(PngMetadataMemory, StaysWithinThePictureAndTheDecodersMemory) {
     const long peak = statusKiB("VmHWM");
     std::ostringstream report;
     report << peak - before << ' ' << loaded.picture.width() * std::int64_t{loaded.picture.height()}
-           << ' ' << loadCodeName(loaded.code);
+           << ' ' << loadCodeName(loaded.code) << ' ' << int{loaded.detail};
     writeAll(out, report.str());
     return before < 0 || peak < 0 ? 4 : 0;
   });
@@ -57,8 +58,11 @@ TEST_P(PngMetadataMemory, StaysWithinThePictureAndTheDecodersMemory) {
   long grownKiB = 0;
   std::int64_t pixels = 0;
   std::string code;
-  report >> grownKiB >> pixels >> code;
-  EXPECT_EQ(code, GetParam().loads ? "Complete" : "PngTruncated");
+  int detail = -1;
+  report >> grownKiB >> pixels >> code >> detail;
+  EXPECT_EQ(code, GetParam().loads ? "Complete" : "CutShort");
+  EXPECT_EQ(detail,
+            GetParam().loads ? 0 : int{static_cast<std::uint8_t>(png_detail::PngCause::Truncated)});
   const std::int64_t bound = (4 * pixels + (std::int64_t{64} << 20)) / 1024;
   EXPECT_LE(grownKiB, bound) << "peak KiB above the memory before the load";
 }

@@ -42,6 +42,12 @@ inline const char* loadCodeName(LoadCode code) {
       return "TooLargeForMachine";
     case LoadCode::OutOfMemory:
       return "OutOfMemory";
+    case LoadCode::CutShort:
+      return "CutShort";
+    case LoadCode::Broken:
+      return "Broken";
+    case LoadCode::Unsupported:
+      return "Unsupported";
     case LoadCode::UnsupportedBitCount:
       return "UnsupportedBitCount";
     case LoadCode::SixtyFourBits:
@@ -66,16 +72,6 @@ inline const char* loadCodeName(LoadCode code) {
       return "Os2Rle24";
     case LoadCode::UnknownCompression:
       return "UnknownCompression";
-    case LoadCode::PngTruncated:
-      return "PngTruncated";
-    case LoadCode::PngChecksum:
-      return "PngChecksum";
-    case LoadCode::PngBadHeader:
-      return "PngBadHeader";
-    case LoadCode::PngBadData:
-      return "PngBadData";
-    case LoadCode::PngBroken:
-      return "PngBroken";
     case LoadCode::JpegTruncated:
       return "JpegTruncated";
     case LoadCode::JpegBroken:

@@ -31,6 +31,13 @@ inline void PrintTo(const Pixel& p, std::ostream* os) {
 // Lets GoogleTest print load results by name.
 inline void PrintTo(LoadCode code, std::ostream* os) { *os << loadCodeName(code); }
 
+// And a reader's own codes, with the number of the reader's cause.
+template <typename Cause>
+void PrintTo(const ReaderCode<Cause>& code, std::ostream* os) {
+  *os << loadCodeName(code.code) << " (the reader's cause "
+      << int{static_cast<std::uint8_t>(code.cause)} << ")";
+}
+
 namespace load_test {
 
 using Rows = std::vector<std::vector<Pixel>>;  // rows top-down

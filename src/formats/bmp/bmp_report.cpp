@@ -41,11 +41,9 @@ std::string explain(const BmpFacts& f) {
     case LoadCode::CannotOpen:
     case LoadCode::NotAPicture:
     case LoadCode::EmptyFile:
-    case LoadCode::PngTruncated:
-    case LoadCode::PngChecksum:
-    case LoadCode::PngBadHeader:
-    case LoadCode::PngBadData:
-    case LoadCode::PngBroken:
+    case LoadCode::CutShort:
+    case LoadCode::Broken:
+    case LoadCode::Unsupported:
     case LoadCode::JpegTruncated:
     case LoadCode::JpegBroken:
     case LoadCode::JpegTwelveBit:

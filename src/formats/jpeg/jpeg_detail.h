@@ -35,6 +35,13 @@ struct JpegFacts {
   std::string detail;              // JpegBroken: what is wrong, in the decoder's words or ours
   bool overDecoderMemory = false;  // TooLarge: the decoder's memory, not the pixel limit
   int mostScans = 0;  // TooLarge, when not 0: more scans than a picture of its size may have
+  // The load's limits. The decoder's working memory beside the picture, and
+  // beside the coefficients of a file of several scans: a file that needs
+  // more is refused. The most scans a file may have, each a pass over every
+  // block, and the most pixels times scans.
+  std::size_t decoderMemory = LoadOptions{}.maxDecoderMemory;
+  int maxScans = LoadOptions{}.maxJpegScans;
+  std::uint64_t maxScanPixels = LoadOptions{}.maxJpegScanPixels;
 };
 
 // The walk's result: the bytes read, to be given to the decoder as the
@@ -44,23 +51,13 @@ struct JpegHead {
   Orientation orientation = Orientation::Upright;
 };
 
-// The decoder's working memory beside the picture, and beside the
-// coefficients of a file of several scans. A file that needs more is refused.
-inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
-
-// The most scans a file may have; each costs a pass over every block.
-inline constexpr int kMaxScans = 1000;
-
-// The most pixels times scans a file may have, which bounds that work for a
-// large picture too: about 1.3 s of passes here whatever the size, with the
-// picture's own decoding after it. A picture of 2^28 pixels may have 32
-// scans, one of 4096 x 4096 pixels 512; progressive files mostly have ten.
-inline constexpr std::uint64_t kMaxScanPixels = std::uint64_t{1} << 33;
-
-// The most scans a picture of the frame's size may have.
-inline int mostScans(const JpegFrame& frame) {
-  const std::uint64_t bound = kMaxScanPixels / std::max<std::uint64_t>(frame.pixels(), 1);
-  return static_cast<int>(std::min<std::uint64_t>(bound, kMaxScans));
+// The most scans a picture of the frame's size may have, by the limits in
+// `facts`.
+inline int mostScans(const JpegFacts& facts) {
+  const std::uint64_t bound =
+      facts.maxScanPixels / std::max<std::uint64_t>(facts.frame.pixels(), 1);
+  return static_cast<int>(
+      std::min<std::uint64_t>(bound, static_cast<std::uint64_t>(facts.maxScans)));
 }
 
 // Reads the markers from the start of `source` up to and with the frame

@@ -142,8 +142,8 @@ LoadCode frameProblem(std::span<const std::uint8_t> payload, std::uint8_t marker
 LoadCode walkToFrame(Walk& walk, JpegFacts& facts) {
   if (!walk.take(2)) return LoadCode::JpegTruncated;
   for (;;) {
-    if (walk.size() > kDecoderMemory) {
-      facts.detail = "more than " + std::to_string(kDecoderMemory >> 20) +
+    if (walk.size() > facts.decoderMemory) {
+      facts.detail = "more than " + std::to_string(facts.decoderMemory >> 20) +
                      " MiB of markers before the frame header";
       return LoadCode::JpegBroken;
     }
@@ -177,8 +177,8 @@ LoadCode walkToFrame(Walk& walk, JpegFacts& facts) {
 // Exif block among them. Whatever is wrong here the decoder finds and words
 // as it always has, so the walk just stops at it; Complete then, as at the
 // scan's marker.
-LoadCode walkToScan(Walk& walk) {
-  while (walk.size() <= kDecoderMemory) {
+LoadCode walkToScan(Walk& walk, const JpegFacts& facts) {
+  while (walk.size() <= facts.decoderMemory) {
     std::uint8_t marker = 0;
     if (!walk.nextMarker(marker)) return LoadCode::JpegTruncated;
     if (marker == kSos || marker == kEoi) return LoadCode::Complete;
@@ -197,7 +197,7 @@ LoadCode walkToScan(Walk& walk) {
 LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
   Walk walk(source, head);
   if (const LoadCode code = walkToFrame(walk, facts); code != LoadCode::Complete) return code;
-  return walkToScan(walk);
+  return walkToScan(walk, facts);
 }
 
 }  // namespace jpeg_detail
@@ -211,10 +211,13 @@ AnnouncedSize announcedJpegSize(ForwardReader& source, const LoadOptions& option
   jpeg_detail::JpegHead head;
   jpeg_detail::JpegFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
+  facts.maxScans = options.maxJpegScans;
+  facts.maxScanPixels = options.maxJpegScanPixels;
   jpeg_detail::Walk walk(source, head);
   if (jpeg_detail::walkToFrame(walk, facts) != LoadCode::Complete) return {};
   // The head of a stream may end before the scan; the size stands anyway.
-  static_cast<void>(jpeg_detail::walkToScan(walk));
+  static_cast<void>(jpeg_detail::walkToScan(walk, facts));
   return {jpeg_detail::uprightWidth(facts, head.orientation),
           jpeg_detail::uprightHeight(facts, head.orientation)};
 }

@@ -11,6 +11,9 @@ LoadResult readJpeg(ForwardReader& source, const LoadOptions& options) {
   assert(source.offset() == 0 && startsJpeg(source.peek(kJpegSignatureBytes)));
   jpeg_detail::JpegFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
+  facts.maxScans = options.maxJpegScans;
+  facts.maxScanPixels = options.maxJpegScanPixels;
   return finishLoad(
       PictureFormat::Jpeg, options,
       [&](Picture& picture) {

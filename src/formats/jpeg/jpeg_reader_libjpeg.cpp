@@ -65,7 +65,9 @@ struct Session {
   const JpegHead* head = nullptr;
   ForwardReader* reader = nullptr;
   // The scans the picture may have for its size.
-  int mostScans = jpeg_detail::kMaxScans;
+  int mostScans = LoadOptions{}.maxJpegScans;
+  // The decoder's working memory beside the coefficients.
+  std::size_t decoderMemory = LoadOptions{}.maxDecoderMemory;
   std::vector<JOCTET> input;
   // Stored rows when they cannot be decoded straight into the picture: one,
   // or a band of them for a quarter turn (jpeg_detail::bandRowsFor).
@@ -180,8 +182,7 @@ bool startDecoder(Session& s) {
   s.progress.progress_monitor = watchScans;
   s.cinfo.progress = &s.progress;
   jpeg_read_header(&s.cinfo, TRUE);
-  s.cinfo.mem->max_memory_to_use =
-      static_cast<long>(jpeg_detail::kDecoderMemory + coefficientBytes(s.cinfo));
+  s.cinfo.mem->max_memory_to_use = static_cast<long>(s.decoderMemory + coefficientBytes(s.cinfo));
   const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
   s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
   s.cinfo.dct_method = JDCT_ISLOW;
@@ -249,11 +250,11 @@ LoadCode codeFor(const Session& s, JpegFacts& facts) {
   if (s.ended) return LoadCode::JpegTruncated;
   switch (s.error) {
     case -1:
-      if (s.mostScans < jpeg_detail::kMaxScans) {
+      if (s.mostScans < facts.maxScans) {
         facts.mostScans = s.mostScans;
         return LoadCode::TooLarge;
       }
-      facts.detail = "more than " + std::to_string(jpeg_detail::kMaxScans) + " scans";
+      facts.detail = "more than " + std::to_string(facts.maxScans) + " scans";
       return LoadCode::JpegBroken;
     case JERR_OUT_OF_MEMORY:
       return LoadCode::OutOfMemory;
@@ -279,7 +280,8 @@ LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& hea
   Session& s = *session;
   s.head = &head;
   s.reader = &source;
-  s.mostScans = jpeg_detail::mostScans(facts.frame);
+  s.mostScans = jpeg_detail::mostScans(facts);
+  s.decoderMemory = facts.decoderMemory;
   s.input.resize(kInputBytes);
   if (!startDecoder(s)) return codeFor(s, facts);
   // The decoder's own view of the size, which the head has checked.

@@ -21,10 +21,10 @@ std::string reasonText(const JpegFacts& f) {
                std::to_string(f.mostScans) + " scans, the most its size allows";
       }
       return sizeReason(f.result, f.frame.width, f.frame.height, f.maxPixels, f.overDecoderMemory,
-                        kDecoderMemory >> 20);
+                        f.decoderMemory >> 20);
     default:
       return sizeReason(f.result, f.frame.width, f.frame.height, f.maxPixels, f.overDecoderMemory,
-                        kDecoderMemory >> 20);
+                        f.decoderMemory >> 20);
   }
 }
 

@@ -36,21 +36,53 @@ struct PngHeader {
   bool hasAlphaChannel() const { return colourType == 4 || colourType == 6; }
 };
 
+// The PNG reader's own causes, each under the shared code it belongs to. A
+// PNG loads whole or not at all.
+enum class PngCause : std::uint8_t {
+  None,
+  Truncated,  // CutShort: the file ends before its IEND chunk
+  Checksum,   // Broken: a critical chunk fails its CRC check
+  BadHeader,  // Broken: an IHDR chunk that describes no PNG picture (other than a zero size)
+  BadData,    // Broken: the compressed picture data is damaged: zlib stream, filters, length
+  Broken,     // Broken: any other fault of the chunks: order, palette, transparency, sizes
+};
+
+constexpr LoadCode sharedCode(PngCause cause) {
+  switch (cause) {
+    case PngCause::None:
+      return LoadCode::Complete;
+    case PngCause::Truncated:
+      return LoadCode::CutShort;
+    case PngCause::Checksum:
+    case PngCause::BadHeader:
+    case PngCause::BadData:
+    case PngCause::Broken:
+      return LoadCode::Broken;
+  }
+  return LoadCode::Broken;
+}
+
+using PngCode = ReaderCode<PngCause>;
+
+// The code of a load's result as this reader sees it.
+inline PngCode pngCodeOf(const LoadResult& result) {
+  return readerCodeOf<PngCause>(result, PictureFormat::Png);
+}
+
 // What the diagnostic line may mention.
 struct PngFacts {
-  LoadCode result = LoadCode::Complete;
+  PngCode result;
   PngHeader header;
   std::uint64_t maxPixels = 0;  // TooLarge
-  // PngBroken and PngBadData: the decoder's own words for the fault.
+  // Broken and BadData: the decoder's own words for the fault.
   std::string detail;
   // TooLarge: the limit that was passed is the decoder's working memory,
   // not the pixel limit.
   bool overDecoderMemory = false;
+  // The decoder's working memory beside the picture: row buffers, the zlib
+  // state and the chunks it keeps. A picture that would need more is refused.
+  std::size_t decoderMemory = LoadOptions{}.maxDecoderMemory;
 };
-
-// The decoder's working memory beside the picture: row buffers, the zlib
-// state and the chunks it keeps. A picture that would need more is refused.
-inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
 
 // The CRC-32 of PNG chunks (ISO 3309, the one zlib computes), continued
 // from `crc` over `bytes`.
@@ -84,14 +116,14 @@ inline bool isChunk(const std::uint8_t* head, const char (&type)[5]) {
 // Reads the first kHeadBytes of `source` into `head` and checks them:
 // Complete when they are a PNG signature and an IHDR chunk that describes a
 // picture within `facts.maxPixels`; `facts.header` gets the fields.
-LoadCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
-                  PngFacts& facts);
+PngCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
+                 PngFacts& facts);
 
 // The reason for `facts.result`, without a line break; empty for Complete.
 std::string reasonText(const PngFacts& facts);
 
 // Decodes the whole PNG from `source` into `picture` with libspng; the code
 // says how it went.
-LoadCode decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture);
+PngCode decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture);
 
 }  // namespace pixelvane::png_detail

@@ -42,21 +42,21 @@ std::uint32_t allowedDepths(std::uint8_t colourType) {
   }
 }
 
-LoadCode headerProblem(const PngHeader& h, PngFacts& facts) {
+PngCode headerProblem(const PngHeader& h, PngFacts& facts) {
   if (h.width == 0 || h.height == 0) return LoadCode::BadSize;
   if (h.width > kMaxSide || h.height > kMaxSide) {
     facts.detail = "a width or height beyond 2^31 - 1";
-    return LoadCode::PngBadHeader;
+    return PngCause::BadHeader;
   }
   const std::uint32_t depths = allowedDepths(h.colourType);
   if (depths == 0) {
     facts.detail = "unknown colour type " + std::to_string(h.colourType);
-    return LoadCode::PngBadHeader;
+    return PngCause::BadHeader;
   }
   if (h.bitDepth > 16 || (depths & (1U << h.bitDepth)) == 0) {
     facts.detail = "bit depth " + std::to_string(h.bitDepth) + " with colour type " +
                    std::to_string(h.colourType);
-    return LoadCode::PngBadHeader;
+    return PngCause::BadHeader;
   }
   if (h.compression != 0 || h.filter != 0 || h.interlace > 1) {
     facts.detail = "unknown " +
@@ -64,7 +64,7 @@ LoadCode headerProblem(const PngHeader& h, PngFacts& facts) {
                                : h.filter != 0    ? "filter"
                                                   : "interlace") +
                    " method";
-    return LoadCode::PngBadHeader;
+    return PngCause::BadHeader;
   }
   if (h.pixels() > facts.maxPixels) return LoadCode::TooLarge;
   return LoadCode::Complete;
@@ -78,15 +78,15 @@ std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t co
   return ~crc;
 }
 
-LoadCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
-                  PngFacts& facts) {
-  if (source.read(head.data(), head.size()) < head.size()) return LoadCode::PngTruncated;
+PngCode readHead(ForwardReader& source, std::array<std::uint8_t, kHeadBytes>& head,
+                 PngFacts& facts) {
+  if (source.read(head.data(), head.size()) < head.size()) return PngCause::Truncated;
   const std::uint8_t* chunk = head.data() + kSignature.size();
   if (readU32(chunk) != 13 || !std::equal(chunk + 4, chunk + 8, "IHDR")) {
     facts.detail = "the file does not start with a 13-byte IHDR chunk";
-    return LoadCode::PngBadHeader;
+    return PngCause::BadHeader;
   }
-  if (crc32(0, chunk + 4, 17) != readU32(chunk + 21)) return LoadCode::PngChecksum;
+  if (crc32(0, chunk + 4, 17) != readU32(chunk + 21)) return PngCause::Checksum;
   const std::uint8_t* data = chunk + 8;
   PngHeader& h = facts.header;
   h.width = readU32(data);
@@ -115,6 +115,7 @@ AnnouncedSize announcedPngSize(ForwardReader& source, const LoadOptions& options
   std::array<std::uint8_t, png_detail::kHeadBytes> head{};
   png_detail::PngFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
   if (png_detail::readHead(source, head, facts) != LoadCode::Complete) return {};
   return {facts.header.width, facts.header.height};
 }

@@ -11,10 +11,11 @@ LoadResult readPng(ForwardReader& source, const LoadOptions& options) {
   assert(source.offset() == 0 && startsPng(source.peek(kPngSignatureBytes)));
   png_detail::PngFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
   return finishLoad(
       PictureFormat::Png, options,
       [&](Picture& picture) { return png_detail::decodeWithCodec(source, facts, picture); },
-      [&](LoadCode code) {
+      [&](png_detail::PngCode code) {
         facts.result = code;
         return png_detail::reasonText(facts);
       });

@@ -16,6 +16,8 @@ namespace pixelvane {
 
 namespace {
 
+using png_detail::PngCause;
+using png_detail::PngCode;
 using png_detail::PngFacts;
 using png_detail::PngHeader;
 
@@ -98,6 +100,7 @@ int readInput(spng_ctx* /*ctx*/, void* user, void* dest, std::size_t length) {
 // libspng's allocations, counted against the decoder's memory: each block
 // carries its size in front, so that a reallocation or a release knows it.
 struct Budget {
+  std::size_t limit = 0;
   std::size_t used = 0;
   bool exceeded = false;
 };
@@ -110,7 +113,7 @@ constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
 
 void* allocate(std::size_t size) {
   Budget& budget = *currentBudget;
-  if (size > png_detail::kDecoderMemory - budget.used) {
+  if (size > budget.limit - budget.used) {
     budget.exceeded = true;
     return nullptr;
   }
@@ -131,7 +134,7 @@ void release(void* pointer) {
 void* SPNG_CDECL budgetMalloc(std::size_t size) { return allocate(size); }
 
 void* SPNG_CDECL budgetCalloc(std::size_t count, std::size_t size) {
-  if (size != 0 && count > png_detail::kDecoderMemory / size) {
+  if (size != 0 && count > currentBudget->limit / size) {
     currentBudget->exceeded = true;
     return nullptr;
   }
@@ -159,14 +162,14 @@ struct FreeContext {
 };
 
 // The result for an error code of libspng.
-LoadCode codeFor(int error, const Budget& budget, PngFacts& facts) {
+PngCode codeFor(int error, const Budget& budget, PngFacts& facts) {
   switch (error) {
     case SPNG_IO_EOF:
     case SPNG_IO_ERROR:
     case SPNG_EOF:
-      return LoadCode::PngTruncated;
+      return PngCause::Truncated;
     case SPNG_ECHUNK_CRC:
-      return LoadCode::PngChecksum;
+      return PngCause::Checksum;
     case SPNG_EMEM:
       if (!budget.exceeded) return LoadCode::OutOfMemory;
       facts.overDecoderMemory = true;
@@ -177,10 +180,10 @@ LoadCode codeFor(int error, const Budget& budget, PngFacts& facts) {
     case SPNG_EIDAT_STREAM:
     case SPNG_EFILTER:
       facts.detail = spng_strerror(error);
-      return LoadCode::PngBadData;
+      return PngCause::BadData;
     default:
       facts.detail = spng_strerror(error);
-      return LoadCode::PngBroken;
+      return PngCause::Broken;
   }
 }
 
@@ -189,7 +192,7 @@ void clearAlpha(std::span<Pixel> pixels) {
   for (Pixel& p : pixels) p.alpha = 0;
 }
 
-LoadCode decodeRows(spng_ctx* ctx, const PngHeader& header, Picture& picture, int& error) {
+PngCode decodeRows(spng_ctx* ctx, const PngHeader& header, Picture& picture, int& error) {
   const auto width = static_cast<std::size_t>(header.width);
   const std::size_t rowBytes = width * sizeof(Pixel);
   Pixel* const first = picture.pixels().data();
@@ -209,38 +212,40 @@ LoadCode decodeRows(spng_ctx* ctx, const PngHeader& header, Picture& picture, in
     if (!keepsAlpha && !header.interlaced()) clearAlpha({row, width});
     if (error == SPNG_EOI) break;
   }
-  if (error != SPNG_EOI) return LoadCode::PngBroken;
+  if (error != SPNG_EOI) return PngCause::Broken;
   if (!keepsAlpha && header.interlaced()) clearAlpha(picture.pixels());
   // The chunks after the image data, up to IEND: a file that ends before it
   // is refused, as the image data's own end does not prove the file whole.
   error = spng_decode_chunks(ctx);
-  if (error != 0) return LoadCode::PngBroken;
+  if (error != 0) return PngCause::Broken;
   return LoadCode::Complete;
 }
 
 // libspng stops at IEND's type, before its CRC, which our rule reads too:
 // a file cut inside it is not whole.
-LoadCode readIendCrc(Input& input) {
+PngCode readIendCrc(Input& input) {
   if (std::equal(kIend.begin(), kIend.end(), input.tail.begin())) return LoadCode::Complete;
   if (!std::equal(kIend.begin(), kIend.begin() + 8, input.tail.begin() + 4)) {
     return LoadCode::Complete;
   }
   std::array<std::uint8_t, 4> crc{};
-  if (!input.fill(crc.data(), crc.size())) return LoadCode::PngTruncated;
-  if (!std::equal(crc.begin(), crc.end(), kIend.begin() + 8)) return LoadCode::PngChecksum;
+  if (!input.fill(crc.data(), crc.size())) return PngCause::Truncated;
+  if (!std::equal(crc.begin(), crc.end(), kIend.begin() + 8)) return PngCause::Checksum;
   return LoadCode::Complete;
 }
 
 }  // namespace
 
-LoadCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture) {
+png_detail::PngCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts,
+                                                Picture& picture) {
   Input input;
   input.source = &source;
-  if (const LoadCode problem = png_detail::readHead(source, input.head, facts);
+  if (const PngCode problem = png_detail::readHead(source, input.head, facts);
       problem != LoadCode::Complete) {
     return problem;
   }
   Budget budget;
+  budget.limit = facts.decoderMemory;
   currentBudget = &budget;
   // The codec's allocator counts against this load's budget only while it
   // decodes, whatever way the decoding ends.

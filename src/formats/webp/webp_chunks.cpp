@@ -186,7 +186,7 @@ class ChunkWalk {
   // The file holds `more` kept bytes on top of those it has, within the
   // decoder's memory beside four bytes a pixel.
   bool fitsMemory(std::uint64_t more) const {
-    return kept_.size() + more <= kDecoderMemory + 4 * facts_.header.pixels();
+    return kept_.size() + more <= facts_.decoderMemory + 4 * facts_.header.pixels();
   }
 
   bool take(std::size_t count) {

@@ -31,11 +31,10 @@ struct WebpFacts {
   std::string detail;           // WebpBroken: what is wrong
   bool overDecoderMemory = false;
   std::uint32_t frames = 1;
+  // The decoder's working memory beside the picture; the chunks held in
+  // memory count against it beyond four bytes a pixel.
+  std::size_t decoderMemory = LoadOptions{}.maxDecoderMemory;
 };
-
-// The decoder's working memory beside the picture; the chunks held in
-// memory count against it beyond four bytes a pixel.
-inline constexpr std::size_t kDecoderMemory = std::size_t{64} << 20;
 
 // Reads the RIFF header and the first chunk's header from `source` and
 // checks them, which is all that tells the picture's size.

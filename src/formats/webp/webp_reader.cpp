@@ -15,6 +15,7 @@ bool startsWebp(std::span<const std::uint8_t> head) {
 AnnouncedSize announcedWebpSize(ForwardReader& source, const LoadOptions& options) {
   webp_detail::WebpFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
   if (webp_detail::readHead(source, facts) != LoadCode::Complete) return {};
   return {facts.header.width, facts.header.height};
 }
@@ -24,6 +25,7 @@ LoadResult readWebp(ForwardReader& source, const LoadOptions& options) {
   assert(source.offset() == 0 && startsWebp(source.peek(kWebpSignatureBytes)));
   webp_detail::WebpFacts facts;
   facts.maxPixels = options.maxPixels;
+  facts.decoderMemory = options.maxDecoderMemory;
   LoadResult result = finishLoad(
       PictureFormat::Webp, options,
       [&](Picture& picture) {

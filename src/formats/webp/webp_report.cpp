@@ -10,7 +10,7 @@ std::string reasonText(const WebpFacts& f) {
       return "the WebP data is damaged (" + f.detail + ")";
     default:
       return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels, f.overDecoderMemory,
-                        kDecoderMemory >> 20);
+                        f.decoderMemory >> 20);
   }
 }
 

@@ -3,6 +3,7 @@
 // but Complete. The front ends word the reason for their own users.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,9 @@ enum class LoadCode {
   TooLarge,            // more pixels than the load's limit
   TooLargeForMachine,  // sizes past this machine's address arithmetic
   OutOfMemory,         // the picture's memory is not to be had
+  CutShort,            // the file ends before the picture does, and nothing is kept
+  Broken,              // the file breaks its format: headers, checksums, coded data
+  Unsupported,         // a picture of its format the program does not read
   // Bitmaps.
   UnsupportedBitCount,  // a bit count no kind of bitmap has
   SixtyFourBits,        // 64 bits per pixel
@@ -39,12 +43,6 @@ enum class LoadCode {
   Os2Huffman,           // compression 3 in an OS/2 2.x header: Huffman 1D
   Os2Rle24,             // compression 4 in an OS/2 2.x header: RLE24
   UnknownCompression,   // any other compression value
-  // PNG files, which load whole or not at all.
-  PngTruncated,  // the file ends before its IEND chunk
-  PngChecksum,   // a critical chunk fails its CRC check
-  PngBadHeader,  // an IHDR chunk that describes no PNG picture (other than a zero size)
-  PngBadData,    // the compressed picture data is damaged: zlib stream, filters, length
-  PngBroken,     // any other fault of the chunks: order, palette, transparency, sizes
   // JPEG files, which load whole or not at all.
   JpegTruncated,  // the file ends before the end of the picture (its EOI marker)
   JpegBroken,     // the markers or the coded data break the format
@@ -89,6 +87,16 @@ struct LoadOptions {
   // The largest picture the load accepts; larger ones fail as TooLarge before
   // anything is allocated. 2^28 pixels is 1 GiB once decoded.
   std::uint64_t maxPixels = std::uint64_t{1} << 28;
+  // The decoders' working memory beside the picture: row buffers, the zlib
+  // state, the chunks a decoder keeps, a JPEG's coefficients of several
+  // scans. A picture that would need more fails as TooLarge.
+  std::size_t maxDecoderMemory = std::size_t{64} << 20;
+  // The most scans a JPEG file may have; each costs a pass over every block.
+  int maxJpegScans = 1000;
+  // The most pixels times scans a JPEG file may have, which bounds that work
+  // for a large picture too: a picture of 2^28 pixels may have 32 scans, one
+  // of 4096 x 4096 pixels 512; progressive files mostly have ten.
+  std::uint64_t maxJpegScanPixels = std::uint64_t{1} << 33;
   // Whether a result other than Complete comes with its reason; when off, no
   // text is made at all.
   bool diagnose = true;
@@ -109,10 +117,48 @@ struct [[nodiscard]] LoadResult {
   // The frames the file holds: more than 1 for an animation, of which the
   // picture is the first.
   std::uint32_t frames = 1;
+  // The reader's own finer cause of the code, 0 when it has none. Only the
+  // reader of `format` knows what the value means (its ReaderCode's Cause);
+  // everyone else reads the code and the reason.
+  std::uint8_t detail = 0;
 
   // True for the codes that come with the file's picture.
   bool loaded() const { return code == LoadCode::Complete || code == LoadCode::Truncated; }
 };
+
+// A reader's code as the reader and its tests see it: the shared code and
+// the reader's own finer cause, 0 for none. `Cause` is the reader's
+// enumeration of one byte, and `sharedCode(cause)`, declared beside it,
+// gives the shared code each cause belongs to; a load's result carries the
+// cause as its `detail`.
+template <typename Cause>
+struct ReaderCode {
+  LoadCode code = LoadCode::Complete;
+  Cause cause{};
+
+  constexpr ReaderCode() = default;
+  constexpr ReaderCode(LoadCode shared) : code(shared) {}
+  constexpr ReaderCode(Cause own) : code(sharedCode(own)), cause(own) {}
+
+  friend constexpr bool operator==(const ReaderCode&, const ReaderCode&) = default;
+};
+
+// The code of `result` as the reader of `format` sees it; without a cause
+// when another reader, or none, made the result.
+template <typename Cause>
+ReaderCode<Cause> readerCodeOf(const LoadResult& result, PictureFormat format) {
+  ReaderCode<Cause> code(result.code);
+  if (result.format == format) code.cause = static_cast<Cause>(result.detail);
+  return code;
+}
+
+inline void takeCode(LoadResult& result, LoadCode code) { result.code = code; }
+
+template <typename Cause>
+void takeCode(LoadResult& result, ReaderCode<Cause> code) {
+  result.code = code.code;
+  result.detail = static_cast<std::uint8_t>(code.cause);
+}
 
 // What both front ends say of an animation of `frames` frames, of which the
 // picture is the first: "an animation of 3 frames; its first frame is
@@ -128,22 +174,25 @@ std::string sizeReason(LoadCode code, std::uint64_t width, std::uint64_t height,
                        std::size_t decoderMiB = 0);
 
 // The one way a reader ends a load. `decode(picture)` fills the picture and
-// returns the code; a failed allocation, or a size no container can hold,
-// counts as OutOfMemory. A refusal gives no half-made picture, and
-// `describe(code)` makes the reason when the options want one.
+// returns the code, a LoadCode or the reader's ReaderCode; a failed
+// allocation, or a size no container can hold, counts as OutOfMemory. A
+// refusal gives no half-made picture, and `describe(code)` makes the reason
+// when the options want one.
 template <typename Decode, typename Describe>
 LoadResult finishLoad(PictureFormat format, const LoadOptions& options, Decode&& decode,
                       Describe&& describe) {
   LoadResult result;
   result.format = format;
+  decltype(decode(result.picture)) code{};
   try {
-    result.code = decode(result.picture);
+    code = decode(result.picture);
   } catch (...) {
     if (!handlingOutOfMemory()) throw;
-    result.code = LoadCode::OutOfMemory;
+    code = LoadCode::OutOfMemory;
   }
+  takeCode(result, code);
   if (!result.loaded()) result.picture = Picture();
-  if (options.diagnose) result.reason = describe(result.code);
+  if (options.diagnose) result.reason = describe(code);
   return result;
 }
 

@@ -474,6 +474,25 @@ TEST(JpegReader, BoundsTheScansByThePicturesSize) {
   }
 }
 
+// The scan bounds are the caller's: the same file passes or fails by the
+// load's options alone, with the caller's bound in the reason.
+TEST(JpegReader, TakesTheScanBoundsFromTheOptions) {
+  const Bytes file = emptyProgressive(256, 256, true, 40);
+  LoadOptions fewScans;
+  fewScans.maxJpegScans = 39;
+  LoadOptions fewScanPixels;
+  fewScanPixels.maxJpegScanPixels = std::uint64_t{256} * 256 * 39;
+  LoadOptions enough;
+  enough.maxJpegScans = 40;
+  enough.maxJpegScanPixels = std::uint64_t{256} * 256 * 40;
+  expectRefusal(loadBytes(file, fewScans), LoadCode::JpegBroken, PictureFormat::Jpeg,
+                "the JPEG data is damaged (more than 39 scans)", "FewScans");
+  expectRefusal(loadBytes(file, fewScanPixels), LoadCode::TooLarge, PictureFormat::Jpeg,
+                "picture of 256 x 256 pixels has more than 39 scans, the most its size allows",
+                "FewScanPixels");
+  EXPECT_EQ(loadBytes(file, enough).code, LoadCode::Complete);
+}
+
 struct Refusal {
   std::string name;
   Bytes file;

@@ -5,6 +5,7 @@
 
 #include "load_inspection.h"
 #include "picture_loading.h"
+#include "png_detail.h"
 #include "png_metadata_files.h"
 
 namespace pixelvane {
@@ -30,9 +31,8 @@ TEST_P(PngMetadata, GivesThePictureOrIsRefusedAsCut) {
       EXPECT_EQ(loaded.reason, "");
       EXPECT_EQ(pictureOf(loaded.picture), pictureOf(plain.picture));
     } else {
-      EXPECT_EQ(loaded.code, LoadCode::PngTruncated);
-      EXPECT_EQ(loaded.reason,
-                "file ends before the end of the PNG data (its IEND chunk)");
+      EXPECT_EQ(png_detail::pngCodeOf(loaded), png_detail::PngCause::Truncated);
+      EXPECT_EQ(loaded.reason, "file ends before the end of the PNG data (its IEND chunk)");
       EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
     }
   }

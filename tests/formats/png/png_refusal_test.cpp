@@ -10,12 +10,16 @@
 
 #include "picture_loading.h"
 #include "png_builder.h"
+#include "png_detail.h"
 
 namespace pixelvane {
 
 namespace {
 
 using namespace load_test;
+using png_detail::PngCause;
+using png_detail::PngCode;
+using png_detail::pngCodeOf;
 using testpng::Bytes;
 using testpng::PngPlan;
 
@@ -54,10 +58,10 @@ Bytes cut(Bytes file, std::size_t length) {
   return file;
 }
 
-void refuse(const Bytes& file, LoadCode code, const std::string& text,
+void refuse(const Bytes& file, PngCode code, const std::string& text,
             const LoadOptions& options = {}) {
   const LoadResult loaded = loadBytes(file, options);
-  EXPECT_EQ(loaded.code, code);
+  EXPECT_EQ(pngCodeOf(loaded), code);
   EXPECT_FALSE(loaded.loaded());
   EXPECT_EQ(loaded.reason, text);
   EXPECT_EQ(loaded.format, PictureFormat::Png);
@@ -80,7 +84,7 @@ TEST(PngRefusal, ACutAnywhereIsRefusedAsEndingEarly) {
     SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(file.size()));
     for (const Feed feed : kFeeds) {
       const LoadResult loaded = loadVia(feed, cut(file, length));
-      EXPECT_EQ(loaded.code, LoadCode::PngTruncated);
+      EXPECT_EQ(pngCodeOf(loaded), PngCause::Truncated);
       EXPECT_EQ(loaded.reason, kEndsEarly);
       EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
     }
@@ -93,7 +97,7 @@ TEST(PngRefusal, AtEveryChunkBoundary) {
   ASSERT_EQ(offsets.size(), 6U);  // IHDR, 2 IDAT, tEXt, IEND, the end
   for (std::size_t n = 0; n + 1 < offsets.size(); ++n) {
     SCOPED_TRACE("cut before chunk " + std::to_string(n));
-    refuse(cut(file, offsets[n]), LoadCode::PngTruncated, kEndsEarly);
+    refuse(cut(file, offsets[n]), PngCause::Truncated, kEndsEarly);
   }
 }
 
@@ -105,19 +109,19 @@ TEST(PngRefusal, ACriticalChunkWithABadCrc) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
     Bytes crc = file;
     crc[offsets[chunk + 1] - 1] ^= 0x10;
-    refuse(crc, LoadCode::PngChecksum, "a critical chunk fails its CRC check: the file is damaged");
+    refuse(crc, PngCause::Checksum, "a critical chunk fails its CRC check: the file is damaged");
   }
   // A sample in the first IDAT, past the zlib and block headers: the data
   // still inflates, only the CRC tells.
   Bytes data = file;
   data[offsets[1] + 8 + 2 + 5 + 3] ^= 0x01;
-  refuse(data, LoadCode::PngChecksum, "a critical chunk fails its CRC check: the file is damaged");
+  refuse(data, PngCause::Checksum, "a critical chunk fails its CRC check: the file is damaged");
 }
 
 struct HeaderCase {
   std::string name;
   std::function<Bytes()> file;
-  LoadCode code;
+  PngCode code;
   std::string text;
 
   friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
@@ -137,18 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"ZeroHeight", [] { return withHeader(6, 0, 8, 2); }, LoadCode::BadSize,
                    "unsupported picture size 6 x 0 (width and height must be at least 1)"},
         HeaderCase{"WidthBeyondPng", [] { return withHeader(0x80000000U, 1, 8, 2); },
-                   LoadCode::PngBadHeader,
+                   PngCause::BadHeader,
                    "the IHDR chunk describes no PNG picture (a width or height beyond 2^31 - 1)"},
-        HeaderCase{"RgbAtFourBits", [] { return withHeader(6, 5, 4, 2); }, LoadCode::PngBadHeader,
+        HeaderCase{"RgbAtFourBits", [] { return withHeader(6, 5, 4, 2); }, PngCause::BadHeader,
                    "the IHDR chunk describes no PNG picture (bit depth 4 with colour type 2)"},
         HeaderCase{"PaletteAtSixteenBits", [] { return withHeader(6, 5, 16, 3); },
-                   LoadCode::PngBadHeader,
+                   PngCause::BadHeader,
                    "the IHDR chunk describes no PNG picture (bit depth 16 with colour type 3)"},
-        HeaderCase{"GreyAtThreeBits", [] { return withHeader(6, 5, 3, 0); }, LoadCode::PngBadHeader,
+        HeaderCase{"GreyAtThreeBits", [] { return withHeader(6, 5, 3, 0); }, PngCause::BadHeader,
                    "the IHDR chunk describes no PNG picture (bit depth 3 with colour type 0)"},
-        HeaderCase{"ColourTypeFive", [] { return withHeader(6, 5, 8, 5); }, LoadCode::PngBadHeader,
+        HeaderCase{"ColourTypeFive", [] { return withHeader(6, 5, 8, 5); }, PngCause::BadHeader,
                    "the IHDR chunk describes no PNG picture (unknown colour type 5)"},
-        HeaderCase{"InterlaceTwo", [] { return withHeader(6, 5, 8, 2, 2); }, LoadCode::PngBadHeader,
+        HeaderCase{"InterlaceTwo", [] { return withHeader(6, 5, 8, 2, 2); }, PngCause::BadHeader,
                    "the IHDR chunk describes no PNG picture (unknown interlace method)"},
         HeaderCase{"FirstChunkNotIhdr",
                    [] {
@@ -156,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                      file[12] = 'i';
                      return file;
                    },
-                   LoadCode::PngBadHeader,
+                   PngCause::BadHeader,
                    "the IHDR chunk describes no PNG picture (the file does not start with a "
                    "13-byte IHDR chunk)"}),
     [](const ::testing::TestParamInfo<HeaderCase>& param) { return param.param.name; });
@@ -200,7 +204,7 @@ TEST(PngRefusal, ABrokenZlibStream) {
     const Bytes iend = testpng::chunk({"IEND", {}});
     out.insert(out.end(), iend.begin(), iend.end());
     const LoadResult loaded = loadBytes(out);
-    EXPECT_EQ(loaded.code, LoadCode::PngBadData) << loaded.reason;
+    EXPECT_EQ(pngCodeOf(loaded), PngCause::BadData) << loaded.reason;
     EXPECT_EQ(loaded.reason.rfind(text, 0), 0U) << loaded.reason;
     EXPECT_TRUE(isOneLine(loaded.reason));
     EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
