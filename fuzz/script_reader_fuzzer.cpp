@@ -2,8 +2,9 @@
 // script load must give: the whole picture, or a refusal with the start-up
 // picture and a reason of one line that names a line and a byte, never a
 // part; the same result, pixel for pixel, when the bytes come again through
-// a stream that cannot seek, a few bytes at a time, without reasons; and for a picture read, its script written by the program's
-// writer and read once more gives the same picture again.
+// a stream that cannot seek, a few bytes at a time, without reasons; and
+// for a picture read, its script written by the program's writer and read
+// once more gives the same picture again.
 //
 // An input that does not start like a script gets "imgwidth = " in front,
 // so that every input reaches the reader past its signature.
@@ -57,14 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadOptions quiet = kOptions;
   quiet.diagnose = false;
   const LoadResult again = readScriptText(bytes, quiet, true);
-  if (again.code != loaded.code) broken("the same bytes through a pipe give another result");
+  if (again.code != loaded.code || again.detail != loaded.detail) {
+    broken("the same bytes through a pipe give another result");
+  }
   if (!again.reason.empty()) broken("reason made while reasons are off");
   if (digest(again.picture) != digest(loaded.picture)) broken("second read gives other pixels");
 
   if (loaded.code == LoadCode::Complete) {
     const LoadResult back = readScriptText(writtenScript(loaded.picture), kOptions, false);
     if (back.code != LoadCode::Complete) broken("the written script of a picture read is refused");
-    if (digest(back.picture) != digest(loaded.picture)) broken("written and read back, other pixels");
+    if (digest(back.picture) != digest(loaded.picture))
+      broken("written and read back, other pixels");
   }
   return 0;
 }

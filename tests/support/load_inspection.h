@@ -92,18 +92,6 @@ inline const char* loadCodeName(LoadCode code) {
       return "WebpTruncated";
     case LoadCode::WebpBroken:
       return "WebpBroken";
-    case LoadCode::ScriptNoWidth:
-      return "ScriptNoWidth";
-    case LoadCode::ScriptBadValue:
-      return "ScriptBadValue";
-    case LoadCode::ScriptBadCount:
-      return "ScriptBadCount";
-    case LoadCode::ScriptCut:
-      return "ScriptCut";
-    case LoadCode::ScriptBadDataLine:
-      return "ScriptBadDataLine";
-    case LoadCode::ScriptUnknownLine:
-      return "ScriptUnknownLine";
   }
   return "?";
 }

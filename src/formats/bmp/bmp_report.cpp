@@ -54,12 +54,6 @@ std::string explain(const BmpFacts& f) {
     case LoadCode::GifNoImage:
     case LoadCode::WebpTruncated:
     case LoadCode::WebpBroken:
-    case LoadCode::ScriptNoWidth:
-    case LoadCode::ScriptBadValue:
-    case LoadCode::ScriptBadCount:
-    case LoadCode::ScriptCut:
-    case LoadCode::ScriptBadDataLine:
-    case LoadCode::ScriptUnknownLine:
       // The first three are told where the file is opened and its format
       // chosen, before this reader is asked; the rest are other readers'.
       return {};

@@ -32,15 +32,15 @@ class DataLineReader {
     maxPixels_ = facts.maxPixels / width * width;
   }
 
-  LoadCode read(std::uint64_t& values) {
-    const LoadCode code = readBrackets();
+  ScriptCode read(std::uint64_t& values) {
+    const ScriptCode code = readBrackets();
     values = static_cast<std::uint64_t>(out_ - pixels_.bytes());
     if (code != LoadCode::Complete) return code;
     return readTail();
   }
 
  private:
-  LoadCode fail(LoadCode code, const char* at, std::string detail) {
+  ScriptCode fail(ScriptCode code, const char* at, std::string detail) {
     facts_.result = code;
     facts_.line = head_.dataLine;
     facts_.byte = text_.offsetOf(at) - head_.dataLineOffset + 1;
@@ -48,7 +48,7 @@ class DataLineReader {
     return code;
   }
 
-  LoadCode readBrackets() {
+  ScriptCode readBrackets() {
     for (;;) {
       // The part of the window to read now ends after its last blank or line
       // break, or at the end of the file.
@@ -58,7 +58,7 @@ class DataLineReader {
         while (end != begin && !isSpace(end[-1])) --end;
         if (end == begin) {
           if (text_.full())
-            return fail(LoadCode::ScriptBadValue, begin, "no blank in a megabyte of text");
+            return fail(ScriptCause::BadValue, begin, "no blank in a megabyte of text");
           text_.fill();
           continue;
         }
@@ -68,29 +68,28 @@ class DataLineReader {
       const char kept = *stop;
       *stop = '\0';
       const char* at = begin;
-      const LoadCode code = readPart(at, end);
+      const ScriptCode code = readPart(at, end);
       *stop = kept;
       if (code != LoadCode::Complete) return code;
       text_.take(at);
       if (done_) return LoadCode::Complete;
       if (text_.ended()) {
-        return fail(LoadCode::ScriptCut, at,
-                    "the script ends before the data line's closing bracket");
+        return fail(ScriptCause::Cut, at, "the script ends before the data line's closing bracket");
       }
       text_.fill();
     }
   }
 
   // Reads from `at` to `end`, where a NUL stands, moving `at` along.
-  LoadCode readPart(const char*& at, const char* end) {
+  ScriptCode readPart(const char*& at, const char* end) {
     const char* p = at;
     while (p != end) {
       if (inBlock_) {
-        const LoadCode code = readValues(p, end);
+        const ScriptCode code = readValues(p, end);
         if (code != LoadCode::Complete) return code;
         if (p == end) break;
       }
-      const LoadCode code = readMark(p, end);
+      const ScriptCode code = readMark(p, end);
       if (code != LoadCode::Complete) return code;
       if (done_) break;
     }
@@ -100,7 +99,7 @@ class DataLineReader {
 
   // The blank, bracket or concat at `p`, which is before `end`, moving `p`
   // past it; anything else there is the fault told.
-  LoadCode readMark(const char*& p, const char* end) {
+  ScriptCode readMark(const char*& p, const char* end) {
     switch (*p) {
       case ' ':
       case '\t':
@@ -116,22 +115,22 @@ class DataLineReader {
         return closeConcat(p, end);
       case '\r':
       case '\n':
-        return fail(LoadCode::ScriptCut, p, "the data line breaks before its closing bracket");
+        return fail(ScriptCause::Cut, p, "the data line breaks before its closing bracket");
       default:
         return notAMark(p, end);
     }
   }
 
-  LoadCode openBlock(const char*& p) {
+  ScriptCode openBlock(const char*& p) {
     if (inBlock_ || !nesting_.openBlock())
-      return fail(LoadCode::ScriptBadDataLine, p, "a '[' out of its place");
+      return fail(ScriptCause::BadDataLine, p, "a '[' out of its place");
     inBlock_ = true;
     ++p;
     return LoadCode::Complete;
   }
 
-  LoadCode closeBlock(const char*& p) {
-    if (!inBlock_) return fail(LoadCode::ScriptBadDataLine, p, "a ']' out of its place");
+  ScriptCode closeBlock(const char*& p) {
+    if (!inBlock_) return fail(ScriptCause::BadDataLine, p, "a ']' out of its place");
     inBlock_ = false;
     ++p;
     if (nesting_.outermost()) done_ = true;
@@ -139,25 +138,25 @@ class DataLineReader {
   }
 
   // "(concat", followed by a blank, a bracket or the part's end.
-  LoadCode openConcat(const char*& p, const char* end) {
+  ScriptCode openConcat(const char*& p, const char* end) {
     if (inBlock_) return notAMark(p, end);
     if (std::memcmp(p, kConcat.data(), kConcat.size()) != 0 ||
         !(isBlank(p[kConcat.size()]) || p[kConcat.size()] == '[' || p[kConcat.size()] == '(' ||
           p + kConcat.size() == end)) {
-      return fail(LoadCode::ScriptBadDataLine, p,
+      return fail(ScriptCause::BadDataLine, p,
                   quotedToken(p, end) + " where \"(concat\" or a bracket belongs");
     }
     if (!nesting_.openConcat()) {
-      return fail(LoadCode::ScriptBadDataLine, p, "a concat out of its place");
+      return fail(ScriptCause::BadDataLine, p, "a concat out of its place");
     }
     p += kConcat.size();
     return LoadCode::Complete;
   }
 
-  LoadCode closeConcat(const char*& p, const char* end) {
+  ScriptCode closeConcat(const char*& p, const char* end) {
     if (inBlock_) return notAMark(p, end);
     if (!nesting_.closeConcat()) {
-      return fail(LoadCode::ScriptBadDataLine, p, "a ')' out of its place");
+      return fail(ScriptCause::BadDataLine, p, "a ')' out of its place");
     }
     ++p;
     if (nesting_.outermost()) done_ = true;
@@ -166,21 +165,20 @@ class DataLineReader {
 
   // The fault of a character that is no blank, bracket or concat: within a
   // block it is no number, outside one no bracket.
-  LoadCode notAMark(const char* p, const char* end) {
-    if (inBlock_)
-      return fail(LoadCode::ScriptBadValue, p, quotedToken(p, end) + " is not a number");
-    return fail(LoadCode::ScriptBadDataLine, p, quotedToken(p, end) + " where a bracket belongs");
+  ScriptCode notAMark(const char* p, const char* end) {
+    if (inBlock_) return fail(ScriptCause::BadValue, p, quotedToken(p, end) + " is not a number");
+    return fail(ScriptCause::BadDataLine, p, quotedToken(p, end) + " where a bracket belongs");
   }
 
   // The values of a block, from `p` to the first character that is neither
   // a blank nor a value, where the part to read ends at `end`; the hot loop
   // of the reader. A stretch of digits and single spaces goes through the
   // fast path; the rest, and any stretch with a fault, value by value.
-  LoadCode readValues(const char*& p, const char* end) {
+  ScriptCode readValues(const char*& p, const char* end) {
     for (;;) {
       while (static_cast<std::size_t>(end - p) >= kStretch && readStretch(p)) {
       }
-      if (const std::optional<LoadCode> code = readValuesOneByOne(p, std::min(end, p + kStretch)))
+      if (const std::optional<ScriptCode> code = readValuesOneByOne(p, std::min(end, p + kStretch)))
         return *code;
     }
   }
@@ -189,7 +187,7 @@ class DataLineReader {
   // nothing, as the block's values go on. Complete where the values end
   // before, at the first character that is neither a blank nor a digit, or
   // the fault of the value there.
-  std::optional<LoadCode> readValuesOneByOne(const char*& p, const char* limit) {
+  std::optional<ScriptCode> readValuesOneByOne(const char*& p, const char* limit) {
     std::uint8_t* out = out_;
     for (;;) {
       unsigned c = static_cast<unsigned char>(*p);
@@ -207,7 +205,7 @@ class DataLineReader {
       }
       if (out == outEnd_) {
         out_ = out;
-        if (const LoadCode code = grow(start, 1); code != LoadCode::Complete) return code;
+        if (const ScriptCode code = grow(start, 1); code != LoadCode::Complete) return code;
         out = out_;
       }
       *out++ = static_cast<std::uint8_t>(value);
@@ -228,7 +226,7 @@ class DataLineReader {
     });
   }
 
-  LoadCode badValue(const char* start) {
+  ScriptCode badValue(const char* start) {
     const char* end = start;
     while (*end >= '0' && *end <= '9') ++end;
     if (end != start && kValueEnds[static_cast<unsigned char>(*end)]) {
@@ -237,16 +235,15 @@ class DataLineReader {
       while (first + 1 != end && *first == '0') ++first;
       const bool over = end - first > 3 || std::stoi(std::string(first, end)) > 255;
       return fail(
-          LoadCode::ScriptBadValue, start,
+          ScriptCause::BadValue, start,
           quotedToken(start, end) + (over ? " is over 255" : " has more than three digits"));
     }
-    return fail(LoadCode::ScriptBadValue, start,
-                quotedToken(start, text_.end()) + " is not a number");
+    return fail(ScriptCause::BadValue, start, quotedToken(start, text_.end()) + " is not a number");
   }
 
   // Memory for at least `count` more values: double what there is, up to
   // the limit.
-  LoadCode grow(const char* at, std::size_t count) {
+  ScriptCode grow(const char* at, std::size_t count) {
     const std::size_t held = pixels_.capacity();
     const std::size_t used = static_cast<std::size_t>(out_ - pixels_.bytes());
     if (held >= maxPixels_ || (used + count + 3) / 4 > maxPixels_) {
@@ -263,7 +260,7 @@ class DataLineReader {
   }
 
   // Only blanks and line breaks may follow the data line.
-  LoadCode readTail() {
+  ScriptCode readTail() {
     std::uint64_t line = head_.dataLine;
     std::uint64_t lineStart = head_.dataLineOffset;
     for (;;) {
@@ -274,10 +271,10 @@ class DataLineReader {
           lineStart = text_.offsetOf(p) + 1;
         } else if (!isSpace(*p)) {
           if (line == head_.dataLine) {
-            return fail(LoadCode::ScriptBadDataLine, p,
+            return fail(ScriptCause::BadDataLine, p,
                         quotedToken(p, end) + " after the data line's end");
           }
-          facts_.result = LoadCode::ScriptUnknownLine;
+          facts_.result = ScriptCause::UnknownLine;
           facts_.line = line;
           facts_.byte = text_.offsetOf(p) - lineStart + 1;
           facts_.detail = "a line after the data line, " + quotedToken(p, end);
@@ -303,8 +300,8 @@ class DataLineReader {
 
 }  // namespace
 
-LoadCode readDataLine(ScriptText& text, const ScriptHead& head, GrowingPicture& pixels,
-                      std::uint64_t& values, ScriptFacts& facts) {
+ScriptCode readDataLine(ScriptText& text, const ScriptHead& head, GrowingPicture& pixels,
+                        std::uint64_t& values, ScriptFacts& facts) {
   return DataLineReader(text, head, pixels, facts).read(values);
 }
 

@@ -10,8 +10,43 @@
 
 namespace pixelvane::script_detail {
 
+// The script reader's own causes, each under the shared code it belongs to.
+// A script loads whole or not at all.
+enum class ScriptCause : std::uint8_t {
+  None,
+  NoWidth,      // Broken: no imgwidth line where it belongs, or a width that is 0 or no number
+  BadValue,     // Broken: a value of the data line over 255, or not a number
+  BadCount,     // Broken: a count of values that is not a whole number of rows (4 x width each)
+  Cut,          // CutShort: the script ends, or its data line breaks, before the closing bracket
+  BadDataLine,  // Broken: brackets or concats in the data line of no form a script has
+  UnknownLine,  // Broken: a line an image script does not have, or one out of its place
+};
+
+constexpr LoadCode sharedCode(ScriptCause cause) {
+  switch (cause) {
+    case ScriptCause::None:
+      return LoadCode::Complete;
+    case ScriptCause::Cut:
+      return LoadCode::CutShort;
+    case ScriptCause::NoWidth:
+    case ScriptCause::BadValue:
+    case ScriptCause::BadCount:
+    case ScriptCause::BadDataLine:
+    case ScriptCause::UnknownLine:
+      return LoadCode::Broken;
+  }
+  return LoadCode::Broken;
+}
+
+using ScriptCode = ReaderCode<ScriptCause>;
+
+// The code of a load's result as this reader sees it.
+inline ScriptCode scriptCodeOf(const LoadResult& result) {
+  return readerCodeOf<ScriptCause>(result, PictureFormat::Script);
+}
+
 struct ScriptFacts {
-  LoadCode result = LoadCode::Complete;
+  ScriptCode result = LoadCode::Complete;
   // Where the fault lies: the line of the script and the byte in it, both
   // counted from 1.
   std::uint64_t line = 0;
@@ -31,13 +66,13 @@ struct ScriptHead {
 
 // Reads the lines before the data line and the data line's "imgdata =",
 // leaving `text` at what follows.
-LoadCode readScriptHead(ScriptText& text, ScriptHead& head, ScriptFacts& facts);
+ScriptCode readScriptHead(ScriptText& text, ScriptHead& head, ScriptFacts& facts);
 
 // Reads the data line's values into `pixels`, whose width is the script's,
 // to the data line's closing bracket, and checks that nothing but line
 // breaks and blanks follow it. `values` gets the count.
-LoadCode readDataLine(ScriptText& text, const ScriptHead& head, GrowingPicture& pixels,
-                      std::uint64_t& values, ScriptFacts& facts);
+ScriptCode readDataLine(ScriptText& text, const ScriptHead& head, GrowingPicture& pixels,
+                        std::uint64_t& values, ScriptFacts& facts);
 
 // The text at `at`, up to the next blank or line break and at most a few
 // characters, quoted and safe to show.

@@ -47,17 +47,17 @@ class HeadReader {
   HeadReader(ScriptText& text, ScriptHead& head, ScriptFacts& facts)
       : text_(text), head_(head), facts_(facts) {}
 
-  LoadCode read() {
+  ScriptCode read() {
     text_.fillTo(kLookAhead);
     if (startsWithName(front(), "echo")) {
-      if (!skipLine()) return fail(LoadCode::ScriptUnknownLine, "the echo line is too long");
+      if (!skipLine()) return fail(ScriptCause::UnknownLine, "the echo line is too long");
     }
     if (!startsWithName(front(), "imgwidth")) return missingWidth();
-    if (const LoadCode code = readWidth(); code != LoadCode::Complete) return code;
+    if (const ScriptCode code = readWidth(); code != LoadCode::Complete) return code;
     if (startsWithName(front(), "drawalpha")) {
       const std::optional<std::string_view> line = takeLine();
       if (!line || assignedValue(*line, "drawalpha") != "1") {
-        return fail(LoadCode::ScriptUnknownLine, "an alpha line other than \"drawalpha = 1\"");
+        return fail(ScriptCause::UnknownLine, "an alpha line other than \"drawalpha = 1\"");
       }
       head_.drawAlpha = true;
       ++line_;
@@ -72,7 +72,7 @@ class HeadReader {
     return {text_.begin(), text_.available()};
   }
 
-  LoadCode fail(LoadCode code, std::string detail, std::uint64_t byte = 1) {
+  ScriptCode fail(ScriptCode code, std::string detail, std::uint64_t byte = 1) {
     facts_.result = code;
     facts_.line = line_;
     facts_.byte = byte;
@@ -120,28 +120,27 @@ class HeadReader {
     }
   }
 
-  LoadCode missingWidth() {
+  ScriptCode missingWidth() {
     const std::string_view start = front();
-    if (start.empty())
-      return fail(LoadCode::ScriptNoWidth, "the script ends before its width line");
+    if (start.empty()) return fail(ScriptCause::NoWidth, "the script ends before its width line");
     if (startsWithName(start, "drawalpha") || startsWithName(start, "imgdata")) {
-      return fail(LoadCode::ScriptNoWidth, "no imgwidth line before this one");
+      return fail(ScriptCause::NoWidth, "no imgwidth line before this one");
     }
-    return fail(LoadCode::ScriptUnknownLine,
+    return fail(ScriptCause::UnknownLine,
                 "a line an image script does not have, " + quotedToken(text_.begin(), text_.end()));
   }
 
-  LoadCode readWidth() {
+  ScriptCode readWidth() {
     const std::optional<std::string_view> text = takeLine();
     const std::optional<std::string_view> value =
         text ? assignedValue(*text, "imgwidth") : std::nullopt;
     const bool digits = value && !value->empty() &&
                         value->find_first_not_of("0123456789") == std::string_view::npos;
-    if (!digits) return fail(LoadCode::ScriptNoWidth, "imgwidth is not set to a number of pixels");
+    if (!digits) return fail(ScriptCause::NoWidth, "imgwidth is not set to a number of pixels");
     std::uint64_t width = 0;
     const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), width);
     if (error == std::errc() && width == 0) {
-      return fail(LoadCode::ScriptNoWidth, "a width of 0 pixels");
+      return fail(ScriptCause::NoWidth, "a width of 0 pixels");
     }
     if (error != std::errc() || width > INT_MAX || width > facts_.maxPixels) {
       return fail(LoadCode::TooLarge, "a width of " + std::string(value->substr(0, 20)) +
@@ -154,22 +153,22 @@ class HeadReader {
   }
 
   // "imgdata", blanks, "=", blanks: the data line up to its first bracket.
-  LoadCode readDataLineStart() {
+  ScriptCode readDataLineStart() {
     const std::string_view start = front();
-    if (start.empty()) return fail(LoadCode::ScriptCut, "the script ends before its data line");
+    if (start.empty()) return fail(ScriptCause::Cut, "the script ends before its data line");
     if (!startsWithName(start, "imgdata")) {
       if (startsWithName(start, "imgwidth") || startsWithName(start, "drawalpha") ||
           startsWithName(start, "echo")) {
-        return fail(LoadCode::ScriptUnknownLine, "this line is out of its place");
+        return fail(ScriptCause::UnknownLine, "this line is out of its place");
       }
-      return fail(LoadCode::ScriptUnknownLine, "a line an image script does not have, " +
-                                                   quotedToken(text_.begin(), text_.end()));
+      return fail(ScriptCause::UnknownLine, "a line an image script does not have, " +
+                                                quotedToken(text_.begin(), text_.end()));
     }
     const std::uint64_t lineOffset = text_.offsetOf(text_.begin());
     text_.take(text_.begin() + 7);
     takeBlanks();
     if (text_.available() == 0 || *text_.begin() != '=') {
-      return fail(LoadCode::ScriptBadDataLine, "no '=' after imgdata",
+      return fail(ScriptCause::BadDataLine, "no '=' after imgdata",
                   text_.offsetOf(text_.begin()) - lineOffset + 1);
     }
     text_.take(text_.begin() + 1);
@@ -199,7 +198,7 @@ class HeadReader {
 
 }  // namespace
 
-LoadCode readScriptHead(ScriptText& text, ScriptHead& head, ScriptFacts& facts) {
+ScriptCode readScriptHead(ScriptText& text, ScriptHead& head, ScriptFacts& facts) {
   return HeadReader(text, head, facts).read();
 }
 

@@ -15,6 +15,8 @@ namespace pixelvane {
 namespace {
 
 using script_detail::PartReading;
+using script_detail::ScriptCause;
+using script_detail::ScriptCode;
 using script_detail::ScriptFacts;
 using script_detail::ScriptHead;
 using script_detail::ScriptText;
@@ -29,10 +31,11 @@ bool nameFollows(std::string_view head, std::string_view name, bool orLineBreak 
   return orLineBreak && (next == '\n' || rest.starts_with("\r\n"));
 }
 
-LoadCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& facts, Picture& picture) {
+ScriptCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& facts,
+                      Picture& picture) {
   ScriptText text(source);
   ScriptHead head;
-  if (const LoadCode code = script_detail::readScriptHead(text, head, facts);
+  if (const ScriptCode code = script_detail::readScriptHead(text, head, facts);
       code != LoadCode::Complete) {
     return code;
   }
@@ -45,13 +48,13 @@ LoadCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& facts,
   }
   GrowingPicture pixels(head.width);
   std::uint64_t values = 0;
-  if (const LoadCode code = script_detail::readDataLine(text, head, pixels, values, facts);
+  if (const ScriptCode code = script_detail::readDataLine(text, head, pixels, values, facts);
       code != LoadCode::Complete) {
     return code;
   }
   const std::uint64_t rowValues = std::uint64_t{4} * static_cast<std::uint64_t>(head.width);
   if (values == 0 || values % rowValues != 0) {
-    facts.result = LoadCode::ScriptBadCount;
+    facts.result = ScriptCause::BadCount;
     facts.line = head.dataLine;
     facts.byte = 1;
     facts.detail = values == 0 ? std::string("the data line holds no values")
@@ -90,7 +93,7 @@ LoadResult script_detail::readImageScript(ForwardReader& source, const LoadOptio
   return finishLoad(
       PictureFormat::Script, options,
       [&](Picture& picture) { return readScript(source, how, facts, picture); },
-      [&](LoadCode code) {
+      [&](script_detail::ScriptCode code) {
         facts.result = code;
         return script_detail::reasonText(facts);
       });

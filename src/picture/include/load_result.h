@@ -56,13 +56,6 @@ enum class LoadCode {
   // WebP files, which load whole or not at all.
   WebpTruncated,  // the file ends before its chunks do
   WebpBroken,     // the chunks or the coded data break the format
-  // Image scripts read back, which also load whole or not at all.
-  ScriptNoWidth,      // no imgwidth line where it belongs, or a width that is 0 or no number
-  ScriptBadValue,     // a value of the data line over 255, or not a number
-  ScriptBadCount,     // a count of values that is not a whole number of rows (4 x width each)
-  ScriptCut,          // the script ends, or its data line breaks, before the closing bracket
-  ScriptBadDataLine,  // brackets or concats in the data line of no form a script has
-  ScriptUnknownLine,  // a line an image script does not have, or one out of its place
 };
 
 // The format a load read, or Unknown when no reader was chosen (the file did

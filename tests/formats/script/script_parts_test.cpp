@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "script_detail.h"
 #include "script_parts.h"
 #include "script_reading.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 using namespace script_test;
 using script_detail::PartReading;
+using script_detail::ScriptCause;
+using script_detail::scriptCodeOf;
 
 // A file in memory, read at offsets; `size` may say less than it holds, as
 // for a file that has grown since it was opened.
@@ -81,7 +84,7 @@ void expectBothWaysAlike(const std::string& text, bool inParts, const LoadOption
     const std::string at = "parts of " + std::to_string(cuts.partBytes) + " bytes, windows of " +
                            std::to_string(cuts.chunkBytes) + ", " + std::to_string(cuts.threads) +
                            " threads";
-    EXPECT_EQ(parts.code, inOrder.code) << at;
+    EXPECT_EQ(scriptCodeOf(parts), scriptCodeOf(inOrder)) << at;
     EXPECT_EQ(parts.reason, inOrder.reason) << at;
     EXPECT_TRUE(samePixels(parts.picture, inOrder.picture)) << at;
     EXPECT_EQ(how.used, inParts) << at;
@@ -239,7 +242,7 @@ TEST(ScriptInParts, AFileThatHasGrownIsReadInOrder) {
   const LoadResult parts = readInParts(script, how, {}, script.size() - 10);
   const LoadResult inOrder = readScriptText(script);
   EXPECT_FALSE(how.used);
-  EXPECT_EQ(parts.code, LoadCode::ScriptUnknownLine);
+  EXPECT_EQ(scriptCodeOf(parts), ScriptCause::UnknownLine);
   EXPECT_EQ(parts.reason, inOrder.reason);
 }
 

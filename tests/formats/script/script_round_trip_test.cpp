@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "script_detail.h"
 #include "script_reading.h"
 
 namespace pixelvane {
@@ -169,7 +170,7 @@ TEST(ScriptReading, BlanksBeforeTheDataLinesSignReachAcrossTheWindow) {
   const LoadResult missing =
       readScriptText("echo " + std::string(16'370, 'x') + "\nimgwidth = 1\nimgdata" +
                      std::string(100, ' ') + "[ 1 2 3 4 ]");
-  EXPECT_EQ(missing.code, LoadCode::ScriptBadDataLine);
+  EXPECT_EQ(script_detail::scriptCodeOf(missing), script_detail::ScriptCause::BadDataLine);
   EXPECT_EQ(missing.reason, "line 3, byte 108: no '=' after imgdata");
 }
 
