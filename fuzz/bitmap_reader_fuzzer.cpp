@@ -134,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each load gives a picture of its own; the first goes before the second
   // is made, so that no two large pictures are held at once.
   LoadCode code = LoadCode::Complete;
+  std::uint8_t detail = 0;
   int width = 0;
   int height = 0;
   {
@@ -141,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkPicture(loaded.picture);
     const std::string& text = loaded.reason;
     code = loaded.code;
+    detail = loaded.detail;
     if (code != LoadCode::Complete && text.empty()) broken("load without its reason");
     if (code == LoadCode::Complete && !text.empty()) broken("reason for a whole load");
     if (text.find('\n') != std::string::npos) broken("reason of more than one line");
@@ -158,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadOptions quiet = kOptions;
   quiet.diagnose = false;
   const LoadResult again = load(feed, bytes, quiet);
-  if (again.code != code) broken("second load of the same bytes differs");
+  if (again.code != code || again.detail != detail) broken("second load of the same bytes differs");
   if (!again.reason.empty()) broken("reason made while reasons are off");
   checkPicture(again.picture);
   if (again.picture.width() != width || again.picture.height() != height) {

@@ -17,7 +17,7 @@ inline Pixel pixelOf(const Picture& picture, int i, int j) {
   return picture.row(j)[static_cast<std::size_t>(i)];
 }
 
-// The code's name, as in its enumeration ("Complete", "TopDownRunLength");
+// The code's name, as in its enumeration ("Complete", "TooLargeForMachine");
 // "?" for a value that is none of them. The switch names every code: the
 // warnings-as-errors build fails on one it leaves out.
 inline const char* loadCodeName(LoadCode code) {
@@ -48,30 +48,6 @@ inline const char* loadCodeName(LoadCode code) {
       return "Broken";
     case LoadCode::Unsupported:
       return "Unsupported";
-    case LoadCode::UnsupportedBitCount:
-      return "UnsupportedBitCount";
-    case LoadCode::SixtyFourBits:
-      return "SixtyFourBits";
-    case LoadCode::RunLengthDepth:
-      return "RunLengthDepth";
-    case LoadCode::TopDownRunLength:
-      return "TopDownRunLength";
-    case LoadCode::BitFieldsDepth:
-      return "BitFieldsDepth";
-    case LoadCode::AlphaBitFieldsDepth:
-      return "AlphaBitFieldsDepth";
-    case LoadCode::BrokenMasks:
-      return "BrokenMasks";
-    case LoadCode::Jpeg:
-      return "Jpeg";
-    case LoadCode::Png:
-      return "Png";
-    case LoadCode::Os2Huffman:
-      return "Os2Huffman";
-    case LoadCode::Os2Rle24:
-      return "Os2Rle24";
-    case LoadCode::UnknownCompression:
-      return "UnknownCompression";
     case LoadCode::JpegTruncated:
       return "JpegTruncated";
     case LoadCode::JpegBroken:

@@ -1,5 +1,6 @@
-// The bitmap reader's own: what a load found, and the reason, one line of
-// text, that explains each result of a bitmap load.
+// The bitmap reader's own: the causes of its refusals, what a load found,
+// and the reason, one line of text, that explains each result of a bitmap
+// load.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,62 @@ namespace pixelvane {
 
 namespace bmp_detail {
 
+// The bitmap reader's own causes, each under the shared code it belongs to:
+// Unsupported for a bit count, depth or compression this reader does not
+// read, Broken for headers or masks that contradict the format itself.
+enum class BmpCause : std::uint8_t {
+  None,
+  UnsupportedBitCount,  // Unsupported: a bit count of no kind of bitmap this reader reads
+  SixtyFourBits,        // Unsupported: 64 bits per pixel
+  RunLengthDepth,       // Unsupported: compression 1 other than at 8 bits, or 2 other than at 4
+  TopDownRunLength,     // Broken: RLE with top-down rows, which the format does not allow
+  BitFieldsDepth,       // Unsupported: bit-field masks at other than 16 and 32 bits
+  AlphaBitFieldsDepth,  // Unsupported: alpha bit fields (compression 6) at other than 32 bits
+  BrokenMasks,          // Broken: a 32-bit mask that is not one run of bits, or two that overlap
+  Jpeg,                 // Unsupported: compression 4, a JPEG picture inside the bitmap
+  Png,                  // Unsupported: compression 5, a PNG picture inside the bitmap
+  Os2Huffman,           // Unsupported: compression 3 in an OS/2 2.x header, Huffman 1D
+  Os2Rle24,             // Unsupported: compression 4 in an OS/2 2.x header, RLE24
+  UnknownCompression,   // Unsupported: any other compression value
+};
+
+constexpr LoadCode sharedCode(BmpCause cause) {
+  switch (cause) {
+    case BmpCause::None:
+      return LoadCode::Complete;
+    case BmpCause::TopDownRunLength:
+    case BmpCause::BrokenMasks:
+      return LoadCode::Broken;
+    case BmpCause::UnsupportedBitCount:
+    case BmpCause::SixtyFourBits:
+    case BmpCause::RunLengthDepth:
+    case BmpCause::BitFieldsDepth:
+    case BmpCause::AlphaBitFieldsDepth:
+    case BmpCause::Jpeg:
+    case BmpCause::Png:
+    case BmpCause::Os2Huffman:
+    case BmpCause::Os2Rle24:
+    case BmpCause::UnknownCompression:
+      return LoadCode::Unsupported;
+  }
+  return LoadCode::Unsupported;
+}
+
+using BmpCode = ReaderCode<BmpCause>;
+
+// The code of a load's result as this reader sees it.
+inline BmpCode bmpCodeOf(const LoadResult& result) {
+  return readerCodeOf<BmpCause>(result, PictureFormat::Bmp);
+}
+
+// Why a picture with these headers cannot be loaded; Complete when it can.
+// Covers the pixel limit as well, so a header that passes describes a
+// picture whose sizes all fit in memory arithmetic.
+BmpCode headerProblem(const BmpHeader& header, std::uint64_t maxPixels);
+
 // What a diagnostic line may mention; each result uses the facts it needs.
 struct BmpFacts {
-  LoadCode result = LoadCode::Complete;
+  BmpCode result;
   BmpHeader header;
   std::size_t headerBytesRead = 0;    // ShortHeader
   std::size_t headerBytesNeeded = 0;  // ShortHeader

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "bmp_detail.h"
+
 namespace pixelvane {
 
 namespace bmp_detail {
@@ -41,21 +43,21 @@ std::uint64_t infoHeaderEnd(const BmpHeader& header) {
 }
 
 // The compression values each kind of header refuses, and what they are.
-LoadCode compressionProblem(const BmpHeader& header) {
+BmpCode compressionProblem(const BmpHeader& header) {
   const std::uint32_t c = header.compression;
   const std::uint16_t bits = header.bitCount;
-  if (c == kCompressionRle8 && bits != 8) return LoadCode::RunLengthDepth;
-  if (c == kCompressionRle4 && bits != 4) return LoadCode::RunLengthDepth;
+  if (c == kCompressionRle8 && bits != 8) return BmpCause::RunLengthDepth;
+  if (c == kCompressionRle4 && bits != 4) return BmpCause::RunLengthDepth;
   if (header.kind == HeaderKind::Os2) {
-    if (c == kCompressionOs2Huffman) return LoadCode::Os2Huffman;
-    if (c == kCompressionOs2Rle24) return LoadCode::Os2Rle24;
-    if (c > kCompressionRle4) return LoadCode::UnknownCompression;
+    if (c == kCompressionOs2Huffman) return BmpCause::Os2Huffman;
+    if (c == kCompressionOs2Rle24) return BmpCause::Os2Rle24;
+    if (c > kCompressionRle4) return BmpCause::UnknownCompression;
     return LoadCode::Complete;
   }
-  if (c == kCompressionJpeg) return LoadCode::Jpeg;
-  if (c == kCompressionPng) return LoadCode::Png;
-  if (c == kCompressionAlphaBitFields && bits != 32) return LoadCode::AlphaBitFieldsDepth;
-  if (c > kCompressionAlphaBitFields) return LoadCode::UnknownCompression;
+  if (c == kCompressionJpeg) return BmpCause::Jpeg;
+  if (c == kCompressionPng) return BmpCause::Png;
+  if (c == kCompressionAlphaBitFields && bits != 32) return BmpCause::AlphaBitFieldsDepth;
+  if (c > kCompressionAlphaBitFields) return BmpCause::UnknownCompression;
   return LoadCode::Complete;
 }
 
@@ -103,28 +105,28 @@ BmpHeader parseHeaders(const std::uint8_t* p) {
   return h;
 }
 
-LoadCode headerProblem(const BmpHeader& header, std::uint64_t maxPixels) {
+BmpCode headerProblem(const BmpHeader& header, std::uint64_t maxPixels) {
   // The order of the checks decides which refusal, and so which line, a file
   // with several faults gets; it stays fixed so that such a file is always
   // told the same.
-  if (const LoadCode problem = compressionProblem(header); problem != LoadCode::Complete) {
+  if (const BmpCode problem = compressionProblem(header); problem != LoadCode::Complete) {
     return problem;
   }
-  if (header.bitCount == 64) return LoadCode::SixtyFourBits;
+  if (header.bitCount == 64) return BmpCause::SixtyFourBits;
   if (header.kind == HeaderKind::Os2Core ? !supportedCoreBitCount(header.bitCount)
                                          : !supportedBitCount(header.bitCount)) {
-    return LoadCode::UnsupportedBitCount;
+    return BmpCause::UnsupportedBitCount;
   }
   if (header.compression == kCompressionBitFields && header.kind != HeaderKind::Os2 &&
       header.bitCount != 16 && header.bitCount != 32) {
-    return LoadCode::BitFieldsDepth;
+    return BmpCause::BitFieldsDepth;
   }
   // The most negative height has no positive counterpart.
   if (header.width < 1 || header.height == 0 ||
       header.height == std::numeric_limits<std::int32_t>::min()) {
     return LoadCode::BadSize;
   }
-  if (header.topDown() && header.runLength()) return LoadCode::TopDownRunLength;
+  if (header.topDown() && header.runLength()) return BmpCause::TopDownRunLength;
   // Both factors are below 2^31, so the product fits in 64 bits; the limit
   // then keeps every later size (pixels, bytes, row offsets) far from overflow.
   const std::uint64_t pixels =

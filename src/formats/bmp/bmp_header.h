@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "load_result.h"
-
 namespace pixelvane {
 
 namespace bmp_detail {
@@ -98,11 +96,6 @@ struct BmpHeader {
 
 // Reads the fields from the first headerBytesNeeded() bytes of the file.
 BmpHeader parseHeaders(const std::uint8_t* bytes);
-
-// Why a picture with these headers cannot be loaded; Complete when it can.
-// Covers the pixel limit as well, so a header that passes describes a
-// picture whose sizes all fit in memory arithmetic.
-LoadCode headerProblem(const BmpHeader& header, std::uint64_t maxPixels);
 
 // Bytes of one stored row: the pixels' bits rounded up to a multiple of 4 bytes.
 // Only meaningful for headers that passed headerProblem().

@@ -18,6 +18,8 @@ namespace pixelvane {
 
 namespace {
 
+using bmp_detail::BmpCause;
+using bmp_detail::BmpCode;
 using bmp_detail::BmpFacts;
 using bmp_detail::BmpHeader;
 using bmp_detail::DataLayout;
@@ -86,7 +88,7 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
 
 // Reads the headers into `facts` and checks them: Complete when they
 // describe a picture this reader loads within `facts.maxPixels`.
-LoadCode readHeaders(ForwardReader& source, BmpFacts& facts) {
+BmpCode readHeaders(ForwardReader& source, BmpFacts& facts) {
   using namespace bmp_detail;
   std::array<std::uint8_t, kHeadersSize> head{};
   std::size_t got = source.read(head.data(), kKindBytes);
@@ -115,8 +117,8 @@ struct Prelude {
 // Reads the masks and the palette the layout places; BrokenMasks when the
 // 32-bit masks are not sound, else Complete (also when the file ends inside
 // them: `prelude.complete` tells).
-LoadCode readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& facts,
-                     Prelude& prelude) {
+BmpCode readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& facts,
+                    Prelude& prelude) {
   using namespace bmp_detail;
   if (layout.maskBytes > 0) {
     std::array<std::uint8_t, kMaskBytesWithAlpha> fields{};
@@ -125,7 +127,7 @@ LoadCode readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& 
     if (!prelude.complete) return LoadCode::Complete;
     prelude.masks = masksFromFields(fields.data());
     facts.masks = maskFieldsFrom(fields.data(), layout.maskBytes / 4);
-    if (facts.header.bitCount == 32 && !masksAreSound(facts.masks)) return LoadCode::BrokenMasks;
+    if (facts.header.bitCount == 32 && !masksAreSound(facts.masks)) return BmpCause::BrokenMasks;
   }
   if (layout.paletteEntries > 0) {
     std::array<std::uint8_t, std::size_t{256} * 4> entries{};
@@ -176,13 +178,13 @@ LoadCode decodeRowData(ForwardReader& source, const DataLayout& layout, const Pr
 
 // The whole load: headers, masks and palette, the picture's memory, the
 // pixel data. `picture` gets the new picture as soon as its memory is had.
-LoadCode decode(ForwardReader& source, BmpFacts& facts, Picture& picture) {
-  if (const LoadCode problem = readHeaders(source, facts); problem != LoadCode::Complete) {
+BmpCode decode(ForwardReader& source, BmpFacts& facts, Picture& picture) {
+  if (const BmpCode problem = readHeaders(source, facts); problem != LoadCode::Complete) {
     return problem;
   }
   const DataLayout layout = bmp_detail::layoutOf(facts.header);
   Prelude prelude;
-  if (const LoadCode problem = readPrelude(source, layout, facts, prelude);
+  if (const BmpCode problem = readPrelude(source, layout, facts, prelude);
       problem != LoadCode::Complete) {
     return problem;
   }
@@ -213,7 +215,7 @@ LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
   facts.maxPixels = options.maxPixels;
   return finishLoad(
       PictureFormat::Bmp, options, [&](Picture& picture) { return decode(source, facts, picture); },
-      [&](LoadCode code) {
+      [&](BmpCode code) {
         facts.result = code;
         return bmp_detail::reasonText(facts);
       });

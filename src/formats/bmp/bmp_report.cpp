@@ -23,10 +23,45 @@ std::string hex(std::uint32_t value) {
   return text.data();
 }
 
-std::string explain(const BmpFacts& f) {
+// The reason for one of the reader's own causes; empty for None.
+std::string causeText(const BmpFacts& f) {
   const BmpHeader& h = f.header;
   std::string compression = "unsupported compression " + std::to_string(h.compression);
-  switch (f.result) {
+  switch (f.result.cause) {
+    case BmpCause::None:
+      return {};
+    case BmpCause::UnsupportedBitCount:
+    case BmpCause::SixtyFourBits:
+      return "unsupported bit count " + std::to_string(h.bitCount);
+    case BmpCause::RunLengthDepth:
+      return compression + " (run-length encoding)";
+    case BmpCause::TopDownRunLength:
+      return "run-length encoded bitmaps cannot store their rows top-down (height " +
+             std::to_string(h.height) + ")";
+    case BmpCause::BitFieldsDepth:
+      return "bit-field compression is supported only at 16 and 32 bits, not at " +
+             std::to_string(h.bitCount);
+    case BmpCause::BrokenMasks:
+      return "colour masks red " + hex(f.masks[0]) + ", green " + hex(f.masks[1]) + ", blue " +
+             hex(f.masks[2]) + ", alpha " + hex(f.masks[3]) +
+             " are not separate unbroken runs of bits";
+    case BmpCause::Os2Huffman:
+      return compression + " (OS/2 Huffman 1D)";
+    case BmpCause::Os2Rle24:
+      return compression + " (OS/2 RLE24)";
+    case BmpCause::AlphaBitFieldsDepth:
+    case BmpCause::Jpeg:
+    case BmpCause::Png:
+    case BmpCause::UnknownCompression:
+      return compression;
+  }
+  return {};
+}
+
+std::string explain(const BmpFacts& f) {
+  if (f.result.cause != BmpCause::None) return causeText(f);
+  const BmpHeader& h = f.header;
+  switch (f.result.code) {
     case LoadCode::Complete:
       return {};
     case LoadCode::Truncated:
@@ -74,30 +109,6 @@ std::string explain(const BmpFacts& f) {
       return "picture of " + rowsText(h) + " pixels is too large for this machine";
     case LoadCode::OutOfMemory:
       return "not enough memory for a picture of " + rowsText(h) + " pixels";
-    case LoadCode::UnsupportedBitCount:
-    case LoadCode::SixtyFourBits:
-      return "unsupported bit count " + std::to_string(h.bitCount);
-    case LoadCode::RunLengthDepth:
-      return compression + " (run-length encoding)";
-    case LoadCode::TopDownRunLength:
-      return "run-length encoded bitmaps cannot store their rows top-down (height " +
-             std::to_string(h.height) + ")";
-    case LoadCode::BitFieldsDepth:
-      return "bit-field compression is supported only at 16 and 32 bits, not at " +
-             std::to_string(h.bitCount);
-    case LoadCode::BrokenMasks:
-      return "colour masks red " + hex(f.masks[0]) + ", green " + hex(f.masks[1]) + ", blue " +
-             hex(f.masks[2]) + ", alpha " + hex(f.masks[3]) +
-             " are not separate unbroken runs of bits";
-    case LoadCode::Os2Huffman:
-      return compression + " (OS/2 Huffman 1D)";
-    case LoadCode::Os2Rle24:
-      return compression + " (OS/2 RLE24)";
-    case LoadCode::AlphaBitFieldsDepth:
-    case LoadCode::Jpeg:
-    case LoadCode::Png:
-    case LoadCode::UnknownCompression:
-      return compression;
   }
   return {};
 }

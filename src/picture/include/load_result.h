@@ -30,19 +30,6 @@ enum class LoadCode {
   CutShort,            // the file ends before the picture does, and nothing is kept
   Broken,              // the file breaks its format: headers, checksums, coded data
   Unsupported,         // a picture of its format the program does not read
-  // Bitmaps.
-  UnsupportedBitCount,  // a bit count no kind of bitmap has
-  SixtyFourBits,        // 64 bits per pixel
-  RunLengthDepth,       // compression 1 other than at 8 bits, or 2 other than at 4
-  TopDownRunLength,     // RLE with top-down rows, which the format does not allow
-  BitFieldsDepth,       // bit-field masks at other than 16 and 32 bits
-  AlphaBitFieldsDepth,  // alpha bit fields (compression 6) at other than 32 bits
-  BrokenMasks,          // a 32-bit mask that is not one run of bits, or two that overlap
-  Jpeg,                 // compression 4: a JPEG picture inside the bitmap
-  Png,                  // compression 5: a PNG picture inside the bitmap
-  Os2Huffman,           // compression 3 in an OS/2 2.x header: Huffman 1D
-  Os2Rle24,             // compression 4 in an OS/2 2.x header: RLE24
-  UnknownCompression,   // any other compression value
   // JPEG files, which load whole or not at all.
   JpegTruncated,  // the file ends before the end of the picture (its EOI marker)
   JpegBroken,     // the markers or the coded data break the format

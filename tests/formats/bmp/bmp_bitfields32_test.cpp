@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_detail.h"
 #include "picture_loading.h"
 
 namespace pixelvane {
@@ -17,6 +18,8 @@ namespace pixelvane {
 namespace {
 
 using namespace load_test;
+using bmp_detail::BmpCause;
+using bmp_detail::BmpCode;
 using testbmp::BmpLayout;
 
 struct MaskCase {
@@ -26,7 +29,7 @@ struct MaskCase {
   std::array<std::uint32_t, 3> masks;  // red, green, blue
   std::optional<std::uint32_t> alphaMask;
   std::uint32_t value;  // the stored pixel, little-endian
-  LoadCode result;
+  BmpCode result;
   Pixel expected;  // for loads
 
   friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +53,7 @@ class BitmapThirtyTwoBitFields : public ::testing::TestWithParam<MaskCase> {};
 TEST_P(BitmapThirtyTwoBitFields, AppliesMasks) {
   const MaskCase& c = GetParam();
   const LoadResult loaded = loadBytes(fileOf(c));
-  ASSERT_EQ(loaded.code, c.result);
+  ASSERT_EQ(bmp_detail::bmpCodeOf(loaded), c.result);
   if (c.result != LoadCode::Complete) {
     EXPECT_TRUE(isOneLine(loaded.reason));
     EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
@@ -65,8 +68,8 @@ constexpr std::array<std::uint32_t, 3> k101010{0x3FF00000, 0x000FFC00, 0x000003F
 constexpr std::uint32_t kV5 = 124;
 constexpr std::uint32_t kV3 = 56;
 constexpr std::uint32_t kV2 = 52;
-constexpr auto kComplete = LoadCode::Complete;
-constexpr auto kBroken = LoadCode::BrokenMasks;
+constexpr BmpCode kComplete = LoadCode::Complete;
+constexpr BmpCode kBroken = BmpCause::BrokenMasks;
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, BitmapThirtyTwoBitFields,

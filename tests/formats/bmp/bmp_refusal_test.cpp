@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bmp_detail.h"
 #include "picture_loading.h"
 
 namespace pixelvane {
@@ -20,12 +21,15 @@ namespace pixelvane {
 namespace {
 
 using namespace load_test;
+using bmp_detail::BmpCause;
+using bmp_detail::BmpCode;
+using bmp_detail::bmpCodeOf;
 using testbmp::BmpLayout;
 
 struct Refusal {
   std::string name;
   std::function<std::vector<std::uint8_t>()> file;
-  LoadCode result;
+  BmpCode result;
   std::string text;  // the reason: the dialogue shows it after "BMP error: "
 
   friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
@@ -100,7 +104,7 @@ class BitmapRefusal : public ::testing::TestWithParam<Refusal> {};
 TEST_P(BitmapRefusal, GivesItsCodeItsLineAndTheStartUpPicture) {
   const Refusal& r = GetParam();
   const LoadResult loaded = loadBytes(r.file());
-  EXPECT_EQ(loaded.code, r.result);
+  EXPECT_EQ(bmpCodeOf(loaded), r.result);
   EXPECT_FALSE(loaded.loaded());
   EXPECT_EQ(loaded.reason, r.text);
   const bool chosen = r.result != LoadCode::NotAPicture && r.result != LoadCode::EmptyFile;
@@ -113,7 +117,7 @@ TEST_P(BitmapRefusal, IsSilentWhenDiagnosticsAreOff) {
   LoadOptions quiet;
   quiet.diagnose = false;
   const LoadResult loaded = loadBytes(r.file(), quiet);
-  EXPECT_EQ(loaded.code, r.result);
+  EXPECT_EQ(bmpCodeOf(loaded), r.result);
   EXPECT_EQ(loaded.reason, "");
   EXPECT_EQ(pictureOf(loaded.picture), blankPicture(1, 1));
 }
@@ -183,59 +187,59 @@ INSTANTIATE_TEST_SUITE_P(
                 "unsupported picture size -2147483648 x 1 (width and height must be at least 1)"},
         Refusal{"TooLarge", [] { return headed(40, 24, 0, 1 << 20, 1 << 10); }, LoadCode::TooLarge,
                 "picture of 1024 x 1048576 pixels is larger than the limit of 268435456 pixels"},
-        Refusal{"BitCountThree", [] { return windows(3, 0); }, LoadCode::UnsupportedBitCount,
+        Refusal{"BitCountThree", [] { return windows(3, 0); }, BmpCause::UnsupportedBitCount,
                 "unsupported bit count 3"},
-        Refusal{"ZeroBits", [] { return withHeader(1, 1, 0, 0); }, LoadCode::UnsupportedBitCount,
+        Refusal{"ZeroBits", [] { return withHeader(1, 1, 0, 0); }, BmpCause::UnsupportedBitCount,
                 "unsupported bit count 0"},
         Refusal{"FifteenBits", [] { return withHeader(1, 1, 15, 0); },
-                LoadCode::UnsupportedBitCount, "unsupported bit count 15"},
+                BmpCause::UnsupportedBitCount, "unsupported bit count 15"},
         Refusal{"FortyEightBits", [] { return withHeader(1, 1, 48, 0); },
-                LoadCode::UnsupportedBitCount, "unsupported bit count 48"},
+                BmpCause::UnsupportedBitCount, "unsupported bit count 48"},
         Refusal{"LargestBitCount", [] { return withHeader(1, 1, 0xFFFF, 0); },
-                LoadCode::UnsupportedBitCount, "unsupported bit count 65535"},
-        Refusal{"SixtyFourBits", [] { return windows(64, 0); }, LoadCode::SixtyFourBits,
+                BmpCause::UnsupportedBitCount, "unsupported bit count 65535"},
+        Refusal{"SixtyFourBits", [] { return windows(64, 0); }, BmpCause::SixtyFourBits,
                 "unsupported bit count 64"},
-        Refusal{"CoreSixteenBits", [] { return headed(12, 16, 0); }, LoadCode::UnsupportedBitCount,
+        Refusal{"CoreSixteenBits", [] { return headed(12, 16, 0); }, BmpCause::UnsupportedBitCount,
                 "unsupported bit count 16"},
         Refusal{"CoreThirtyTwoBits", [] { return headed(12, 32, 0); },
-                LoadCode::UnsupportedBitCount, "unsupported bit count 32"},
-        Refusal{"CoreTwoBits", [] { return headed(12, 2, 0); }, LoadCode::UnsupportedBitCount,
+                BmpCause::UnsupportedBitCount, "unsupported bit count 32"},
+        Refusal{"CoreTwoBits", [] { return headed(12, 2, 0); }, BmpCause::UnsupportedBitCount,
                 "unsupported bit count 2"},
-        Refusal{"Rle8At4Bits", [] { return windows(4, 1); }, LoadCode::RunLengthDepth,
+        Refusal{"Rle8At4Bits", [] { return windows(4, 1); }, BmpCause::RunLengthDepth,
                 "unsupported compression 1 (run-length encoding)"},
-        Refusal{"Rle8At24Bits", [] { return windows(24, 1); }, LoadCode::RunLengthDepth,
+        Refusal{"Rle8At24Bits", [] { return windows(24, 1); }, BmpCause::RunLengthDepth,
                 "unsupported compression 1 (run-length encoding)"},
-        Refusal{"Rle4At8Bits", [] { return windows(8, 2); }, LoadCode::RunLengthDepth,
+        Refusal{"Rle4At8Bits", [] { return windows(8, 2); }, BmpCause::RunLengthDepth,
                 "unsupported compression 2 (run-length encoding)"},
-        Refusal{"Rle4At1Bit", [] { return windows(1, 2); }, LoadCode::RunLengthDepth,
+        Refusal{"Rle4At1Bit", [] { return windows(1, 2); }, BmpCause::RunLengthDepth,
                 "unsupported compression 2 (run-length encoding)"},
-        Refusal{"TopDownRle8", [] { return windows(8, 1, -1); }, LoadCode::TopDownRunLength,
+        Refusal{"TopDownRle8", [] { return windows(8, 1, -1); }, BmpCause::TopDownRunLength,
                 "run-length encoded bitmaps cannot store their rows top-down (height -1)"},
-        Refusal{"TopDownRle4", [] { return windows(4, 2, -1); }, LoadCode::TopDownRunLength,
+        Refusal{"TopDownRle4", [] { return windows(4, 2, -1); }, BmpCause::TopDownRunLength,
                 "run-length encoded bitmaps cannot store their rows top-down (height -1)"},
-        Refusal{"BitFieldsAt24", [] { return windows(24, 3); }, LoadCode::BitFieldsDepth,
+        Refusal{"BitFieldsAt24", [] { return windows(24, 3); }, BmpCause::BitFieldsDepth,
                 "bit-field compression is supported only at 16 and 32 bits, not at 24"},
-        Refusal{"BitFieldsAt8", [] { return windows(8, 3); }, LoadCode::BitFieldsDepth,
+        Refusal{"BitFieldsAt8", [] { return windows(8, 3); }, BmpCause::BitFieldsDepth,
                 "bit-field compression is supported only at 16 and 32 bits, not at 8"},
-        Refusal{"BitFieldsAt4", [] { return withHeader(1, 1, 4, 3); }, LoadCode::BitFieldsDepth,
+        Refusal{"BitFieldsAt4", [] { return withHeader(1, 1, 4, 3); }, BmpCause::BitFieldsDepth,
                 "bit-field compression is supported only at 16 and 32 bits, not at 4"},
-        Refusal{"AlphaBitFieldsAt16", [] { return windows(16, 6); }, LoadCode::AlphaBitFieldsDepth,
+        Refusal{"AlphaBitFieldsAt16", [] { return windows(16, 6); }, BmpCause::AlphaBitFieldsDepth,
                 "unsupported compression 6"},
-        Refusal{"AlphaBitFieldsAt24", [] { return windows(24, 6); }, LoadCode::AlphaBitFieldsDepth,
+        Refusal{"AlphaBitFieldsAt24", [] { return windows(24, 6); }, BmpCause::AlphaBitFieldsDepth,
                 "unsupported compression 6"},
-        Refusal{"Jpeg", [] { return windows(24, 4); }, LoadCode::Jpeg, "unsupported compression 4"},
-        Refusal{"Png", [] { return windows(32, 5); }, LoadCode::Png, "unsupported compression 5"},
-        Refusal{"CompressionSeven", [] { return windows(32, 7); }, LoadCode::UnknownCompression,
+        Refusal{"Jpeg", [] { return windows(24, 4); }, BmpCause::Jpeg, "unsupported compression 4"},
+        Refusal{"Png", [] { return windows(32, 5); }, BmpCause::Png, "unsupported compression 5"},
+        Refusal{"CompressionSeven", [] { return windows(32, 7); }, BmpCause::UnknownCompression,
                 "unsupported compression 7"},
         Refusal{"CompressionLargest", [] { return windows(32, 0xFFFFFFFF); },
-                LoadCode::UnknownCompression, "unsupported compression 4294967295"},
-        Refusal{"Os2Huffman", [] { return headed(64, 1, 3); }, LoadCode::Os2Huffman,
+                BmpCause::UnknownCompression, "unsupported compression 4294967295"},
+        Refusal{"Os2Huffman", [] { return headed(64, 1, 3); }, BmpCause::Os2Huffman,
                 "unsupported compression 3 (OS/2 Huffman 1D)"},
-        Refusal{"Os2Rle24", [] { return headed(64, 24, 4); }, LoadCode::Os2Rle24,
+        Refusal{"Os2Rle24", [] { return headed(64, 24, 4); }, BmpCause::Os2Rle24,
                 "unsupported compression 4 (OS/2 RLE24)"},
         Refusal{"Os2CompressionFive", [] { return headed(20, 24, 5); },
-                LoadCode::UnknownCompression, "unsupported compression 5"},
-        Refusal{"Os2TopDownRle8", [] { return headed(64, 8, 1, -2); }, LoadCode::TopDownRunLength,
+                BmpCause::UnknownCompression, "unsupported compression 5"},
+        Refusal{"Os2TopDownRle8", [] { return headed(64, 8, 1, -2); }, BmpCause::TopDownRunLength,
                 "run-length encoded bitmaps cannot store their rows top-down (height -2)"},
         Refusal{"BrokenMasks",
                 [] {
@@ -243,10 +247,39 @@ INSTANTIATE_TEST_SUITE_P(
                   testbmp::setU32(file, 54, 0x00F0F000);
                   return file;
                 },
-                LoadCode::BrokenMasks,
+                BmpCause::BrokenMasks,
                 "colour masks red 0x00F0F000, green 0x0000FF00, blue 0x000000FF, alpha 0x00000000 "
                 "are not separate unbroken runs of bits"}),
     [](const auto& tp) { return tp.param.name; });
+
+// What a caller that knows no bitmap sees of the reader's own causes: a file
+// that breaks the format is Broken, a kind of bitmap the reader does not
+// read is Unsupported, and either way the cause rides along as the detail.
+TEST(BitmapRefusalShared, BrokenFilesAndUnreadKindsAreToldApart) {
+  auto brokenMasks = windows(32, 3);
+  testbmp::setU32(brokenMasks, 54, 0x00F0F000);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    LoadCode shared;
+  } cases[] = {
+      {"TopDownRle8", windows(8, 1, -1), LoadCode::Broken},
+      {"BrokenMasks", brokenMasks, LoadCode::Broken},
+      {"FifteenBits", withHeader(1, 1, 15, 0), LoadCode::Unsupported},
+      {"SixtyFourBits", windows(64, 0), LoadCode::Unsupported},
+      {"Rle4At8Bits", windows(8, 2), LoadCode::Unsupported},
+      {"BitFieldsAt24", windows(24, 3), LoadCode::Unsupported},
+      {"Jpeg", windows(24, 4), LoadCode::Unsupported},
+      {"Os2Rle24", headed(64, 24, 4), LoadCode::Unsupported},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadResult loaded = loadBytes(c.file);
+    EXPECT_EQ(loaded.code, c.shared);
+    EXPECT_NE(loaded.detail, 0);
+    EXPECT_EQ(loaded.format, PictureFormat::Bmp);
+  }
+}
 
 // Headers announcing more than kMaxPixels pixels are refused from the
 // headers alone: nothing past them is read, nothing is allocated.
