@@ -72,26 +72,6 @@ inline const char* loadCodeName(LoadCode code) {
       return "Os2Rle24";
     case LoadCode::UnknownCompression:
       return "UnknownCompression";
-    case LoadCode::JpegTruncated:
-      return "JpegTruncated";
-    case LoadCode::JpegBroken:
-      return "JpegBroken";
-    case LoadCode::JpegTwelveBit:
-      return "JpegTwelveBit";
-    case LoadCode::JpegLossless:
-      return "JpegLossless";
-    case LoadCode::GifTruncated:
-      return "GifTruncated";
-    case LoadCode::GifBroken:
-      return "GifBroken";
-    case LoadCode::GifNoPalette:
-      return "GifNoPalette";
-    case LoadCode::GifNoImage:
-      return "GifNoImage";
-    case LoadCode::WebpTruncated:
-      return "WebpTruncated";
-    case LoadCode::WebpBroken:
-      return "WebpBroken";
     case LoadCode::ScriptNoWidth:
       return "ScriptNoWidth";
     case LoadCode::ScriptBadValue:

@@ -44,16 +44,6 @@ std::string explain(const BmpFacts& f) {
     case LoadCode::CutShort:
     case LoadCode::Broken:
     case LoadCode::Unsupported:
-    case LoadCode::JpegTruncated:
-    case LoadCode::JpegBroken:
-    case LoadCode::JpegTwelveBit:
-    case LoadCode::JpegLossless:
-    case LoadCode::GifTruncated:
-    case LoadCode::GifBroken:
-    case LoadCode::GifNoPalette:
-    case LoadCode::GifNoImage:
-    case LoadCode::WebpTruncated:
-    case LoadCode::WebpBroken:
     case LoadCode::ScriptNoWidth:
     case LoadCode::ScriptBadValue:
     case LoadCode::ScriptBadCount:

@@ -43,19 +43,6 @@ enum class LoadCode {
   Os2Huffman,           // compression 3 in an OS/2 2.x header: Huffman 1D
   Os2Rle24,             // compression 4 in an OS/2 2.x header: RLE24
   UnknownCompression,   // any other compression value
-  // JPEG files, which load whole or not at all.
-  JpegTruncated,  // the file ends before the end of the picture (its EOI marker)
-  JpegBroken,     // the markers or the coded data break the format
-  JpegTwelveBit,  // 12-bit samples
-  JpegLossless,   // lossless coding (SOF3, SOF7, SOF11, SOF15)
-  // GIF files, which load whole or not at all.
-  GifTruncated,  // the file ends before the first image's data does
-  GifBroken,     // the blocks or the compressed data break the format
-  GifNoPalette,  // an image with neither a local nor a global palette
-  GifNoImage,    // the file ends without any image
-  // WebP files, which load whole or not at all.
-  WebpTruncated,  // the file ends before its chunks do
-  WebpBroken,     // the chunks or the coded data break the format
   // Image scripts read back, which also load whole or not at all.
   ScriptNoWidth,      // no imgwidth line where it belongs, or a width that is 0 or no number
   ScriptBadValue,     // a value of the data line over 255, or not a number
