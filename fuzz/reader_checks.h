@@ -2,7 +2,7 @@
 // the whole picture the header announces, or a refusal with the start-up
 // picture and one line of reason told as that reader's, never a part; and
 // the same result, pixel for pixel, when the same bytes are loaded again
-// without reasons.
+// without reasons, down to the reader's own cause.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +72,9 @@ inline void checkWholeOrRefused(const std::string& bytes, PictureFormat format) 
   LoadOptions quiet = kOptions;
   quiet.diagnose = false;
   const LoadResult again = load(bytes, quiet);
-  if (again.code != loaded.code) broken("second load of the same bytes differs");
+  if (again.code != loaded.code || again.detail != loaded.detail) {
+    broken("second load of the same bytes differs");
+  }
   if (!again.reason.empty()) broken("reason made while reasons are off");
   if (again.frames != loaded.frames) broken("second load counts other frames");
   if (digest(again.picture) != digest(loaded.picture)) broken("second load gives other pixels");

@@ -21,6 +21,7 @@ namespace pixelvane {
 struct ChildLoad {
   bool ran = false;  // the child loaded the file and said what came of it
   LoadCode code = LoadCode::Complete;
+  std::uint8_t detail = 0;  // the reader's own cause, as LoadResult::detail
   std::uint32_t frames = 0;
   std::string reason;
   std::uint64_t peakGrowth = 0;  // the bytes the load added to the peak resident set
@@ -47,8 +48,8 @@ inline ChildLoad loadInChild(const std::vector<std::uint8_t>& file,
     const LoadResult loaded = loadPicture(in);
     const long grown = peakKiB() - before;
     writeAll(out, std::to_string(static_cast<int>(loaded.code)) + " " +
-                      std::to_string(loaded.frames) + " " + std::to_string(grown) + "\n" +
-                      loaded.reason);
+                      std::to_string(int{loaded.detail}) + " " + std::to_string(loaded.frames) +
+                      " " + std::to_string(grown) + "\n" + loaded.reason);
     return 0;
   });
   ChildLoad result;
@@ -56,11 +57,13 @@ inline ChildLoad loadInChild(const std::vector<std::uint8_t>& file,
   if (!run.exitedWith(0)) return result;
   std::istringstream said(run.out);
   int code = 0;
+  int detail = 0;
   long grown = 0;
-  if (!(said >> code >> result.frames >> grown)) return result;
+  if (!(said >> code >> detail >> result.frames >> grown)) return result;
   said.ignore(1);
   std::getline(said, result.reason);
   result.code = static_cast<LoadCode>(code);
+  result.detail = static_cast<std::uint8_t>(detail);
   result.peakGrowth = static_cast<std::uint64_t>(std::max(grown, 0L)) * 1024;
   result.ran = true;
   return result;

@@ -48,26 +48,6 @@ inline const char* loadCodeName(LoadCode code) {
       return "Broken";
     case LoadCode::Unsupported:
       return "Unsupported";
-    case LoadCode::JpegTruncated:
-      return "JpegTruncated";
-    case LoadCode::JpegBroken:
-      return "JpegBroken";
-    case LoadCode::JpegTwelveBit:
-      return "JpegTwelveBit";
-    case LoadCode::JpegLossless:
-      return "JpegLossless";
-    case LoadCode::GifTruncated:
-      return "GifTruncated";
-    case LoadCode::GifBroken:
-      return "GifBroken";
-    case LoadCode::GifNoPalette:
-      return "GifNoPalette";
-    case LoadCode::GifNoImage:
-      return "GifNoImage";
-    case LoadCode::WebpTruncated:
-      return "WebpTruncated";
-    case LoadCode::WebpBroken:
-      return "WebpBroken";
   }
   return "?";
 }

@@ -79,18 +79,9 @@ std::string explain(const BmpFacts& f) {
     case LoadCode::CutShort:
     case LoadCode::Broken:
     case LoadCode::Unsupported:
-    case LoadCode::JpegTruncated:
-    case LoadCode::JpegBroken:
-    case LoadCode::JpegTwelveBit:
-    case LoadCode::JpegLossless:
-    case LoadCode::GifTruncated:
-    case LoadCode::GifBroken:
-    case LoadCode::GifNoPalette:
-    case LoadCode::GifNoImage:
-    case LoadCode::WebpTruncated:
-    case LoadCode::WebpBroken:
       // The first three are told where the file is opened and its format
-      // chosen, before this reader is asked; the rest are other readers'.
+      // chosen, before this reader is asked; this reader gives the other
+      // three only with a cause of its own, told above.
       return {};
     case LoadCode::ShortHeader:
       return "file too short for the bitmap headers (" + std::to_string(f.headerBytesRead) +

@@ -11,12 +11,43 @@
 
 namespace pixelvane::gif_detail {
 
+// The GIF reader's own causes, each under the shared code it belongs to. A
+// GIF loads whole or not at all.
+enum class GifCause : std::uint8_t {
+  None,
+  Truncated,  // CutShort: the file ends before the first image's data does
+  Broken,     // Broken: the blocks or the compressed data break the format
+  NoPalette,  // Broken: an image with neither a local nor a global palette
+  NoImage,    // Broken: a file that reaches its trailer without any image
+};
+
+constexpr LoadCode sharedCode(GifCause cause) {
+  switch (cause) {
+    case GifCause::None:
+      return LoadCode::Complete;
+    case GifCause::Truncated:
+      return LoadCode::CutShort;
+    case GifCause::Broken:
+    case GifCause::NoPalette:
+    case GifCause::NoImage:
+      return LoadCode::Broken;
+  }
+  return LoadCode::Broken;
+}
+
+using GifCode = ReaderCode<GifCause>;
+
+// The code of a load's result as this reader sees it.
+inline GifCode gifCodeOf(const LoadResult& result) {
+  return readerCodeOf<GifCause>(result, PictureFormat::Gif);
+}
+
 struct GifFacts {
-  LoadCode result = LoadCode::Complete;
+  GifCode result;
   std::uint32_t screenWidth = 0;
   std::uint32_t screenHeight = 0;
   std::uint64_t maxPixels = 0;  // TooLarge
-  std::string detail;           // GifBroken: the decoder's words
+  std::string detail;           // Broken: the decoder's words
   std::uint32_t frames = 0;     // the images in the file
 };
 
@@ -32,15 +63,15 @@ struct Placement {
 
 // Checks the logical screen's size: Complete when it is a picture within
 // `facts.maxPixels`.
-LoadCode screenProblem(const GifFacts& facts);
+GifCode screenProblem(const GifFacts& facts);
 
 // Checks the first image's rectangle, which must hold no more pixels than
 // the limit either; it may reach past the screen, where it is cut off.
-LoadCode imageProblem(const GifFacts& facts, const Placement& image);
+GifCode imageProblem(const GifFacts& facts, const Placement& image);
 
 // Checks the first image's LZW minimum code size: a code size above 8 bits,
-// which no GIF image has, is GifBroken with the size in the detail.
-LoadCode codeSizeProblem(GifFacts& facts, std::uint8_t codeSize);
+// which no GIF image has, is Broken with the size in the detail.
+GifCode codeSizeProblem(GifFacts& facts, std::uint8_t codeSize);
 
 // True when the image leaves some of the screen uncovered.
 bool leavesGaps(const GifFacts& facts, const Placement& image);
@@ -54,6 +85,6 @@ std::string reasonText(const GifFacts& facts);
 
 // Decodes the first image of the GIF onto its canvas with giflib, and counts
 // the frames.
-LoadCode decodeWithCodec(ForwardReader& source, GifFacts& facts, Picture& picture);
+GifCode decodeWithCodec(ForwardReader& source, GifFacts& facts, Picture& picture);
 
 }  // namespace pixelvane::gif_detail

@@ -33,7 +33,7 @@ LoadResult readGif(ForwardReader& source, const LoadOptions& options) {
   LoadResult result = finishLoad(
       PictureFormat::Gif, options,
       [&](Picture& picture) { return gif_detail::decodeWithCodec(source, facts, picture); },
-      [&](LoadCode code) {
+      [&](gif_detail::GifCode code) {
         facts.result = code;
         return gif_detail::reasonText(facts);
       });

@@ -15,6 +15,8 @@ namespace pixelvane {
 
 namespace {
 
+using gif_detail::GifCause;
+using gif_detail::GifCode;
 using gif_detail::GifFacts;
 using gif_detail::Placement;
 
@@ -72,7 +74,7 @@ struct CloseGif {
 };
 using Gif = std::unique_ptr<GifFileType, CloseGif>;
 
-LoadCode codeFor(int error, GifFacts& facts) {
+GifCode codeFor(int error, GifFacts& facts) {
   switch (error) {
     // giflib reports a screen or image descriptor it could not read in full
     // as missing.
@@ -80,15 +82,15 @@ LoadCode codeFor(int error, GifFacts& facts) {
     case D_GIF_ERR_EOF_TOO_SOON:
     case D_GIF_ERR_NO_SCRN_DSCR:
     case D_GIF_ERR_NO_IMAG_DSCR:
-      return LoadCode::GifTruncated;
+      return GifCause::Truncated;
     case D_GIF_ERR_NOT_ENOUGH_MEM:
       return LoadCode::OutOfMemory;
     case D_GIF_ERR_NO_COLOR_MAP:
-      return LoadCode::GifNoPalette;
+      return GifCause::NoPalette;
     default: {
       const char* text = GifErrorString(error);
       facts.detail = text != nullptr ? text : "giflib error " + std::to_string(error);
-      return LoadCode::GifBroken;
+      return GifCause::Broken;
     }
   }
 }
@@ -150,8 +152,8 @@ void countFrames(GifFileType* gif, GifFacts& facts) {
 
 // Draws the image's rows on the canvas, which is already 0 0 0 0 wherever
 // the image does not reach.
-LoadCode drawImage(GifFileType* gif, const ColorMapObject& map, const Placement& image,
-                   int transparent, bool withAlpha, const GifFacts& facts, Picture& picture) {
+GifCode drawImage(GifFileType* gif, const ColorMapObject& map, const Placement& image,
+                  int transparent, bool withAlpha, const GifFacts& facts, Picture& picture) {
   // The colour of every index, with the Alpha it gets; indices the palette
   // does not have are black.
   std::array<Pixel, 256> colours{};
@@ -171,7 +173,7 @@ LoadCode drawImage(GifFileType* gif, const ColorMapObject& map, const Placement&
   const bool interlaced = gif->Image.Interlace;
   for (std::uint32_t stored = 0; stored < image.height; ++stored) {
     if (DGifGetLine(gif, line.data(), static_cast<int>(image.width)) == GIF_ERROR) {
-      return LoadCode::GifBroken;
+      return GifCause::Broken;
     }
     const std::uint32_t y =
         image.top + (interlaced ? gif_detail::interlacedRow(stored, image.height) : stored);
@@ -185,25 +187,25 @@ LoadCode drawImage(GifFileType* gif, const ColorMapObject& map, const Placement&
 // Reads the records up to the first image's descriptor, taking the
 // transparent index of the Graphic Control Extensions on the way; Complete
 // once giflib has read the descriptor.
-LoadCode readToFirstImage(GifFileType* gif, Input& input, GifFacts& facts, int& transparent) {
+GifCode readToFirstImage(GifFileType* gif, Input& input, GifFacts& facts, int& transparent) {
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR) return codeFor(gif->Error, facts);
-    if (type == TERMINATE_RECORD_TYPE) return LoadCode::GifNoImage;
+    if (type == TERMINATE_RECORD_TYPE) return GifCause::NoImage;
     if (type == EXTENSION_RECORD_TYPE) {
       if (!readExtension(gif, transparent)) return codeFor(gif->Error, facts);
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) {
       facts.detail = "an unknown block type";
-      return LoadCode::GifBroken;
+      return GifCause::Broken;
     }
     input.keepDescriptor();
     if (DGifGetImageDesc(gif) != GIF_ERROR) return LoadCode::Complete;
     // giflib itself refuses some code sizes past 8, as a read that failed.
     const std::optional<std::uint8_t> codeSize = input.codeSize();
     if (codeSize && gif_detail::codeSizeProblem(facts, *codeSize) != LoadCode::Complete) {
-      return LoadCode::GifBroken;
+      return GifCause::Broken;
     }
     return codeFor(gif->Error, facts);
   }
@@ -212,20 +214,20 @@ LoadCode readToFirstImage(GifFileType* gif, Input& input, GifFacts& facts, int& 
 // Whatever the descriptor tells, checked before the canvas is made: the
 // image's size and place, its palette and the LZW code size giflib has read
 // to set up its decoder. Complete, with the palette in `map`, when all hold.
-LoadCode checkDescriptor(GifFileType* gif, const Input& input, const Placement& image,
-                         GifFacts& facts, const ColorMapObject*& map) {
-  if (const LoadCode problem = gif_detail::imageProblem(facts, image);
+GifCode checkDescriptor(GifFileType* gif, const Input& input, const Placement& image,
+                        GifFacts& facts, const ColorMapObject*& map) {
+  if (const GifCode problem = gif_detail::imageProblem(facts, image);
       problem != LoadCode::Complete) {
     return problem;
   }
   map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
-  if (map == nullptr || map->Colors == nullptr) return LoadCode::GifNoPalette;
+  if (map == nullptr || map->Colors == nullptr) return GifCause::NoPalette;
   return gif_detail::codeSizeProblem(facts, input.codeSize().value_or(0));
 }
 
-LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Picture& picture) {
+GifCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Picture& picture) {
   int transparent = NO_TRANSPARENT_COLOR;
-  if (const LoadCode read = readToFirstImage(gif, input, facts, transparent);
+  if (const GifCode read = readToFirstImage(gif, input, facts, transparent);
       read != LoadCode::Complete) {
     return read;
   }
@@ -235,7 +237,7 @@ LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Pictu
                         static_cast<std::uint32_t>(desc.Width),
                         static_cast<std::uint32_t>(desc.Height)};
   const ColorMapObject* map = nullptr;
-  if (const LoadCode problem = checkDescriptor(gif, input, image, facts, map);
+  if (const GifCode problem = checkDescriptor(gif, input, image, facts, map);
       problem != LoadCode::Complete) {
     return problem;
   }
@@ -246,22 +248,23 @@ LoadCode decodeFirstImage(GifFileType* gif, Input& input, GifFacts& facts, Pictu
   const bool withAlpha =
       transparent != NO_TRANSPARENT_COLOR || gif_detail::leavesGaps(facts, image);
   if (withAlpha) std::fill(picture.pixels().begin(), picture.pixels().end(), Pixel{0, 0, 0, 0});
-  const LoadCode drawn = drawImage(gif, *map, image, transparent, withAlpha, facts, picture);
-  if (drawn == LoadCode::GifBroken) return codeFor(gif->Error, facts);
+  const GifCode drawn = drawImage(gif, *map, image, transparent, withAlpha, facts, picture);
+  if (drawn == GifCause::Broken) return codeFor(gif->Error, facts);
   return drawn;
 }
 
 }  // namespace
 
-LoadCode gif_detail::decodeWithCodec(ForwardReader& source, GifFacts& facts, Picture& picture) {
+gif_detail::GifCode gif_detail::decodeWithCodec(ForwardReader& source, GifFacts& facts,
+                                                Picture& picture) {
   int error = 0;
   Input input(source);
   const Gif gif(DGifOpen(&input, readInput, &error));
   if (!gif) return codeFor(error, facts);
   facts.screenWidth = static_cast<std::uint32_t>(std::max(gif->SWidth, 0));
   facts.screenHeight = static_cast<std::uint32_t>(std::max(gif->SHeight, 0));
-  if (const LoadCode problem = screenProblem(facts); problem != LoadCode::Complete) return problem;
-  const LoadCode first = decodeFirstImage(gif.get(), input, facts, picture);
+  if (const GifCode problem = screenProblem(facts); problem != LoadCode::Complete) return problem;
+  const GifCode first = decodeFirstImage(gif.get(), input, facts, picture);
   if (first != LoadCode::Complete) return first;
   countFrames(gif.get(), facts);
   return LoadCode::Complete;

@@ -3,18 +3,20 @@
 namespace pixelvane::gif_detail {
 
 std::string reasonText(const GifFacts& f) {
-  switch (f.result) {
-    case LoadCode::GifTruncated:
+  switch (f.result.cause) {
+    case GifCause::None:
+      break;
+    case GifCause::Truncated:
       return "file ends before the end of the first GIF image";
-    case LoadCode::GifBroken:
+    case GifCause::Broken:
       return "the GIF data is damaged (" + f.detail + ")";
-    case LoadCode::GifNoPalette:
+    case GifCause::NoPalette:
       return "the first GIF image has neither a local nor a global palette";
-    case LoadCode::GifNoImage:
+    case GifCause::NoImage:
       return "the GIF file holds no image";
-    default:
-      return sizeReason(f.result, f.screenWidth, f.screenHeight, f.maxPixels);
   }
+  // The size refusals, worded as every reader words them; empty for Complete.
+  return sizeReason(f.result.code, f.screenWidth, f.screenHeight, f.maxPixels);
 }
 
 }  // namespace pixelvane::gif_detail

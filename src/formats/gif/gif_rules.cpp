@@ -8,7 +8,7 @@ namespace pixelvane {
 
 namespace gif_detail {
 
-LoadCode screenProblem(const GifFacts& facts) {
+GifCode screenProblem(const GifFacts& facts) {
   if (facts.screenWidth == 0 || facts.screenHeight == 0) return LoadCode::BadSize;
   if (std::uint64_t{facts.screenWidth} * facts.screenHeight > facts.maxPixels) {
     return LoadCode::TooLarge;
@@ -16,15 +16,15 @@ LoadCode screenProblem(const GifFacts& facts) {
   return LoadCode::Complete;
 }
 
-LoadCode imageProblem(const GifFacts& facts, const Placement& image) {
+GifCode imageProblem(const GifFacts& facts, const Placement& image) {
   if (image.pixels() > facts.maxPixels) return LoadCode::TooLarge;
   return LoadCode::Complete;
 }
 
-LoadCode codeSizeProblem(GifFacts& facts, std::uint8_t codeSize) {
+GifCode codeSizeProblem(GifFacts& facts, std::uint8_t codeSize) {
   if (codeSize <= 8) return LoadCode::Complete;
   facts.detail = "an LZW minimum code size of " + std::to_string(codeSize) + ", more than 8";
-  return LoadCode::GifBroken;
+  return GifCause::Broken;
 }
 
 bool leavesGaps(const GifFacts& facts, const Placement& image) {

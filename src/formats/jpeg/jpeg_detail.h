@@ -27,12 +27,44 @@ struct JpegFrame {
   std::uint64_t pixels() const { return std::uint64_t{width} * height; }
 };
 
+// The JPEG reader's own causes, each under the shared code it belongs to. A
+// JPEG loads whole or not at all.
+enum class JpegCause : std::uint8_t {
+  None,
+  Truncated,  // CutShort: the file ends before the end of the picture (its EOI marker)
+  Broken,     // Broken: the markers or the coded data break the format
+  TwelveBit,  // Unsupported: 12-bit samples
+  Lossless,   // Unsupported: lossless coding (SOF3, SOF7, SOF11, SOF15)
+};
+
+constexpr LoadCode sharedCode(JpegCause cause) {
+  switch (cause) {
+    case JpegCause::None:
+      return LoadCode::Complete;
+    case JpegCause::Truncated:
+      return LoadCode::CutShort;
+    case JpegCause::Broken:
+      return LoadCode::Broken;
+    case JpegCause::TwelveBit:
+    case JpegCause::Lossless:
+      return LoadCode::Unsupported;
+  }
+  return LoadCode::Broken;
+}
+
+using JpegCode = ReaderCode<JpegCause>;
+
+// The code of a load's result as this reader sees it.
+inline JpegCode jpegCodeOf(const LoadResult& result) {
+  return readerCodeOf<JpegCause>(result, PictureFormat::Jpeg);
+}
+
 // What the reason may mention.
 struct JpegFacts {
-  LoadCode result = LoadCode::Complete;
+  JpegCode result;
   JpegFrame frame;
   std::uint64_t maxPixels = 0;     // TooLarge
-  std::string detail;              // JpegBroken: what is wrong, in the decoder's words or ours
+  std::string detail;              // Broken: what is wrong, in the decoder's words or ours
   bool overDecoderMemory = false;  // TooLarge: the decoder's memory, not the pixel limit
   int mostScans = 0;  // TooLarge, when not 0: more scans than a picture of its size may have
   // The load's limits. The decoder's working memory beside the picture, and
@@ -65,7 +97,7 @@ inline int mostScans(const JpegFacts& facts) {
 // picture within `facts.maxPixels` in a coding the decoders read. The walk
 // goes on to the first scan's marker, for the first Exif block wherever it
 // stands, and leaves what it finds wrong there to the decoder.
-LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts);
+JpegCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts);
 
 // The size of the picture once turned upright.
 inline std::uint32_t uprightWidth(const JpegFacts& f, Orientation o) {
@@ -80,7 +112,7 @@ std::string reasonText(const JpegFacts& facts);
 
 // Decodes the whole JPEG into `picture`, upright, with libjpeg-turbo, after
 // readHead() has read `head`.
-LoadCode decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
+JpegCode decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
                          Picture& picture);
 
 }  // namespace pixelvane::jpeg_detail

@@ -107,11 +107,11 @@ bool readLength(Walk& walk, std::uint8_t marker, std::optional<std::size_t>& pay
   return true;
 }
 
-LoadCode frameProblem(std::span<const std::uint8_t> payload, std::uint8_t marker,
+JpegCode frameProblem(std::span<const std::uint8_t> payload, std::uint8_t marker,
                       JpegFacts& facts) {
   if (payload.size() < 6) {
     facts.detail = "a frame header too short for its fields";
-    return LoadCode::JpegBroken;
+    return JpegCause::Broken;
   }
   JpegFrame& f = facts.frame;
   f.marker = marker;
@@ -119,19 +119,19 @@ LoadCode frameProblem(std::span<const std::uint8_t> payload, std::uint8_t marker
   f.height = std::uint32_t{payload[1]} << 8 | payload[2];
   f.width = std::uint32_t{payload[3]} << 8 | payload[4];
   f.components = payload[5];
-  if (lossless(marker)) return LoadCode::JpegLossless;
+  if (lossless(marker)) return JpegCause::Lossless;
   if (hierarchical(marker)) {
     facts.detail = "hierarchical coding";
-    return LoadCode::JpegBroken;
+    return JpegCause::Broken;
   }
-  if (f.precision == 12) return LoadCode::JpegTwelveBit;
+  if (f.precision == 12) return JpegCause::TwelveBit;
   if (f.precision != 8) {
     facts.detail = "samples of " + std::to_string(f.precision) + " bits";
-    return LoadCode::JpegBroken;
+    return JpegCause::Broken;
   }
   if (f.components != 1 && f.components != 3 && f.components != 4) {
     facts.detail = std::to_string(f.components) + " colour components";
-    return LoadCode::JpegBroken;
+    return JpegCause::Broken;
   }
   if (f.width == 0 || f.height == 0) return LoadCode::BadSize;
   if (f.pixels() > facts.maxPixels) return LoadCode::TooLarge;
@@ -139,34 +139,34 @@ LoadCode frameProblem(std::span<const std::uint8_t> payload, std::uint8_t marker
 }
 
 // The markers up to and with the frame header, which the walk judges.
-LoadCode walkToFrame(Walk& walk, JpegFacts& facts) {
-  if (!walk.take(2)) return LoadCode::JpegTruncated;
+JpegCode walkToFrame(Walk& walk, JpegFacts& facts) {
+  if (!walk.take(2)) return JpegCause::Truncated;
   for (;;) {
     if (walk.size() > facts.decoderMemory) {
       facts.detail = "more than " + std::to_string(facts.decoderMemory >> 20) +
                      " MiB of markers before the frame header";
-      return LoadCode::JpegBroken;
+      return JpegCause::Broken;
     }
     std::uint8_t marker = 0;
-    if (!walk.nextMarker(marker)) return LoadCode::JpegTruncated;
+    if (!walk.nextMarker(marker)) return JpegCause::Truncated;
     if (marker == 0 || standsAlone(marker)) {
       if (marker == kEoi) {
         facts.detail = "the picture ends before its frame header";
-        return LoadCode::JpegBroken;
+        return JpegCause::Broken;
       }
       continue;
     }
     std::optional<std::size_t> length;
-    if (!readLength(walk, marker, length)) return LoadCode::JpegTruncated;
+    if (!readLength(walk, marker, length)) return JpegCause::Truncated;
     if (!length) {
       facts.detail = "a marker segment shorter than its length field";
-      return LoadCode::JpegBroken;
+      return JpegCause::Broken;
     }
     if (marker == kSos) {
       facts.detail = "image data before the frame header";
-      return LoadCode::JpegBroken;
+      return JpegCause::Broken;
     }
-    if (!walk.take(*length)) return LoadCode::JpegTruncated;
+    if (!walk.take(*length)) return JpegCause::Truncated;
     const std::span<const std::uint8_t> payload = walk.tail(*length);
     if (startsFrame(marker)) return frameProblem(payload, marker, facts);
     if (marker == kApp1) walk.noteApp1(payload);
@@ -177,16 +177,16 @@ LoadCode walkToFrame(Walk& walk, JpegFacts& facts) {
 // Exif block among them. Whatever is wrong here the decoder finds and words
 // as it always has, so the walk just stops at it; Complete then, as at the
 // scan's marker.
-LoadCode walkToScan(Walk& walk, const JpegFacts& facts) {
+JpegCode walkToScan(Walk& walk, const JpegFacts& facts) {
   while (walk.size() <= facts.decoderMemory) {
     std::uint8_t marker = 0;
-    if (!walk.nextMarker(marker)) return LoadCode::JpegTruncated;
+    if (!walk.nextMarker(marker)) return JpegCause::Truncated;
     if (marker == kSos || marker == kEoi) return LoadCode::Complete;
     if (marker == 0 || standsAlone(marker)) continue;
     std::optional<std::size_t> length;
-    if (!readLength(walk, marker, length)) return LoadCode::JpegTruncated;
+    if (!readLength(walk, marker, length)) return JpegCause::Truncated;
     if (!length || startsFrame(marker)) return LoadCode::Complete;
-    if (!walk.take(*length)) return LoadCode::JpegTruncated;
+    if (!walk.take(*length)) return JpegCause::Truncated;
     if (marker == kApp1) walk.noteApp1(walk.tail(*length));
   }
   return LoadCode::Complete;
@@ -194,9 +194,9 @@ LoadCode walkToScan(Walk& walk, const JpegFacts& facts) {
 
 }  // namespace
 
-LoadCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
+JpegCode readHead(ForwardReader& source, JpegHead& head, JpegFacts& facts) {
   Walk walk(source, head);
-  if (const LoadCode code = walkToFrame(walk, facts); code != LoadCode::Complete) return code;
+  if (const JpegCode code = walkToFrame(walk, facts); code != LoadCode::Complete) return code;
   return walkToScan(walk, facts);
 }
 

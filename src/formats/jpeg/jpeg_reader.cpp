@@ -18,11 +18,11 @@ LoadResult readJpeg(ForwardReader& source, const LoadOptions& options) {
       PictureFormat::Jpeg, options,
       [&](Picture& picture) {
         jpeg_detail::JpegHead head;
-        const LoadCode problem = jpeg_detail::readHead(source, head, facts);
+        const jpeg_detail::JpegCode problem = jpeg_detail::readHead(source, head, facts);
         if (problem != LoadCode::Complete) return problem;
         return jpeg_detail::decodeWithCodec(source, head, facts, picture);
       },
-      [&](LoadCode code) {
+      [&](jpeg_detail::JpegCode code) {
         facts.result = code;
         return jpeg_detail::reasonText(facts);
       });

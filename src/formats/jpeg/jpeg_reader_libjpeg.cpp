@@ -25,6 +25,8 @@ namespace pixelvane {
 
 namespace {
 
+using jpeg_detail::JpegCause;
+using jpeg_detail::JpegCode;
 using jpeg_detail::JpegFacts;
 using jpeg_detail::JpegHead;
 
@@ -246,8 +248,8 @@ bool decodeRows(Session& s, Picture& picture, Orientation orientation) {
   return true;
 }
 
-LoadCode codeFor(const Session& s, JpegFacts& facts) {
-  if (s.ended) return LoadCode::JpegTruncated;
+JpegCode codeFor(const Session& s, JpegFacts& facts) {
+  if (s.ended) return JpegCause::Truncated;
   switch (s.error) {
     case -1:
       if (s.mostScans < facts.maxScans) {
@@ -255,7 +257,7 @@ LoadCode codeFor(const Session& s, JpegFacts& facts) {
         return LoadCode::TooLarge;
       }
       facts.detail = "more than " + std::to_string(facts.maxScans) + " scans";
-      return LoadCode::JpegBroken;
+      return JpegCause::Broken;
     case JERR_OUT_OF_MEMORY:
       return LoadCode::OutOfMemory;
     case JERR_NO_BACKING_STORE:
@@ -263,19 +265,19 @@ LoadCode codeFor(const Session& s, JpegFacts& facts) {
       facts.overDecoderMemory = true;
       return LoadCode::TooLarge;
     case JERR_BAD_PRECISION:
-      return LoadCode::JpegTwelveBit;
+      return JpegCause::TwelveBit;
     case JERR_EMPTY_IMAGE:
       return LoadCode::BadSize;
     default:
       facts.detail = s.message.data();
-      return LoadCode::JpegBroken;
+      return JpegCause::Broken;
   }
 }
 
 }  // namespace
 
-LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
-                                      Picture& picture) {
+jpeg_detail::JpegCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& head,
+                                                   JpegFacts& facts, Picture& picture) {
   auto session = std::make_unique<Session>();
   Session& s = *session;
   s.head = &head;
@@ -287,7 +289,7 @@ LoadCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& hea
   // The decoder's own view of the size, which the head has checked.
   if (s.cinfo.output_width != facts.frame.width || s.cinfo.output_height != facts.frame.height) {
     facts.detail = "a frame size the decoder reads otherwise";
-    return LoadCode::JpegBroken;
+    return JpegCause::Broken;
   }
   const Orientation orientation = head.orientation;
   std::optional<Picture> made =

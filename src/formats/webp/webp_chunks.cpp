@@ -40,7 +40,7 @@ std::size_t headerBytes(const std::uint8_t* name) {
 
 // The picture that the first chunk, named at `name` with its header at
 // `data`, describes.
-LoadCode headerProblem(const std::uint8_t* name, const std::uint8_t* data, WebpFacts& facts) {
+WebpCode headerProblem(const std::uint8_t* name, const std::uint8_t* data, WebpFacts& facts) {
   WebpHeader& h = facts.header;
   if (named(name, "VP8X")) {
     h.alpha = (data[0] & 0x10) != 0;
@@ -50,14 +50,14 @@ LoadCode headerProblem(const std::uint8_t* name, const std::uint8_t* data, WebpF
   } else if (named(name, "VP8 ")) {
     if (data[3] != 0x9D || data[4] != 0x01 || data[5] != 0x2A) {
       facts.detail = "a VP8 chunk without its start code";
-      return LoadCode::WebpBroken;
+      return WebpCause::Broken;
     }
     h.width = (std::uint32_t{data[6]} | std::uint32_t{data[7]} << 8) & 0x3FFF;
     h.height = (std::uint32_t{data[8]} | std::uint32_t{data[9]} << 8) & 0x3FFF;
   } else {
     if (data[0] != 0x2F) {
       facts.detail = "a VP8L chunk without its signature";
-      return LoadCode::WebpBroken;
+      return WebpCause::Broken;
     }
     const std::uint32_t bits = u32(data + 1);
     h.width = (bits & 0x3FFF) + 1;
@@ -80,26 +80,26 @@ class ChunkWalk {
   ChunkWalk(ForwardReader& source, std::vector<std::uint8_t>& kept, WebpFacts& facts)
       : source_(source), kept_(kept), facts_(facts) {}
 
-  LoadCode read() {
+  WebpCode read() {
     kept_.resize(kRiffHeader + kChunkHeader);
-    if (source_.read(kept_.data(), kept_.size()) < kept_.size()) return LoadCode::WebpTruncated;
+    if (source_.read(kept_.data(), kept_.size()) < kept_.size()) return WebpCause::Truncated;
     riffEnd_ = std::uint64_t{u32(kept_.data() + 4)} + 8;
     Header first{};
     std::copy_n(kept_.begin() + kRiffHeader, first.size(), first.begin());
-    if (const LoadCode code = readFirstChunk(first); code != LoadCode::Complete) return code;
+    if (const WebpCode code = readFirstChunk(first); code != LoadCode::Complete) return code;
     bool frameKept = !named(first.data(), "VP8X");
     Header header{};
     while (!frameKept && nextHeader(header)) {
       frameKept = endsFrame(header);
       if (facts_.header.animated && named(header.data(), "ANMF")) ++frames_;
       if (keeps(header)) {
-        if (const LoadCode code = keep(header); code != LoadCode::Complete) return code;
+        if (const WebpCode code = keep(header); code != LoadCode::Complete) return code;
       } else {
         skipTo(chunkEnd(header));
       }
     }
     if (facts_.header.animated) countFrames();
-    if (!reachesEnd()) return LoadCode::WebpTruncated;
+    if (!reachesEnd()) return WebpCause::Truncated;
     facts_.frames = facts_.header.animated ? std::max<std::uint32_t>(frames_, 1) : 1;
     // The file handed to the decoder holds the kept chunks alone.
     const auto size = static_cast<std::uint32_t>(kept_.size() - 8);
@@ -111,21 +111,21 @@ class ChunkWalk {
   using Header = std::array<std::uint8_t, kChunkHeader>;
 
   // The first chunk's header, checked, and the rest of it kept.
-  LoadCode readFirstChunk(const Header& first) {
+  WebpCode readFirstChunk(const Header& first) {
     const std::size_t needed = headerBytes(first.data());
     if (needed == 0) {
       return brokenUnlessCut("a first chunk that is neither VP8X, VP8 nor VP8L");
     }
     const std::size_t taken = std::min<std::size_t>(needed, u32(first.data() + 4));
-    if (!take(taken)) return LoadCode::WebpTruncated;
+    if (!take(taken)) return WebpCause::Truncated;
     if (taken < needed) return brokenUnlessCut("a first chunk too small for its header");
-    const LoadCode problem =
+    const WebpCode problem =
         headerProblem(first.data(), kept_.data() + kRiffHeader + kChunkHeader, facts_);
-    if (problem == LoadCode::WebpBroken) return brokenUnlessCut(facts_.detail);
+    if (problem == WebpCause::Broken) return brokenUnlessCut(facts_.detail);
     if (problem != LoadCode::Complete) return problem;
     if (riffEnd_ < kRiffHeader + kChunkHeader + needed) {
       facts_.detail = "a RIFF size too small for its first chunk";
-      return LoadCode::WebpBroken;
+      return WebpCause::Broken;
     }
     return keepRest(chunkEnd(first));
   }
@@ -159,7 +159,7 @@ class ChunkWalk {
            (facts_.header.animated && named(name, "ANIM"));
   }
 
-  LoadCode keep(const Header& header) {
+  WebpCode keep(const Header& header) {
     const std::uint64_t end = chunkEnd(header);
     if (!fitsMemory(kChunkHeader + (end - source_.offset()))) return tooLargeUnlessCut();
     kept_.insert(kept_.end(), header.begin(), header.end());
@@ -167,11 +167,12 @@ class ChunkWalk {
   }
 
   // Keeps the file up to offset `end`, within the decoder's memory.
-  LoadCode keepRest(std::uint64_t end) {
+  WebpCode keepRest(std::uint64_t end) {
     if (end <= source_.offset()) return LoadCode::Complete;
     const std::uint64_t rest = end - source_.offset();
     if (!fitsMemory(rest)) return tooLargeUnlessCut();
-    return take(static_cast<std::size_t>(rest)) ? LoadCode::Complete : LoadCode::WebpTruncated;
+    if (!take(static_cast<std::size_t>(rest))) return WebpCause::Truncated;
+    return LoadCode::Complete;
   }
 
   // The chunk headers after the first frame: each ANMF is a frame.
@@ -216,13 +217,13 @@ class ChunkWalk {
   }
 
   // A file that ends early is cut, whatever else is wrong with it.
-  LoadCode brokenUnlessCut(std::string detail) {
-    if (!reachesEnd()) return LoadCode::WebpTruncated;
+  WebpCode brokenUnlessCut(std::string detail) {
+    if (!reachesEnd()) return WebpCause::Truncated;
     facts_.detail = std::move(detail);
-    return LoadCode::WebpBroken;
+    return WebpCause::Broken;
   }
-  LoadCode tooLargeUnlessCut() {
-    if (!reachesEnd()) return LoadCode::WebpTruncated;
+  WebpCode tooLargeUnlessCut() {
+    if (!reachesEnd()) return WebpCause::Truncated;
     facts_.overDecoderMemory = true;
     return LoadCode::TooLarge;
   }
@@ -238,17 +239,17 @@ class ChunkWalk {
 
 }  // namespace
 
-LoadCode readHead(ForwardReader& source, WebpFacts& facts) {
+WebpCode readHead(ForwardReader& source, WebpFacts& facts) {
   std::array<std::uint8_t, kRiffHeader + kChunkHeader + kVp8xHeader> head{};
   const std::size_t chunk = kRiffHeader + kChunkHeader;
-  if (source.read(head.data(), chunk) < chunk) return LoadCode::WebpTruncated;
+  if (source.read(head.data(), chunk) < chunk) return WebpCause::Truncated;
   const std::size_t needed = headerBytes(head.data() + kRiffHeader);
-  if (needed == 0 || u32(head.data() + kRiffHeader + 4) < needed) return LoadCode::WebpBroken;
-  if (source.read(head.data() + chunk, needed) < needed) return LoadCode::WebpTruncated;
+  if (needed == 0 || u32(head.data() + kRiffHeader + 4) < needed) return WebpCause::Broken;
+  if (source.read(head.data() + chunk, needed) < needed) return WebpCause::Truncated;
   return headerProblem(head.data() + kRiffHeader, head.data() + chunk, facts);
 }
 
-LoadCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFacts& facts) {
+WebpCode readFile(ForwardReader& source, std::vector<std::uint8_t>& file, WebpFacts& facts) {
   return ChunkWalk(source, file, facts).read();
 }
 

@@ -30,15 +30,15 @@ LoadResult readWebp(ForwardReader& source, const LoadOptions& options) {
       PictureFormat::Webp, options,
       [&](Picture& picture) {
         std::vector<std::uint8_t> file;
-        const LoadCode problem = webp_detail::readFile(source, file, facts);
+        const webp_detail::WebpCode problem = webp_detail::readFile(source, file, facts);
         if (problem != LoadCode::Complete) return problem;
         // The frames are the walk's count; the codec sees the first alone.
         const std::uint32_t frames = facts.frames;
-        const LoadCode decoded = webp_detail::decodeWithCodec(file, facts, picture);
+        const webp_detail::WebpCode decoded = webp_detail::decodeWithCodec(file, facts, picture);
         facts.frames = frames;
         return decoded;
       },
-      [&](LoadCode code) {
+      [&](webp_detail::WebpCode code) {
         facts.result = code;
         return webp_detail::reasonText(facts);
       });

@@ -15,6 +15,8 @@ namespace pixelvane {
 
 namespace {
 
+using webp_detail::WebpCause;
+using webp_detail::WebpCode;
 using webp_detail::WebpFacts;
 
 const char* statusText(VP8StatusCode status) {
@@ -30,17 +32,17 @@ const char* statusText(VP8StatusCode status) {
   }
 }
 
-LoadCode codeFor(VP8StatusCode status, WebpFacts& facts) {
+WebpCode codeFor(VP8StatusCode status, WebpFacts& facts) {
   switch (status) {
     case VP8_STATUS_OK:
       return LoadCode::Complete;
     case VP8_STATUS_OUT_OF_MEMORY:
       return LoadCode::OutOfMemory;
     case VP8_STATUS_NOT_ENOUGH_DATA:
-      return LoadCode::WebpTruncated;
+      return WebpCause::Truncated;
     default:
       facts.detail = statusText(status);
-      return LoadCode::WebpBroken;
+      return WebpCause::Broken;
   }
 }
 
@@ -50,7 +52,7 @@ struct FreeDemux {
 
 // Decodes `data` into the picture's rectangle at (left, top), `width` x
 // `height` pixels, with libwebp's default options.
-LoadCode decodeInto(const std::uint8_t* data, std::size_t size, Picture& picture, int left, int top,
+WebpCode decodeInto(const std::uint8_t* data, std::size_t size, Picture& picture, int left, int top,
                     WebpFacts& facts) {
   WebPDecoderConfig config;
   if (WebPInitDecoderConfig(&config) == 0) return LoadCode::OutOfMemory;
@@ -75,27 +77,27 @@ std::optional<Picture> canvasFor(const WebpFacts& facts) {
                            static_cast<int>(facts.header.height));
 }
 
-LoadCode decodeAnimation(const std::vector<std::uint8_t>& file, WebpFacts& facts,
+WebpCode decodeAnimation(const std::vector<std::uint8_t>& file, WebpFacts& facts,
                          Picture& picture) {
   const WebPData data{file.data(), file.size()};
   const std::unique_ptr<WebPDemuxer, FreeDemux> demux(WebPDemux(&data));
   if (!demux) {
     facts.detail = "chunks the demuxer cannot read";
-    return LoadCode::WebpBroken;
+    return WebpCause::Broken;
   }
   if (WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH) != facts.header.width ||
       WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT) != facts.header.height) {
     facts.detail = "a canvas size the demuxer reads otherwise";
-    return LoadCode::WebpBroken;
+    return WebpCause::Broken;
   }
   WebPIterator frame{};
   if (WebPDemuxGetFrame(demux.get(), 1, &frame) == 0) {
     facts.detail = "an animation without frames";
-    return LoadCode::WebpBroken;
+    return WebpCause::Broken;
   }
   // The demuxer has checked that the frame lies within the canvas.
   std::optional<Picture> made = canvasFor(facts);
-  LoadCode code = LoadCode::OutOfMemory;
+  WebpCode code = LoadCode::OutOfMemory;
   if (made) {
     picture = std::move(*made);
     std::fill(picture.pixels().begin(), picture.pixels().end(), Pixel{0, 0, 0, 0});
@@ -108,9 +110,9 @@ LoadCode decodeAnimation(const std::vector<std::uint8_t>& file, WebpFacts& facts
 
 }  // namespace
 
-LoadCode webp_detail::decodeWithCodec(const std::vector<std::uint8_t>& file, WebpFacts& facts,
-                                      Picture& picture) {
-  LoadCode code = LoadCode::Complete;
+webp_detail::WebpCode webp_detail::decodeWithCodec(const std::vector<std::uint8_t>& file,
+                                                   WebpFacts& facts, Picture& picture) {
+  WebpCode code = LoadCode::Complete;
   if (facts.header.animated) {
     code = decodeAnimation(file, facts, picture);
   } else {

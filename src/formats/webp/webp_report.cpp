@@ -3,15 +3,17 @@
 namespace pixelvane::webp_detail {
 
 std::string reasonText(const WebpFacts& f) {
-  switch (f.result) {
-    case LoadCode::WebpTruncated:
+  switch (f.result.cause) {
+    case WebpCause::None:
+      break;
+    case WebpCause::Truncated:
       return "file ends before the end of the WebP data (its RIFF size)";
-    case LoadCode::WebpBroken:
+    case WebpCause::Broken:
       return "the WebP data is damaged (" + f.detail + ")";
-    default:
-      return sizeReason(f.result, f.header.width, f.header.height, f.maxPixels, f.overDecoderMemory,
-                        f.decoderMemory >> 20);
   }
+  // The size refusals, worded as every reader words them; empty for Complete.
+  return sizeReason(f.result.code, f.header.width, f.header.height, f.maxPixels,
+                    f.overDecoderMemory, f.decoderMemory >> 20);
 }
 
 }  // namespace pixelvane::webp_detail

@@ -13,10 +13,10 @@
 namespace pixelvane {
 
 // What a load did. Complete and Truncated give the file's picture; every
-// other value is a refusal. The codes of every reader are listed here, so
-// that callers can tell the refusals apart without knowing the readers.
+// other value is a refusal. These are the codes every reader shares; a
+// reader's finer causes are its own, carried in LoadResult::detail, and
+// everyone else tells the refusals apart by code and reason alone.
 enum class LoadCode {
-  // Any file.
   Complete,            // the whole picture was read
   Truncated,           // the data ends early; what it does not reach is white
   CannotOpen,          // the file could not be opened for reading
@@ -30,19 +30,6 @@ enum class LoadCode {
   CutShort,            // the file ends before the picture does, and nothing is kept
   Broken,              // the file breaks its format: headers, checksums, coded data
   Unsupported,         // a picture of its format the program does not read
-  // JPEG files, which load whole or not at all.
-  JpegTruncated,  // the file ends before the end of the picture (its EOI marker)
-  JpegBroken,     // the markers or the coded data break the format
-  JpegTwelveBit,  // 12-bit samples
-  JpegLossless,   // lossless coding (SOF3, SOF7, SOF11, SOF15)
-  // GIF files, which load whole or not at all.
-  GifTruncated,  // the file ends before the first image's data does
-  GifBroken,     // the blocks or the compressed data break the format
-  GifNoPalette,  // an image with neither a local nor a global palette
-  GifNoImage,    // the file ends without any image
-  // WebP files, which load whole or not at all.
-  WebpTruncated,  // the file ends before its chunks do
-  WebpBroken,     // the chunks or the coded data break the format
 };
 
 // The format a load read, or Unknown when no reader was chosen (the file did

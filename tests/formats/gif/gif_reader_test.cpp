@@ -10,6 +10,7 @@
 #ifndef _WIN32
 #include "child_load.h"  // a load in a forked child: POSIX only
 #endif
+#include "gif_detail.h"
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
@@ -17,11 +18,19 @@
 namespace pixelvane {
 namespace {
 
-using load_test::expectRefusal;
+using gif_detail::GifCause;
+using gif_detail::GifCode;
 using load_test::loadBytes;
 using load_test::pictureOf;
 using load_test::rgba;
 using testenc::Bytes;
+
+// A refusal told as the GIF reader's, down to the reader's own cause.
+void expectGifRefusal(const LoadResult& loaded, GifCode code, const std::string& reason,
+                      const std::string& name) {
+  EXPECT_EQ(gif_detail::gifCodeOf(loaded), code) << name;
+  load_test::expectRefusal(loaded, code.code, PictureFormat::Gif, reason, name);
+}
 
 // A palette of 16 entries, entry n = (16n, 255 - 16n, 7n).
 Bytes palette() {
@@ -131,7 +140,7 @@ TEST(GifReader, AnAnimationGivesItsFirstFrameAndItsFrameCount) {
 struct Refusal {
   std::string name;
   Bytes file;
-  LoadCode code;
+  GifCode code;
   std::string reason;
 };
 
@@ -152,14 +161,14 @@ std::vector<Refusal> refusals() {
   noImage.push_back(0x3B);
   const std::string ends = "file ends before the end of the first GIF image";
   return {
-      {"CutInTheScreen", cut(9), LoadCode::GifTruncated, ends},
-      {"CutInThePalette", cut(30), LoadCode::GifTruncated, ends},
-      {"CutInTheImageHeader", cut(13 + 48 + 5), LoadCode::GifTruncated, ends},
-      {"CutInTheData", cut(whole.size() / 2 + 20), LoadCode::GifTruncated, ends},
-      {"CutBeforeTheDataEnds", cut(whole.size() - 2), LoadCode::GifTruncated, ends},
-      {"NoPalette", bare, LoadCode::GifNoPalette,
+      {"CutInTheScreen", cut(9), GifCause::Truncated, ends},
+      {"CutInThePalette", cut(30), GifCause::Truncated, ends},
+      {"CutInTheImageHeader", cut(13 + 48 + 5), GifCause::Truncated, ends},
+      {"CutInTheData", cut(whole.size() / 2 + 20), GifCause::Truncated, ends},
+      {"CutBeforeTheDataEnds", cut(whole.size() - 2), GifCause::Truncated, ends},
+      {"NoPalette", bare, GifCause::NoPalette,
        "the first GIF image has neither a local nor a global palette"},
-      {"NoImage", noImage, LoadCode::GifNoImage, "the GIF file holds no image"},
+      {"NoImage", noImage, GifCause::NoImage, "the GIF file holds no image"},
       {"ZeroWidth", empty, LoadCode::BadSize,
        "unsupported picture size 0 x 10 (width and height must be at least 1)"},
       {"PastThePixelLimit", huge, LoadCode::TooLarge,
@@ -169,7 +178,7 @@ std::vector<Refusal> refusals() {
 
 TEST(GifReader, RefusesWhatDoesNotDecodeWhole) {
   for (const Refusal& r : refusals()) {
-    expectRefusal(loadBytes(r.file), r.code, PictureFormat::Gif, r.reason, r.name);
+    expectGifRefusal(loadBytes(r.file), r.code, r.reason, r.name);
   }
 }
 
@@ -232,10 +241,10 @@ TEST(GifReader, RefusesAnLzwCodeSizeAboveEight) {
   for (const int size : {9, 11, 12, 255}) {
     RawGif g;
     g.codeSize = static_cast<std::uint8_t>(size);
-    expectRefusal(loadBytes(rawGif(g)), LoadCode::GifBroken, PictureFormat::Gif,
-                  "the GIF data is damaged (an LZW minimum code size of " + std::to_string(size) +
-                      ", more than 8)",
-                  "CodeSize" + std::to_string(size));
+    expectGifRefusal(loadBytes(rawGif(g)), GifCause::Broken,
+                     "the GIF data is damaged (an LZW minimum code size of " +
+                         std::to_string(size) + ", more than 8)",
+                     "CodeSize" + std::to_string(size));
   }
   RawGif whole;
   const LoadResult loaded = loadBytes(rawGif(whole));
@@ -263,19 +272,20 @@ TEST(GifReader, RefusesFromTheDescriptorBeforeTheCanvasIsAllocated) {
   struct Case {
     const char* name;
     Bytes file;
-    LoadCode code;
+    GifCode code;
     std::string reason;
   };
   const Case cases[] = {
-      {"NoPalette", rawGif(noPalette), LoadCode::GifNoPalette,
+      {"NoPalette", rawGif(noPalette), GifCause::NoPalette,
        "the first GIF image has neither a local nor a global palette"},
-      {"CodeSizeOf9", rawGif(codeSize), LoadCode::GifBroken,
+      {"CodeSizeOf9", rawGif(codeSize), GifCause::Broken,
        "the GIF data is damaged (an LZW minimum code size of 9, more than 8)"},
   };
   for (const Case& c : cases) {
     const ChildLoad loaded = loadInChild(c.file, rlim_t{256} << 20);
     ASSERT_TRUE(loaded.ran) << c.name << ": " << loaded.ending;
-    EXPECT_EQ(loaded.code, c.code) << c.name << ": " << loaded.reason;
+    EXPECT_EQ(loaded.code, c.code.code) << c.name << ": " << loaded.reason;
+    EXPECT_EQ(int{loaded.detail}, int{static_cast<std::uint8_t>(c.code.cause)}) << c.name;
     EXPECT_EQ(loaded.reason, c.reason) << c.name;
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "jpeg_detail.h"
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
@@ -15,10 +16,18 @@
 namespace pixelvane {
 namespace {
 
-using load_test::expectRefusal;
+using jpeg_detail::JpegCause;
+using jpeg_detail::JpegCode;
 using load_test::loadBytes;
 using load_test::pictureOf;
 using testenc::Bytes;
+
+// A refusal told as the JPEG reader's, down to the reader's own cause.
+void expectJpegRefusal(const LoadResult& loaded, JpegCode code, const std::string& reason,
+                       const std::string& name) {
+  EXPECT_EQ(jpeg_detail::jpegCodeOf(loaded), code) << name;
+  load_test::expectRefusal(loaded, code.code, PictureFormat::Jpeg, reason, name);
+}
 
 testenc::JpegPlan plan(int width, int height) {
   testenc::JpegPlan p;
@@ -269,9 +278,9 @@ TEST(JpegReader, TakesShortApplicationAndCommentSegmentsAsEmpty) {
     ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
     EXPECT_EQ(pictureOf(loaded.picture), pictureOf(expected.picture)) << c.name;
   }
-  expectRefusal(loadBytes(withField(0xDB, 0, sof)), LoadCode::JpegBroken, PictureFormat::Jpeg,
-                "the JPEG data is damaged (a marker segment shorter than its length field)",
-                "QuantisationTableOfLength0");
+  expectJpegRefusal(loadBytes(withField(0xDB, 0, sof)), JpegCause::Broken,
+                    "the JPEG data is damaged (a marker segment shorter than its length field)",
+                    "QuantisationTableOfLength0");
 }
 
 // Progressive, arithmetic and optimised coding and restart markers code the
@@ -451,11 +460,11 @@ TEST(JpegReader, BoundsTheScansByThePicturesSize) {
     int side;
     bool colour;
     int scans;
-    LoadCode code;
+    JpegCode code;
     std::string reason;
   } cases[] = {
       {"ThousandScans", 256, true, 1000, LoadCode::Complete, ""},
-      {"ThousandAndOne", 256, true, 1001, LoadCode::JpegBroken,
+      {"ThousandAndOne", 256, true, 1001, JpegCause::Broken,
        "the JPEG data is damaged (more than 1000 scans)"},
       {"AsManyAsItsSizeAllows", 4096, false, 512, LoadCode::Complete, ""},
       {"OneMore", 4096, false, 513, LoadCode::TooLarge,
@@ -464,7 +473,7 @@ TEST(JpegReader, BoundsTheScansByThePicturesSize) {
   for (const auto& c : cases) {
     const LoadResult loaded = loadBytes(emptyProgressive(c.side, c.side, c.colour, c.scans));
     if (c.code != LoadCode::Complete) {
-      expectRefusal(loaded, c.code, PictureFormat::Jpeg, c.reason, c.name);
+      expectJpegRefusal(loaded, c.code, c.reason, c.name);
       continue;
     }
     ASSERT_EQ(loaded.code, LoadCode::Complete) << c.name << ": " << loaded.reason;
@@ -485,18 +494,18 @@ TEST(JpegReader, TakesTheScanBoundsFromTheOptions) {
   LoadOptions enough;
   enough.maxJpegScans = 40;
   enough.maxJpegScanPixels = std::uint64_t{256} * 256 * 40;
-  expectRefusal(loadBytes(file, fewScans), LoadCode::JpegBroken, PictureFormat::Jpeg,
-                "the JPEG data is damaged (more than 39 scans)", "FewScans");
-  expectRefusal(loadBytes(file, fewScanPixels), LoadCode::TooLarge, PictureFormat::Jpeg,
-                "picture of 256 x 256 pixels has more than 39 scans, the most its size allows",
-                "FewScanPixels");
+  expectJpegRefusal(loadBytes(file, fewScans), JpegCause::Broken,
+                    "the JPEG data is damaged (more than 39 scans)", "FewScans");
+  expectJpegRefusal(loadBytes(file, fewScanPixels), LoadCode::TooLarge,
+                    "picture of 256 x 256 pixels has more than 39 scans, the most its size allows",
+                    "FewScanPixels");
   EXPECT_EQ(loadBytes(file, enough).code, LoadCode::Complete);
 }
 
 struct Refusal {
   std::string name;
   Bytes file;
-  LoadCode code;
+  JpegCode code;
   std::string reason;  // the whole reason, or its start when it ends in "..."
 };
 
@@ -519,17 +528,17 @@ std::vector<Refusal> refusals() {
   Bytes huge = patched(sof + 5, 0xFF);  // height 0xFF18
   huge[sof + 7] = 0xFF;                 // width 0xFF28
   return {
-      {"CutAfterSoi", cut(3), LoadCode::JpegTruncated, ends},
-      {"CutInTheHeaders", cut(sof - 10), LoadCode::JpegTruncated, ends},
-      {"CutInTheFrameHeader", cut(sof + 8), LoadCode::JpegTruncated, ends},
-      {"CutInTheScan", cut(sos + 40), LoadCode::JpegTruncated, ends},
-      {"CutBeforeEoi", cut(whole.size() - 2), LoadCode::JpegTruncated, ends},
-      {"CutInsideEoi", cut(whole.size() - 1), LoadCode::JpegTruncated, ends},
-      {"TwelveBits", patched(sof + 4, 12), LoadCode::JpegTwelveBit,
+      {"CutAfterSoi", cut(3), JpegCause::Truncated, ends},
+      {"CutInTheHeaders", cut(sof - 10), JpegCause::Truncated, ends},
+      {"CutInTheFrameHeader", cut(sof + 8), JpegCause::Truncated, ends},
+      {"CutInTheScan", cut(sos + 40), JpegCause::Truncated, ends},
+      {"CutBeforeEoi", cut(whole.size() - 2), JpegCause::Truncated, ends},
+      {"CutInsideEoi", cut(whole.size() - 1), JpegCause::Truncated, ends},
+      {"TwelveBits", patched(sof + 4, 12), JpegCause::TwelveBit,
        "JPEG pictures of 12 bits a sample are not read, only of 8"},
-      {"Lossless", patched(sof + 1, 0xC3), LoadCode::JpegLossless,
+      {"Lossless", patched(sof + 1, 0xC3), JpegCause::Lossless,
        "lossless JPEG pictures are not read"},
-      {"Hierarchical", patched(sof + 1, 0xC5), LoadCode::JpegBroken,
+      {"Hierarchical", patched(sof + 1, 0xC5), JpegCause::Broken,
        "the JPEG data is damaged (hierarchical coding)"},
       {"ZeroHeight",
        [&] {
@@ -540,15 +549,15 @@ std::vector<Refusal> refusals() {
        LoadCode::BadSize, "unsupported picture size 40 x 0 (width and height must be at least 1)"},
       {"PastThePixelLimit", huge, LoadCode::TooLarge,
        "picture of 65320 x 65304 pixels is larger than the limit of 268435456 pixels"},
-      {"ScanBeforeFrame", patched(sof + 1, 0xDA), LoadCode::JpegBroken,
+      {"ScanBeforeFrame", patched(sof + 1, 0xDA), JpegCause::Broken,
        "the JPEG data is damaged (image data before the frame header)"},
-      {"DamagedScan", damaged, LoadCode::JpegBroken, "the JPEG data is damaged (..."},
+      {"DamagedScan", damaged, JpegCause::Broken, "the JPEG data is damaged (..."},
   };
 }
 
 TEST(JpegReader, RefusesWhatDoesNotDecodeWhole) {
   for (const Refusal& r : refusals()) {
-    expectRefusal(loadBytes(r.file), r.code, PictureFormat::Jpeg, r.reason, r.name);
+    expectJpegRefusal(loadBytes(r.file), r.code, r.reason, r.name);
   }
 }
 

@@ -176,6 +176,46 @@ TEST(PngRefusal, OverThePixelLimit) {
          "picture of 2147483647 x 2147483647 pixels is larger than the limit of 268435456 pixels");
 }
 
+// The decoder's working memory is the caller's bound. One row of 2^20 RGB
+// pixels, whose scanline buffer alone takes 3 MiB, loads under a generous
+// bound and is refused as too large under a small one, with that bound in
+// the reason.
+TEST(PngRefusal, TakesTheDecoderMemoryFromTheOptions) {
+  constexpr std::uint32_t kWidth = 1U << 20;
+  PngPlan plan;
+  plan.width = kWidth;
+  plan.raw.assign(1 + std::size_t{3} * kWidth, 0);  // filter byte 0, then black
+  plan.raw.back() = 200;                            // but the last pixel's blue
+  const Bytes file = testpng::build(plan);
+  const struct {
+    const char* name;
+    std::size_t memory;
+    std::string reason;  // empty when the picture loads
+  } cases[] = {
+      {"Default", LoadOptions{}.maxDecoderMemory, ""},
+      {"Generous", std::size_t{32} << 20, ""},
+      {"TwoMiB", std::size_t{2} << 20,
+       "picture of 1048576 x 1 pixels needs more than 2 MiB of decoder memory"},
+      {"OneMiB", std::size_t{1} << 20,
+       "picture of 1048576 x 1 pixels needs more than 1 MiB of decoder memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadOptions options;
+    options.maxDecoderMemory = c.memory;
+    if (!c.reason.empty()) {
+      refuse(file, LoadCode::TooLarge, c.reason, options);
+      continue;
+    }
+    const LoadResult loaded = loadBytes(file, options);
+    ASSERT_EQ(loaded.code, LoadCode::Complete) << loaded.reason;
+    ASSERT_EQ(loaded.picture.width(), static_cast<int>(kWidth));
+    ASSERT_EQ(loaded.picture.height(), 1);
+    EXPECT_EQ(pixelOf(loaded.picture, 0, 0), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixelOf(loaded.picture, static_cast<int>(kWidth) - 1, 0), rgba(0, 0, 200, 0));
+  }
+}
+
 // Image data that inflates past the picture's rows is not inflated further:
 // the rows the header announces are the picture, as in every decoder.
 TEST(PngRefusal, DataBeyondThePictureIsNotRead) {

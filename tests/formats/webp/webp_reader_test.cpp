@@ -13,16 +13,25 @@
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
+#include "webp_detail.h"
 
 namespace pixelvane {
 namespace {
 
-using load_test::expectRefusal;
 using load_test::Feed;
 using load_test::kFeeds;
 using load_test::loadBytes;
 using load_test::loadVia;
 using testenc::Bytes;
+using webp_detail::WebpCause;
+using webp_detail::WebpCode;
+
+// A refusal told as the WebP reader's, down to the reader's own cause.
+void expectWebpRefusal(const LoadResult& loaded, WebpCode code, const std::string& reason,
+                       const std::string& name) {
+  EXPECT_EQ(webp_detail::webpCodeOf(loaded), code) << name;
+  load_test::expectRefusal(loaded, code.code, PictureFormat::Webp, reason, name);
+}
 
 Bytes rgbaSamples(int width, int height) { return testenc::samplePixels(width, height, 4); }
 
@@ -89,7 +98,7 @@ TEST(WebpReader, AnAnimationGivesItsFirstFrameAndItsFrameCount) {
 struct Refusal {
   std::string name;
   Bytes file;
-  LoadCode code;
+  WebpCode code;
   std::string reason;  // the whole reason, or its start when it ends in "..."
 };
 
@@ -106,16 +115,16 @@ TEST(WebpReader, RefusesWhatDoesNotDecodeWhole) {
   Bytes unknown = lossy;
   unknown[15] = 'Q';
   const std::vector<Refusal> refusals = {
-      {"CutInTheHead", cut(lossy, 20), LoadCode::WebpTruncated, ends},
-      {"CutLossy", cut(lossy, lossy.size() / 2), LoadCode::WebpTruncated, ends},
-      {"CutLossless", cut(lossless, lossless.size() - 1), LoadCode::WebpTruncated, ends},
-      {"CutAnimation", cut(animated, animated.size() - 10), LoadCode::WebpTruncated, ends},
-      {"DamagedLossy", damaged, LoadCode::WebpBroken, "the WebP data is damaged (..."},
-      {"UnknownFirstChunk", unknown, LoadCode::WebpBroken,
+      {"CutInTheHead", cut(lossy, 20), WebpCause::Truncated, ends},
+      {"CutLossy", cut(lossy, lossy.size() / 2), WebpCause::Truncated, ends},
+      {"CutLossless", cut(lossless, lossless.size() - 1), WebpCause::Truncated, ends},
+      {"CutAnimation", cut(animated, animated.size() - 10), WebpCause::Truncated, ends},
+      {"DamagedLossy", damaged, WebpCause::Broken, "the WebP data is damaged (..."},
+      {"UnknownFirstChunk", unknown, WebpCause::Broken,
        "the WebP data is damaged (a first chunk that is neither VP8X, VP8 nor VP8L)"},
   };
   for (const Refusal& r : refusals) {
-    expectRefusal(loadBytes(r.file), r.code, PictureFormat::Webp, r.reason, r.name);
+    expectWebpRefusal(loadBytes(r.file), r.code, r.reason, r.name);
   }
   for (const Bytes& file : {lossy, lossless, animated}) {
     const LoadResult limited = loadBytes(file, LoadOptions{599});
@@ -205,8 +214,8 @@ TEST(WebpReader, RefusesAFirstChunkTooSmallForItsHeader) {
       {"Vp8x", riff({chunk("VP8X", {0, 0, 0, 0}), vp8l})},
   };
   for (const auto& [name, file] : files) {
-    expectRefusal(loadBytes(file), LoadCode::WebpBroken, PictureFormat::Webp,
-                  "the WebP data is damaged (a first chunk too small for its header)", name);
+    expectWebpRefusal(loadBytes(file), WebpCause::Broken,
+                      "the WebP data is damaged (a first chunk too small for its header)", name);
   }
 }
 
@@ -280,9 +289,9 @@ TEST(WebpReader, AFileThatEndsEarlyIsCutWhateverItsSizesClaim) {
   };
   for (const Feed feed : kFeeds) {
     for (const auto& [name, file] : files) {
-      expectRefusal(loadVia(feed, file), LoadCode::WebpTruncated, PictureFormat::Webp,
-                    "file ends before the end of the WebP data (its RIFF size)",
-                    name + " " + load_test::nameOf(feed));
+      expectWebpRefusal(loadVia(feed, file), WebpCause::Truncated,
+                        "file ends before the end of the WebP data (its RIFF size)",
+                        name + " " + load_test::nameOf(feed));
     }
   }
 }
