@@ -1,41 +1,21 @@
 // A printer without a progress line is made, and writes a line in pieces,
 // without taking any memory: main's last line, for want of memory, goes
-// through one. Every allocation of this test program is counted, which is why
-// it is a program of its own.
+// through one. Every allocation of this test program is counted
+// (counted_allocations.h), which is why it is a program of its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "counted_allocations.h"
 #include "line_printer.h"
-
-namespace {
-
-// How many times operator new was called, in any thread.
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace pixelvane {
 
 namespace {
-
-std::size_t allocationsSoFar() { return allocations.load(std::memory_order_relaxed); }
 
 // The counting is live: a printer with a progress line takes memory for it.
 TEST(PrinterMemory, APrinterWithProgressIsCounted) {
