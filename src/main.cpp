@@ -70,8 +70,8 @@ int runCommandLine(const std::vector<CommandLineArgument>& arguments) {
       return writeOnly(kVersionText);
     case CommandLine::Action::UsageError:
       // The status tells the mistake whether or not its lines reach standard error.
-      static_cast<void>(writeToStream(StandardStream::Error,
-                                      messageLine(commandLine.problem) + messageLine(kUsageHint)));
+      LinePrinter::onStandardStreams(false).error(messageLine(commandLine.problem) +
+                                                  messageLine(kUsageHint));
       return 2;
     case CommandLine::Action::Convert:
       break;
@@ -107,12 +107,11 @@ int run(int argc, char** argv) {
 // What ends the program when a failure reaches it here: the dialogue and the
 // command line catch their own for each picture, so only one outside any
 // picture's work (at start-up, say) gets this far. Said on standard error in
-// the command line's form, with no console work that could need memory; a
-// line that cannot be written leaves only the status to tell, as it does.
+// the command line's form, in pieces through a printer without progress,
+// neither of which needs memory; a line that cannot be written leaves only
+// the status to tell, as it does.
 int stoppedBy(std::string_view reason) {
-  static_cast<void>(writeToStream(StandardStream::Error, kMessagePrefix));
-  static_cast<void>(writeToStream(StandardStream::Error, reason));
-  static_cast<void>(writeToStream(StandardStream::Error, "\n"));
+  LinePrinter::onStandardStreams(false).errorPieces({kMessagePrefix, reason, "\n"});
   return 1;
 }
 

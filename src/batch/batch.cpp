@@ -51,7 +51,7 @@ static_assert(kMaxJobs <= kMaxFilesToRemove, "the interrupt cleanup needs a slot
 // nothing the reader would load); for a picture on a pipe, the pipe with
 // the bytes the look read.
 struct FirstLook {
-  std::string problem;
+  std::optional<Failure> failure;
   AnnouncedSize size;
   std::shared_ptr<StreamHead> stream;
   bool imageScript = false;  // the bytes start like an image script
@@ -101,7 +101,7 @@ FirstLook lookAt(const fs::path& path) {
     const std::string suggested = file.failure()->kind == FailureKind::NotFound
                                       ? didYouMean(similarPictureNames(path, kMostSuggested))
                                       : "";
-    return {"cannot open it: " + file.failure()->reason + suggested, {}, nullptr};
+    return {Failure{"cannot open it: " + file.failure()->reason + suggested}, {}, nullptr};
   }
   if (!file.isStream()) {
     std::istream& in = file.bytes();
@@ -109,14 +109,14 @@ FirstLook lookAt(const fs::path& path) {
     // A file seeks back to its start for the second look.
     in.clear();
     in.seekg(0);
-    return {{}, announcedSize(in), nullptr, script};
+    return {std::nullopt, announcedSize(in), nullptr, script};
   }
   auto stream = std::make_shared<StreamHead>(std::move(file));
   std::istringstream head(stream->head());
   const bool script = holdsImageScript(head);
   head.clear();
   head.seekg(0);
-  return {{}, announcedSize(head), std::move(stream), script};
+  return {std::nullopt, announcedSize(head), std::move(stream), script};
 }
 
 // Loads the picture the look found: from the pipe it kept, or the file.
@@ -165,8 +165,8 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
     outcome.line = messageLine("no file matches \"" + job.name + '"');
     return;
   }
-  if (!job.look.problem.empty()) {
-    outcome.line = notConverted(job, job.look.problem);
+  if (job.look.failure) {
+    outcome.line = notConverted(job, job.look.failure->reason);
     return;
   }
   // Each thread has its own picture, so at most as many pictures as threads
@@ -177,7 +177,7 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
       job.previewOnly ? nullptr : &sink, progress,
       [&](const std::string& warning) { outcome.warning = warningLine(job.name, warning); });
   if (!conversion.converted()) {
-    outcome.line = notConverted(job, *conversion.problem);
+    outcome.line = notConverted(job, conversion.failure->reason);
     return;
   }
   const Picture& picture = conversion.picture();
@@ -244,8 +244,8 @@ Outcome convert(const Job& job, const Scaling& scaling, const Extras& extras,
   return outcome;
 }
 
-int refuse(LinePrinter& printer, const std::string& problem) {
-  printer.error(messageLine(problem));
+int refuse(LinePrinter& printer, const Failure& failure) {
+  printer.error(messageLine(failure.reason));
   return 2;
 }
 
@@ -431,24 +431,24 @@ std::vector<Job> jobsFor(const BatchOptions& options, const fs::path& outputDir,
 }
 
 // Why the run writes nothing at all: two of its files of one name, or one
-// that would replace a picture of the run; empty when there is no clash.
-std::string nameClashProblem(const std::vector<Job>& pictures,
-                             const std::vector<fs::path>& picturePaths,
-                             const std::vector<RunOutput>& outputs) {
+// that would replace a picture of the run; nothing when there is no clash.
+[[nodiscard]] std::optional<Failure> nameClashProblem(const std::vector<Job>& pictures,
+                                                      const std::vector<fs::path>& picturePaths,
+                                                      const std::vector<RunOutput>& outputs) {
   const auto clash = findNameClash(picturePaths, outputs);
-  if (!clash) return {};
+  if (!clash) return std::nullopt;
   const Job& first = pictures[clash->first];
   const Job& second = pictures[clash->second];
   const bool ofPreview = clash->kind == OutputKind::Preview;
   if (clash->replacesPicture) {
-    return std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
-           "' would replace the picture '" + second.name +
-           "'; nothing was converted; write the scripts into another folder with -o";
+    return Failure{std::string(ofPreview ? "the preview" : "the script") + " of '" + first.name +
+                   "' would replace the picture '" + second.name +
+                   "'; nothing was converted; write the scripts into another folder with -o"};
   }
-  return "'" + first.name + "' and '" + second.name + "' would both write '" +
-         (ofPreview ? first.previewName : first.scriptName) +
-         "'; nothing was converted; rename one of them, or convert them in two runs "
-         "with different -o folders";
+  return Failure{"'" + first.name + "' and '" + second.name + "' would both write '" +
+                 (ofPreview ? first.previewName : first.scriptName) +
+                 "'; nothing was converted; rename one of them, or convert them in two runs "
+                 "with different -o folders"};
 }
 
 // What the run adds to each script: the preview, and the drawing of --show
@@ -477,17 +477,16 @@ int runBatch(const BatchOptions& options) {
       LinePrinter::onStandardStreams(!options.quiet && isTerminal(StandardStream::Error));
   const fs::path outputDir = pathFromArgument(options.outputDir);
   if (!options.outputDir.empty()) {
-    if (const std::string problem = outputFolderProblem(options.outputDir, outputDir);
-        !problem.empty()) {
-      return refuse(printer, problem);
+    if (const auto problem = outputFolderProblem(options.outputDir, outputDir)) {
+      return refuse(printer, *problem);
     }
   }
 
   std::vector<fs::path> picturePaths;
   std::vector<RunOutput> outputs;
   std::vector<Job> pictures = jobsFor(options, outputDir, picturePaths, outputs);
-  if (const std::string clash = nameClashProblem(pictures, picturePaths, outputs); !clash.empty()) {
-    return refuse(printer, clash);
+  if (const auto clash = nameClashProblem(pictures, picturePaths, outputs)) {
+    return refuse(printer, *clash);
   }
   const Extras extras = extrasFor(options, printer);
 
@@ -495,7 +494,7 @@ int runBatch(const BatchOptions& options) {
   // get one: any whose headers announce more than kNotedPixels pixels, or
   // announce nothing (an image script tells its height only at its end).
   const auto mayBeNoted = std::count_if(pictures.begin(), pictures.end(), [](const Job& job) {
-    return !job.matchesNothing && job.look.problem.empty() &&
+    return !job.matchesNothing && !job.look.failure &&
            (job.look.size.pixels() == 0 || job.look.size.pixels() > kNotedPixels);
   });
   const unsigned threads = threadCount(options.jobs, pictures.size());

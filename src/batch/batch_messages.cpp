@@ -24,15 +24,15 @@ std::string noteLine(std::string_view name, std::string_view text) {
   return messageLine(std::string(name) + ": note: " + std::string(text));
 }
 
-std::string outputFolderProblem(const std::string& given, const fs::path& dir) {
+std::optional<Failure> outputFolderProblem(const std::string& given, const fs::path& dir) {
   std::error_code error;
   const fs::file_status status = fs::status(dir, error);
-  if (fs::is_directory(status)) return {};
+  if (fs::is_directory(status)) return std::nullopt;
   if (status.type() == fs::file_type::not_found) {
-    return "the output folder '" + given + "' does not exist";
+    return Failure{"the output folder '" + given + "' does not exist"};
   }
-  if (error) return "the output folder '" + given + "' cannot be used: " + error.message();
-  return "the output folder '" + given + "' is not a folder";
+  if (error) return Failure{"the output folder '" + given + "' cannot be used: " + error.message()};
+  return Failure{"the output folder '" + given + "' is not a folder"};
 }
 
 }  // namespace pixelvane

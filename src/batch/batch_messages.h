@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "message_line.h"
 
 namespace pixelvane {
@@ -22,7 +24,8 @@ std::string warningLine(std::string_view name, std::string_view warning);
 std::string noteLine(std::string_view name, std::string_view text);
 
 // Why `dir`, given on the command line as `given`, cannot take the scripts;
-// empty when it is a folder.
-std::string outputFolderProblem(const std::string& given, const std::filesystem::path& dir);
+// nothing when it is a folder.
+[[nodiscard]] std::optional<Failure> outputFolderProblem(const std::string& given,
+                                                         const std::filesystem::path& dir);
 
 }  // namespace pixelvane

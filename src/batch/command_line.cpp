@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace pixelvane {
 
 namespace {
@@ -62,33 +64,34 @@ bool parseJobs(std::string_view text, unsigned& jobs) {
   return true;
 }
 
-CommandLine usageError(std::string problem) {
+CommandLine usageError(Failure failure) {
   CommandLine result;
   result.action = CommandLine::Action::UsageError;
-  result.problem = std::move(problem);
+  result.problem = std::move(failure.reason);
   return result;
 }
 
 // Why the pictures cannot be converted together with standard input's: its
 // script goes to standard output, which holds nothing else, and no folder
-// applies to it. Empty when they can.
-std::string standardInputProblem(const BatchOptions& options) {
+// applies to it. Nothing when they can.
+[[nodiscard]] std::optional<Failure> standardInputProblem(const BatchOptions& options) {
   const auto named =
       std::count(options.pictures.begin(), options.pictures.end(), std::string(kStandardInputName));
-  if (named == 0) return {};
+  if (named == 0) return std::nullopt;
   if (options.pictures.size() > 1) {
-    return "'-' (standard input) must be the only picture: its script goes to standard output";
+    return Failure{
+        "'-' (standard input) must be the only picture: its script goes to standard output"};
   }
   if (!options.outputDir.empty()) {
-    return "option '-o' does not apply to '-': its script goes to standard output";
+    return Failure{"option '-o' does not apply to '-': its script goes to standard output"};
   }
   if (options.preview) {
-    return "option '--preview' does not apply to '-': its script goes to standard output";
+    return Failure{"option '--preview' does not apply to '-': its script goes to standard output"};
   }
   if (options.show) {
-    return "option '--show' does not apply to '-': its script goes to standard output";
+    return Failure{"option '--show' does not apply to '-': its script goes to standard output"};
   }
-  return {};
+  return std::nullopt;
 }
 
 // What the options read so far have set.
@@ -105,61 +108,64 @@ struct OptionSpec {
   const char* valueNeeded;  // what its value is, for the message when it is missing; nullptr: none
   // Applies the option; `typed` is its name as given, for messages. Returns
   // what is wrong with the value, or nothing.
-  std::string (*apply)(std::string_view typed, const std::string& value, ParseState& state);
+  std::optional<Failure> (*apply)(std::string_view typed, const std::string& value,
+                                  ParseState& state);
 };
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 constexpr OptionSpec kOptions[] = {
     {'o', "output-dir", "a folder",
-     [](std::string_view typed, const std::string& value, ParseState& state) -> std::string {
-       if (value.empty()) return "option " + quoted(typed) + " needs a folder";
+     [](std::string_view typed, const std::string& value,
+        ParseState& state) -> std::optional<Failure> {
+       if (value.empty()) return Failure{"option " + quoted(typed) + " needs a folder"};
        state.result.options.outputDir = value;
-       return {};
+       return std::nullopt;
      }},
     {'j', "jobs", "a number",
-     [](std::string_view, const std::string& value, ParseState& state) -> std::string {
-       if (parseJobs(value, state.result.options.jobs)) return {};
-       return quoted(value) + " is not a number of jobs from 1 to " + std::to_string(kMaxJobs);
+     [](std::string_view, const std::string& value, ParseState& state) -> std::optional<Failure> {
+       if (parseJobs(value, state.result.options.jobs)) return std::nullopt;
+       return Failure{quoted(value) + " is not a number of jobs from 1 to " +
+                      std::to_string(kMaxJobs)};
      }},
     {'s', "size", "a size",
-     [](std::string_view, const std::string& value, ParseState& state) -> std::string {
+     [](std::string_view, const std::string& value, ParseState& state) -> std::optional<Failure> {
        state.result.options.size = parseSizeBound(value);
-       if (state.result.options.size) return {};
-       return quoted(value) + " is not a size such as 64x36, 64x or x36";
+       if (state.result.options.size) return std::nullopt;
+       return Failure{quoted(value) + " is not a size such as 64x36, 64x or x36"};
      }},
     {0, "filter", "a name",
-     [](std::string_view, const std::string& value, ParseState& state) -> std::string {
+     [](std::string_view, const std::string& value, ParseState& state) -> std::optional<Failure> {
        const auto named = parseScaleFilter(value);
-       if (!named) return quoted(value) + " is not a filter: nearest, area or smooth";
+       if (!named) return Failure{quoted(value) + " is not a filter: nearest, area or smooth"};
        state.result.options.filter = *named;
        state.filterNamed = true;
-       return {};
+       return std::nullopt;
      }},
     {'q', "quiet", nullptr,
-     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+     [](std::string_view, const std::string&, ParseState& state) -> std::optional<Failure> {
        state.result.options.quiet = true;
-       return {};
+       return std::nullopt;
      }},
     {'h', "help", nullptr,
-     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+     [](std::string_view, const std::string&, ParseState& state) -> std::optional<Failure> {
        state.result.action = CommandLine::Action::Help;
-       return {};
+       return std::nullopt;
      }},
     {0, "version", nullptr,
-     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+     [](std::string_view, const std::string&, ParseState& state) -> std::optional<Failure> {
        state.result.action = CommandLine::Action::Version;
-       return {};
+       return std::nullopt;
      }},
     {0, "preview", nullptr,
-     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+     [](std::string_view, const std::string&, ParseState& state) -> std::optional<Failure> {
        state.result.options.preview = true;
-       return {};
+       return std::nullopt;
      }},
     {0, "show", nullptr,
-     [](std::string_view, const std::string&, ParseState& state) -> std::string {
+     [](std::string_view, const std::string&, ParseState& state) -> std::optional<Failure> {
        state.result.options.show = true;
-       return {};
+       return std::nullopt;
      }},
 };
 
@@ -170,27 +176,32 @@ const OptionSpec* shortOption(char name) {
   return nullptr;
 }
 
+// The option a long name stands for, or why it stands for none.
+struct LongOption {
+  const OptionSpec* option = nullptr;
+  std::optional<Failure> failure;  // when `option` is null
+};
+
 // The long option `name` stands for: its whole name, or as GNU tools take
-// them, the start of exactly one option's name. Sets `problem` when it
-// stands for none or for several.
-const OptionSpec* longOption(std::string_view name, std::string& problem) {
+// them, the start of exactly one option's name; a failure when it stands for
+// none or for several.
+LongOption longOption(std::string_view name) {
   std::vector<const OptionSpec*> starting;
   for (const OptionSpec& option : kOptions) {
-    if (option.longName == name) return &option;
+    if (option.longName == name) return {&option, std::nullopt};
     if (!name.empty() && option.longName.starts_with(name)) starting.push_back(&option);
   }
-  if (starting.size() == 1) return starting.front();
+  if (starting.size() == 1) return {starting.front(), std::nullopt};
   if (starting.empty()) {
-    problem = "unknown option " + quoted("--" + std::string(name));
-    return nullptr;
+    return {nullptr, Failure{"unknown option " + quoted("--" + std::string(name))}};
   }
-  problem = "option " + quoted("--" + std::string(name)) + " is ambiguous:";
+  std::string ambiguous = "option " + quoted("--" + std::string(name)) + " is ambiguous:";
   const char* separator = " ";
   for (const OptionSpec* option : starting) {
-    problem += separator + quoted("--" + std::string(option->longName));
+    ambiguous += separator + quoted("--" + std::string(option->longName));
     separator = ", ";
   }
-  return nullptr;
+  return {nullptr, Failure{std::move(ambiguous)}};
 }
 
 // Takes the value of an option that needs one: `attached` when the argument
@@ -202,24 +213,24 @@ std::optional<std::string> valueFor(std::optional<std::string> attached,
   return arguments[++n];
 }
 
-std::string missingValue(std::string_view typed, const OptionSpec& option) {
-  return "option " + quoted(typed) + " needs " + option.valueNeeded;
+Failure missingValue(std::string_view typed, const OptionSpec& option) {
+  return {"option " + quoted(typed) + " needs " + option.valueNeeded};
 }
 
 // --name, --name=value, --name value, or a unique start of the name.
-std::string readLongOption(const std::vector<std::string>& arguments, std::size_t& n,
-                           ParseState& state) {
+[[nodiscard]] std::optional<Failure> readLongOption(const std::vector<std::string>& arguments,
+                                                    std::size_t& n, ParseState& state) {
   const std::string& argument = arguments[n];
   const std::size_t equals = argument.find('=');
   const std::string_view typed = std::string_view(argument).substr(0, equals);
-  std::string problem;
-  const OptionSpec* option = longOption(typed.substr(2), problem);
-  if (option == nullptr) return problem;
+  LongOption found = longOption(typed.substr(2));
+  if (found.option == nullptr) return std::move(found.failure);
+  const OptionSpec* option = found.option;
   std::optional<std::string> attached;
   if (equals != std::string::npos) attached = argument.substr(equals + 1);
   if (option->valueNeeded == nullptr) {
     if (attached)
-      return "option " + quoted("--" + std::string(option->longName)) + " takes no value";
+      return Failure{"option " + quoted("--" + std::string(option->longName)) + " takes no value"};
     return option->apply(typed, {}, state);
   }
   const std::optional<std::string> value = valueFor(std::move(attached), arguments, n);
@@ -230,18 +241,18 @@ std::string readLongOption(const std::vector<std::string>& arguments, std::size_
 // Short options, alone or bundled (-qj2, -qo DIR): each letter is an option
 // until one that takes a value, which is the rest of the argument or the
 // next argument.
-std::string readShortOptions(const std::vector<std::string>& arguments, std::size_t& n,
-                             ParseState& state) {
+[[nodiscard]] std::optional<Failure> readShortOptions(const std::vector<std::string>& arguments,
+                                                      std::size_t& n, ParseState& state) {
   const std::string& argument = arguments[n];
   for (std::size_t i = 1; i < argument.size(); ++i) {
     const std::string typed = {'-', argument[i]};
     const OptionSpec* option = shortOption(argument[i]);
     if (option == nullptr) {
-      return "unknown option " + quoted(typed);
+      return Failure{"unknown option " + quoted(typed)};
     }
     if (option->valueNeeded == nullptr) {
-      if (std::string problem = option->apply(typed, {}, state); !problem.empty()) return problem;
-      if (state.result.action != CommandLine::Action::Convert) return {};
+      if (std::optional<Failure> failure = option->apply(typed, {}, state)) return failure;
+      if (state.result.action != CommandLine::Action::Convert) return std::nullopt;
       continue;
     }
     std::optional<std::string> attached;
@@ -250,7 +261,7 @@ std::string readShortOptions(const std::vector<std::string>& arguments, std::siz
     if (!value) return missingValue(typed, *option);
     return option->apply(typed, *value, state);
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -277,17 +288,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       optionsEnded = true;
       continue;
     }
-    std::string problem = argument.starts_with("--") ? readLongOption(arguments, n, state)
-                                                     : readShortOptions(arguments, n, state);
-    if (!problem.empty()) return usageError(std::move(problem));
+    std::optional<Failure> failure = argument.starts_with("--")
+                                         ? readLongOption(arguments, n, state)
+                                         : readShortOptions(arguments, n, state);
+    if (failure) return usageError(std::move(*failure));
     if (state.result.action != CommandLine::Action::Convert) return state.result;
   }
   if (state.filterNamed && !options.size) {
-    return usageError("option '--filter' does nothing without '--size'");
+    return usageError(Failure{"option '--filter' does nothing without '--size'"});
   }
-  if (options.pictures.empty()) return usageError("no picture given");
-  if (std::string problem = standardInputProblem(options); !problem.empty()) {
-    return usageError(std::move(problem));
+  if (options.pictures.empty()) return usageError(Failure{"no picture given"});
+  if (std::optional<Failure> failure = standardInputProblem(options)) {
+    return usageError(std::move(*failure));
   }
   return state.result;
 }

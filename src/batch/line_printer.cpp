@@ -7,14 +7,23 @@
 
 namespace pixelvane {
 
+namespace {
+
+std::size_t standardErrorColumns() { return terminalColumns(StandardStream::Error); }
+
+}  // namespace
+
 LinePrinter LinePrinter::onStandardStreams(bool progressShown, Clock::time_point lastDrawn) {
-  return {progressShown, writeToStream, [] { return terminalColumns(StandardStream::Error); },
-          lastDrawn};
+  // Plain functions, which std::function holds without memory of its own.
+  return {progressShown, writeToStream, standardErrorColumns, lastDrawn};
 }
 
 LinePrinter::LinePrinter(bool progressShown, Write write, Columns columns,
                          Clock::time_point lastDrawn)
     : write_(std::move(write)) {
+  // A printer without a progress line has none to make, and so needs no
+  // memory: main's last line, for want of memory, is written through one.
+  if (!progressShown) return;
   progress_ = std::make_unique<ProgressLine>(
       progressShown,
       [write = write_](std::string_view text) {
@@ -28,15 +37,19 @@ LinePrinter::LinePrinter(LinePrinter&&) noexcept = default;
 LinePrinter& LinePrinter::operator=(LinePrinter&&) noexcept = default;
 LinePrinter::~LinePrinter() = default;
 
-bool LinePrinter::progressShown() const { return progress_->shown(); }
+bool LinePrinter::progressShown() const { return progress_ != nullptr; }
 
-bool LinePrinter::progressDue(Clock::time_point now) const { return progress_->due(now); }
-
-void LinePrinter::drawProgress(std::string_view text, Clock::time_point now) {
-  progress_->draw(text, now);
+bool LinePrinter::progressDue(Clock::time_point now) const {
+  return progress_ && progress_->due(now);
 }
 
-void LinePrinter::clearProgress() { progress_->clear(); }
+void LinePrinter::drawProgress(std::string_view text, Clock::time_point now) {
+  if (progress_) progress_->draw(text, now);
+}
+
+void LinePrinter::clearProgress() {
+  if (progress_) progress_->clear();
+}
 
 void LinePrinter::error(std::string_view text) {
   clearProgress();

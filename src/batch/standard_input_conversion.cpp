@@ -74,7 +74,9 @@ int convertStandardInput(const BatchOptions& options) {
     printer.clearProgress();
     if (!conversion.converted()) {
       // A failed write is told already.
-      if (!conversion.problem->empty()) printer.error(failureLine(kInputName, *conversion.problem));
+      if (conversion.failure->kind != FailureKind::AlreadyTold) {
+        printer.error(failureLine(kInputName, conversion.failure->reason));
+      }
       return 1;
     }
     const Picture& picture = conversion.picture();

@@ -10,18 +10,16 @@ Conversion convertPicture(const PictureSource& source, const Scaling& scaling, S
                           PassProgress& progress,
                           const std::function<void(const std::string&)>& warn) {
   Conversion conversion;
-  if (std::string never = neverLoadingPicture(source.announced, scaling); !never.empty()) {
-    conversion.problem = std::move(never);
-    return conversion;
-  }
+  conversion.failure = neverLoadingPicture(source.announced, scaling);
+  if (conversion.failure) return conversion;
   conversion.loaded = source.load();
   if (conversion.loaded.code == LoadCode::CannotOpen) {
-    conversion.problem = "cannot open it for reading";
+    conversion.failure = Failure{"cannot open it for reading"};
     return conversion;
   }
   conversion.prepared = preparePicture(conversion.loaded, scaling);
-  if (!conversion.prepared.ready) {
-    conversion.problem = conversion.prepared.problem;
+  if (conversion.prepared.failure) {
+    conversion.failure = conversion.prepared.failure;
     return conversion;
   }
   if (!conversion.prepared.warning.empty()) warn(conversion.prepared.warning);
@@ -30,12 +28,12 @@ Conversion convertPicture(const PictureSource& source, const Scaling& scaling, S
   SinkResult sunk = sink->write(picture, progress);
   conversion.drawAlpha = sunk.drawAlpha;
   if (sunk.pastGameLimit) {
-    conversion.problem =
-        pastGameLimitReason({picture.width(), picture.height()}, *sunk.pastGameLimit);
+    conversion.failure =
+        Failure{pastGameLimitReason({picture.width(), picture.height()}, *sunk.pastGameLimit)};
     return conversion;
   }
   if (sunk.failure) {
-    conversion.problem = std::move(sunk.failure);
+    conversion.failure = std::move(sunk.failure);
     return conversion;
   }
   conversion.bytes = sunk.bytes;

@@ -20,9 +20,10 @@ std::string oneLine(std::string text) {
 
 }  // namespace
 
-std::string neverLoadingPicture(AnnouncedSize announced, const Scaling& scaling) {
-  if (scaling.bound || !neverLoads(announced.pixels())) return {};
-  return neverLoadsReason({static_cast<int>(announced.width), static_cast<int>(announced.height)});
+std::optional<Failure> neverLoadingPicture(AnnouncedSize announced, const Scaling& scaling) {
+  if (scaling.bound || !neverLoads(announced.pixels())) return std::nullopt;
+  return Failure{
+      neverLoadsReason({static_cast<int>(announced.width), static_cast<int>(announced.height)})};
 }
 
 std::string loadWarning(const LoadResult& loaded) {
@@ -35,7 +36,7 @@ PreparedPicture preparePicture(LoadResult& loaded, const Scaling& scaling) {
   Picture& picture = loaded.picture;
   if (!loaded.loaded()) {
     const std::string said = oneLine(loaded.reason);
-    prepared.problem = said.empty() ? "not a picture this program reads" : said;
+    prepared.failure = Failure{said.empty() ? "not a picture this program reads" : said};
     return prepared;
   }
   prepared.loadedSize = {picture.width(), picture.height()};
@@ -45,14 +46,13 @@ PreparedPicture preparePicture(LoadResult& loaded, const Scaling& scaling) {
   if (size != prepared.loadedSize) {
     std::optional<Picture> scaled = scalePicture(picture, size, scaling.filter);
     if (!scaled) {
-      prepared.problem = "not enough memory to scale it";
+      prepared.failure = Failure{"not enough memory to scale it"};
       return prepared;
     }
     picture = std::move(*scaled);
     prepared.scaledWith = scaling.filter;
   }
   prepared.warning = loadWarning(loaded);
-  prepared.ready = true;
   return prepared;
 }
 

@@ -19,7 +19,7 @@ SinkResult ScriptFileSink::write(const Picture& picture, PassProgress& progress)
   }
   if (result.failure) {
     const std::string& reason = result.failure->reason;
-    sunk.failure = "cannot write " + shownName_ + (reason.empty() ? "" : ": " + reason);
+    sunk.failure = Failure{"cannot write " + shownName_ + (reason.empty() ? "" : ": " + reason)};
     return sunk;
   }
   std::error_code error;
@@ -44,7 +44,7 @@ SinkResult ScriptStreamSink::write(const Picture& picture, PassProgress& progres
     return sunk;
   }
   if (!script.flush()) {
-    sunk.failure = std::string();  // told by `write`
+    sunk.failure = Failure{{}, FailureKind::AlreadyTold};  // told by `write`
     return sunk;
   }
   sunk.bytes = bytes;

@@ -79,18 +79,22 @@ TEST(PictureConversion, RefusesBeforeTheSinkIsWritten) {
        {LoadCode::NotAPicture, {}, PictureFormat::Unknown, "not a picture\nPixelvane reads\n"},
        "not a picture Pixelvane reads",
        {"load"}},
-      {"no reason", {}, {LoadCode::BadSize, {}, PictureFormat::Unknown, ""},
-       "not a picture this program reads", {"load"}},
+      {"no reason",
+       {},
+       {LoadCode::BadSize, {}, PictureFormat::Unknown, ""},
+       "not a picture this program reads",
+       {"load"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorded recorded;
     ScriptStreamSink sink = recorded.sink();
     NoProgress progress;
-    const Conversion conversion = convertPicture(recorded.source(c.load, c.announced), {}, &sink,
-                                                 progress, recorded.warn());
-    EXPECT_FALSE(conversion.converted());
-    EXPECT_EQ(conversion.problem, c.problem);
+    const Conversion conversion =
+        convertPicture(recorded.source(c.load, c.announced), {}, &sink, progress, recorded.warn());
+    ASSERT_FALSE(conversion.converted());
+    EXPECT_EQ(conversion.failure->reason, c.problem);
+    EXPECT_EQ(conversion.failure->kind, FailureKind::Other);
     EXPECT_EQ(recorded.events, c.events);
   }
 }
@@ -102,16 +106,16 @@ TEST(PictureConversion, ABoundLoadsAPictureThatWouldNeverLoadWhole) {
   ScriptStreamSink sink = recorded.sink();
   NoProgress progress;
   const Scaling bound{SizeBound{1, 1}, ScaleFilter::Nearest};
-  const Conversion conversion =
-      convertPicture(recorded.source(loadedPicture(), {16384, 16384}), bound, &sink, progress,
-                     recorded.warn());
-  ASSERT_TRUE(conversion.converted()) << *conversion.problem;
+  const Conversion conversion = convertPicture(recorded.source(loadedPicture(), {16384, 16384}),
+                                               bound, &sink, progress, recorded.warn());
+  ASSERT_TRUE(conversion.converted()) << conversion.failure->reason;
   EXPECT_EQ(conversion.picture().width(), 1);
   ASSERT_TRUE(conversion.prepared.scaledWith);
 }
 
-// A stream that stops taking bytes has told its own failure: the problem is
-// empty. The warning of a picture read in part comes before the first byte.
+// A stream that stops taking bytes has told its own failure: the failure
+// says so, with no words of its own. The warning of a picture read in part
+// comes before the first byte.
 TEST(PictureConversion, AStreamThatFailsLeavesTheTellingToItsWriter) {
   Recorded recorded;
   ScriptStreamSink sink = recorded.sink(false);
@@ -119,8 +123,9 @@ TEST(PictureConversion, AStreamThatFailsLeavesTheTellingToItsWriter) {
   const Conversion conversion =
       convertPicture(recorded.source(loadedPicture(LoadCode::Truncated, "file ends early")), {},
                      &sink, progress, recorded.warn());
-  EXPECT_FALSE(conversion.converted());
-  EXPECT_EQ(conversion.problem, "");
+  ASSERT_FALSE(conversion.converted());
+  EXPECT_EQ(conversion.failure->kind, FailureKind::AlreadyTold);
+  EXPECT_EQ(conversion.failure->reason, "");
   ASSERT_GE(recorded.events.size(), 3U);
   EXPECT_EQ(recorded.events[0], "load");
   EXPECT_EQ(recorded.events[1], "warn: file ends early");
@@ -136,8 +141,9 @@ TEST(PictureConversion, AScriptFileThatCannotBeWrittenIsNamed) {
   const Conversion conversion =
       convertPicture(recorded.source(loadedPicture()), {}, &sink, progress, recorded.warn());
   ASSERT_FALSE(conversion.converted());
-  EXPECT_EQ(conversion.problem->rfind("cannot write missing/out.cfg: ", 0), 0U)
-      << *conversion.problem;
+  EXPECT_EQ(conversion.failure->reason.rfind("cannot write missing/out.cfg: ", 0), 0U)
+      << conversion.failure->reason;
+  EXPECT_EQ(conversion.failure->kind, FailureKind::Other);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
@@ -151,13 +157,13 @@ TEST(PictureConversion, AStreamGetsTheScriptFilesBytes) {
   NoProgress progress;
   const Conversion written =
       convertPicture(toFile.source(loadedPicture()), {}, &fileSink, progress, toFile.warn());
-  ASSERT_TRUE(written.converted()) << *written.problem;
+  ASSERT_TRUE(written.converted()) << written.failure->reason;
 
   Recorded toStream;
   ScriptStreamSink streamSink = toStream.sink();
   const Conversion streamed =
       convertPicture(toStream.source(loadedPicture()), {}, &streamSink, progress, toStream.warn());
-  ASSERT_TRUE(streamed.converted()) << *streamed.problem;
+  ASSERT_TRUE(streamed.converted()) << streamed.failure->reason;
 
   std::ifstream in(file, std::ios::binary);
   const std::string onDisk{std::istreambuf_iterator<char>(in), {}};

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string_view>
 
-#include "terminal.h"
 #include "failure.h"
+#include "terminal.h"
 
 namespace pixelvane {
 
@@ -35,7 +35,10 @@ class LinePrinter {
 
   // The printer of the program's own streams, drawing the progress only when
   // `progressShown`; the first drawing is due an interval after `lastDrawn`.
+  // Without the progress, it takes no memory to make.
   static LinePrinter onStandardStreams(bool progressShown, Clock::time_point lastDrawn = {});
+  // Without the progress, it takes no memory beyond what `write` and
+  // `columns` take to be held.
   LinePrinter(bool progressShown, Write write, Columns columns, Clock::time_point lastDrawn = {});
   LinePrinter(LinePrinter&&) noexcept;
   LinePrinter& operator=(LinePrinter&&) noexcept;
@@ -47,7 +50,8 @@ class LinePrinter {
   // True when the progress is shown and its redraw interval has passed: the
   // caller then makes its text and draws it.
   bool progressDue(Clock::time_point now) const;
-  // Draws `text` in place of the progress line, at `now`.
+  // Draws `text` in place of the progress line, at `now`; nothing when the
+  // progress is not shown.
   void drawProgress(std::string_view text, Clock::time_point now);
   // Blanks the progress line, if one is drawn.
   void clearProgress();

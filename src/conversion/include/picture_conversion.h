@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "failure.h"
 #include "load_result.h"
 #include "pass_progress.h"
 #include "picture_preparation.h"
@@ -19,14 +20,15 @@ namespace pixelvane {
 
 struct [[nodiscard]] Conversion {
   // Why the picture was not converted, the words after "not converted: ";
-  // empty when the sink has told its own failure. None when it was.
-  std::optional<std::string> problem;
+  // of kind AlreadyTold when the sink has told its own failure. None when it
+  // was converted.
+  std::optional<Failure> failure;
   LoadResult loaded;                   // its picture as the script has it, scaled
   PreparedPicture prepared;            // for the line's summary
   bool drawAlpha = false;              // the script sets the alpha switch
   std::optional<std::uint64_t> bytes;  // the script's length, when it can be told
 
-  bool converted() const { return !problem; }
+  bool converted() const { return !failure; }
   const Picture& picture() const { return loaded.picture; }
 };
 

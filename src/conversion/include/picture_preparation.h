@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "failure.h"
 #include "load_result.h"
 #include "picture_size.h"
 #include "scale_picture.h"
@@ -19,17 +20,17 @@ struct Scaling {
 };
 
 struct PreparedPicture {
-  bool ready = false;
-  std::string problem;     // why there is no picture to convert, when not ready
-  std::string warning;     // what to tell of a picture read in part, or of an animation
-  PictureSize loadedSize;  // the picture as the file holds it
+  std::optional<Failure> failure;  // why there is no picture to convert
+  std::string warning;             // what to tell of a picture read in part, or of an animation
+  PictureSize loadedSize;          // the picture as the file holds it
   std::optional<ScaleFilter> scaledWith;  // the filter, when it was scaled
 };
 
 // Why a picture of the size its headers announce is not even loaded: without
 // a size bound, no script of it could load (script_length.h's neverLoads()),
-// and its decoding would be for nothing. Empty for any other picture.
-std::string neverLoadingPicture(AnnouncedSize announced, const Scaling& scaling);
+// and its decoding would be for nothing. Nothing for any other picture.
+[[nodiscard]] std::optional<Failure> neverLoadingPicture(AnnouncedSize announced,
+                                                         const Scaling& scaling);
 
 // The warning for a picture that loaded: the reader's reason for one it
 // read only in part, the frame count of an animation; empty for others.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "pass_progress.h"
 #include "picture.h"
 
@@ -20,9 +21,10 @@ struct [[nodiscard]] SinkResult {
   // The script's length when the game could not load it: then nothing was
   // written, and no file made.
   std::optional<std::uint64_t> pastGameLimit;
-  // Why the script was not written, in words for the picture's line; empty
-  // when the sink has told it already (a failed standard output).
-  std::optional<std::string> failure;
+  // Why the script was not written, in words for the picture's line; of
+  // kind AlreadyTold when the sink has told it itself (a failed standard
+  // output).
+  std::optional<Failure> failure;
   std::optional<std::uint64_t> bytes;  // the script's length, when it can be told
 };
 

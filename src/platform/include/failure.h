@@ -17,6 +17,10 @@ enum class FailureKind {
   // A pipe whose reader has closed: nothing written to it later is read, and
   // the run stops without a line.
   ReaderGone,
+  // Told to the user already, where it happened (standard output's printer
+  // tells its own failed write): the caller adds no line, and the reason is
+  // empty.
+  AlreadyTold,
 };
 
 struct Failure {
