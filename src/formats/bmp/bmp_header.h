@@ -80,7 +80,7 @@ struct BmpHeader {
   std::uint32_t compression = 0;  // biCompression; 0 where the header has no such field
 
   bool topDown() const { return height < 0; }
-  // The number of rows. Only meaningful for headers that passed headerProblem().
+  // The number of rows. Only meaningful for headers that passed headerProblem() (bmp_detail.h).
   std::uint32_t rows() const {
     const auto stored = static_cast<std::uint32_t>(height);
     return height < 0 ? 0u - stored : stored;
@@ -98,7 +98,7 @@ struct BmpHeader {
 BmpHeader parseHeaders(const std::uint8_t* bytes);
 
 // Bytes of one stored row: the pixels' bits rounded up to a multiple of 4 bytes.
-// Only meaningful for headers that passed headerProblem().
+// Only meaningful for headers that passed headerProblem() (bmp_detail.h).
 std::uint64_t storedRowBytes(const BmpHeader& header);
 
 // Where the parts after the headers lie, as file offsets.
