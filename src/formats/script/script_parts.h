@@ -25,8 +25,11 @@ struct PartReading {
   // The fewest bytes of the line in a part: a line shorter than two parts
   // is read in order, as threads would not pay for it.
   std::size_t partBytes = std::size_t{1} << 20;
-  // The bytes read at once into each thread's window (at least 64).
-  std::size_t chunkBytes = std::size_t{1} << 18;
+  // The bytes read at once into each thread's window (at least 64). 64 KiB
+  // reads as fast as larger windows, and keeps the windows of all threads
+  // together near the size of the reader's one buffer in order, so that
+  // reading in parts takes no more memory at its peak than reading in order.
+  std::size_t chunkBytes = std::size_t{1} << 16;
   // The threads at most; 0 for one per processor.
   unsigned threads = 0;
   // Set when the picture came from the parts.
