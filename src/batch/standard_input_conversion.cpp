@@ -67,7 +67,7 @@ int convertStandardInput(const BatchOptions& options) {
     ScriptStreamSink sink(
         [&printer](std::string_view bytes) { return printer.outputBeside(bytes); });
     const Conversion conversion =
-        convertPicture({announced, [&input] { return loadPicture(input.whole()); }}, scaling, &sink,
+        convertPicture({announced, [&input] { return loadPicture(input.whole()); }, {}}, scaling, &sink,
                        progress, [&printer](const std::string& warning) {
                          printer.error(warningLine(kInputName, warning));
                        });

@@ -42,7 +42,8 @@ struct Recorded {
     return {announced, [this, result] {
               events.emplace_back("load");
               return result;
-            }};
+            },
+            {}};
   }
   ScriptStreamSink sink(bool takes = true) {
     return ScriptStreamSink([this, takes](std::string_view text) {
