@@ -31,11 +31,13 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
   const DataLineForm& form = form_;
   const std::size_t blockLimit = form.blockLimit();
   const std::size_t stretch = stretch_;
+  const std::size_t width = width_;
   std::size_t content = content_;
   std::uint64_t block = block_;
-  for (std::size_t first = 0; first < rows.size(); first += width_) {
-    const std::span<const Pixel> row = rows.subspan(first, width_);
-    progress_.startRow(row_++, height_, row.size());
+  const Pixel* const last = rows.data() + rows.size();
+  for (const Pixel* first = rows.data(); first != last; first += width) {
+    const std::span<const Pixel> row(first, width);
+    progress_.startRow(row_++, height_, width);
 
     for (std::size_t x = 0; x < row.size();) {
       // A stretch is written without a look at the block when even groups of

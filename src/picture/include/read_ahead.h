@@ -40,9 +40,11 @@ class ReadAhead {
 
   // The rows of a band for pictures `width` pixels wide: enough for at
   // least kBandPixels pixels, so that a hand-over between the threads,
-  // which costs tens of microseconds, comes seldom.
+  // which costs tens of microseconds, comes seldom, and few more, so that a
+  // band (256 KiB) is still in the cache when its groups are written.
+  // Bands of 32K, 128K and 256K pixels, and rings of 2 and 4, were slower.
   static int bandRowsFor(int width, int height);
-  static constexpr std::size_t kBandPixels = std::size_t{1} << 18;
+  static constexpr std::size_t kBandPixels = std::size_t{1} << 16;
 
  private:
   void decodeAll();
