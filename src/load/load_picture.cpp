@@ -139,8 +139,8 @@ OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions&
   OpenedFile file = OpenedFile::open(name);
   OpenedRows opened;
   if (!file.isOpen()) {
-    opened.whole = refused(LoadCode::CannotOpen,
-                           "cannot open \"" + name.string() + "\" for reading", options);
+    opened.whole =
+        refused(LoadCode::CannotOpen, "cannot open \"" + name.string() + "\" for reading", options);
     return opened;
   }
   if (file.isStream()) {
@@ -153,7 +153,8 @@ OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions&
     return opened;
   }
   opened = readJpegRows(source->reader, options);
-  if (opened.rows) opened.rows = std::make_unique<FileRows>(std::move(source), std::move(opened.rows));
+  if (opened.rows)
+    opened.rows = std::make_unique<FileRows>(std::move(source), std::move(opened.rows));
   return opened;
 }
 

@@ -9,15 +9,16 @@ namespace pixelvane {
 int ReadAhead::bandRowsFor(int width, int height) {
   const std::size_t across = static_cast<std::size_t>(std::max(width, 1));
   const std::size_t rows = (kBandPixels + across - 1) / across;
-  return static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(height, 1))));
+  return static_cast<int>(
+      std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(height, 1))));
 }
 
 ReadAhead::ReadAhead(RowSource& source, int bandRows, int bands)
     : source_(source),
       bandRows_(std::max(bandRows, 1)),
-      bandCount_((static_cast<std::size_t>(source.height()) + static_cast<std::size_t>(bandRows_) -
-                  1) /
-                 static_cast<std::size_t>(bandRows_)) {
+      bandCount_(
+          (static_cast<std::size_t>(source.height()) + static_cast<std::size_t>(bandRows_) - 1) /
+          static_cast<std::size_t>(bandRows_)) {
   assert(bands >= 2 && "the ring needs a band being written and one being decoded");
   const std::size_t bandPixels =
       static_cast<std::size_t>(bandRows_) * static_cast<std::size_t>(source.width());
@@ -43,8 +44,8 @@ ReadAhead::~ReadAhead() {
 
 int ReadAhead::decodeBand(std::size_t band) {
   const std::size_t first = band * static_cast<std::size_t>(bandRows_);
-  const std::size_t rows =
-      std::min(static_cast<std::size_t>(bandRows_), static_cast<std::size_t>(source_.height()) - first);
+  const std::size_t rows = std::min(static_cast<std::size_t>(bandRows_),
+                                    static_cast<std::size_t>(source_.height()) - first);
   std::vector<Pixel>& buffer = ring_[band % ring_.size()];
   const std::span<Pixel> into(buffer.data(), rows * static_cast<std::size_t>(source_.width()));
   if (!source_.decodeRows(into)) return 0;

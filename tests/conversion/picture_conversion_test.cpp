@@ -39,7 +39,8 @@ struct Recorded {
   std::string bytes;
 
   PictureSource source(const LoadResult& result, AnnouncedSize announced = {2, 1}) {
-    return {announced, [this, result] {
+    return {announced,
+            [this, result] {
               events.emplace_back("load");
               return result;
             },
@@ -80,16 +81,19 @@ TEST(PictureConversion, RefusesBeforeTheSinkIsWritten) {
        {LoadCode::NotAPicture, {}, PictureFormat::Unknown, "not a picture\nPixelvane reads\n"},
        "not a picture Pixelvane reads",
        {"load"}},
-      {"no reason", {}, {LoadCode::BadSize, {}, PictureFormat::Unknown, ""},
-       "not a picture this program reads", {"load"}},
+      {"no reason",
+       {},
+       {LoadCode::BadSize, {}, PictureFormat::Unknown, ""},
+       "not a picture this program reads",
+       {"load"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorded recorded;
     ScriptStreamSink sink = recorded.sink();
     NoProgress progress;
-    const Conversion conversion = convertPicture(recorded.source(c.load, c.announced), {}, &sink,
-                                                 progress, recorded.warn());
+    const Conversion conversion =
+        convertPicture(recorded.source(c.load, c.announced), {}, &sink, progress, recorded.warn());
     EXPECT_FALSE(conversion.converted());
     EXPECT_EQ(conversion.problem, c.problem);
     EXPECT_EQ(recorded.events, c.events);
@@ -103,9 +107,8 @@ TEST(PictureConversion, ABoundLoadsAPictureThatWouldNeverLoadWhole) {
   ScriptStreamSink sink = recorded.sink();
   NoProgress progress;
   const Scaling bound{SizeBound{1, 1}, ScaleFilter::Nearest};
-  const Conversion conversion =
-      convertPicture(recorded.source(loadedPicture(), {16384, 16384}), bound, &sink, progress,
-                     recorded.warn());
+  const Conversion conversion = convertPicture(recorded.source(loadedPicture(), {16384, 16384}),
+                                               bound, &sink, progress, recorded.warn());
   ASSERT_TRUE(conversion.converted()) << *conversion.problem;
   EXPECT_EQ(conversion.picture().width(), 1);
   ASSERT_TRUE(conversion.prepared.scaledWith);

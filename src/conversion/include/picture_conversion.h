@@ -11,9 +11,9 @@
 
 #include "load_result.h"
 #include "pass_progress.h"
-#include "row_source.h"
 #include "picture_preparation.h"
 #include "picture_size.h"
+#include "row_source.h"
 #include "script_sink.h"
 
 namespace pixelvane {

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "buffered_writer.h"
+#include "failure.h"
 #include "pass_progress.h"
 #include "picture.h"
 #include "row_source.h"
-#include "failure.h"
 
 namespace pixelvane {
 
@@ -42,7 +42,7 @@ LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& s
                                        PassProgress& progress, std::string_view lineBreak);
 
 struct [[nodiscard]] ScriptFileResult {
-  bool drawAlpha = false;               // the script sets the alpha switch
+  bool drawAlpha = false;          // the script sets the alpha switch
   std::optional<Failure> failure;  // why it was not written; none when it was
   // Its length, when the game cannot load it.
   std::optional<std::uint64_t> pastGameLimit;
