@@ -148,11 +148,17 @@ OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions&
     return opened;
   }
   auto source = std::make_unique<OpenedSource>(std::move(file));
-  if (formatOf(source->reader.peek(kSignatureBytes)) != Format::Jpeg) {
-    opened.whole = loadFrom(source->reader, options);
-    return opened;
+  switch (formatOf(source->reader.peek(kSignatureBytes))) {
+    case Format::Jpeg:
+      opened = readJpegRows(source->reader, options);
+      break;
+    case Format::Png:
+      opened = readPngRows(source->reader, options);
+      break;
+    default:
+      opened.whole = loadFrom(source->reader, options);
+      return opened;
   }
-  opened = readJpegRows(source->reader, options);
   if (opened.rows)
     opened.rows = std::make_unique<FileRows>(std::move(source), std::move(opened.rows));
   return opened;

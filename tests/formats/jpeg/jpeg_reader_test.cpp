@@ -14,6 +14,7 @@
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
+#include "row_loading.h"
 
 namespace pixelvane {
 namespace {
@@ -555,34 +556,6 @@ TEST(JpegReader, RefusesWhatDoesNotDecodeWhole) {
   }
 }
 
-// Every row of `rows` decoded in bands of `bandRows`; the rows' failure()
-// when a band fails.
-LoadResult decodedInBands(RowSource& rows, int bandRows) {
-  std::optional<Picture> picture = Picture::unfilled(rows.width(), rows.height());
-  EXPECT_TRUE(picture.has_value());
-  const auto width = static_cast<std::size_t>(rows.width());
-  for (int y = 0; y < rows.height(); y += bandRows) {
-    const auto count = static_cast<std::size_t>(std::min(bandRows, rows.height() - y));
-    const std::span<Pixel> band =
-        picture->pixels().subspan(static_cast<std::size_t>(y) * width, count * width);
-    if (!rows.decodeRows(band)) return rows.failure();
-  }
-  LoadResult result;
-  result.format = PictureFormat::Jpeg;
-  result.picture = std::move(*picture);
-  return result;
-}
-
-void expectSameLoad(const LoadResult& got, const LoadResult& whole, const std::string& name) {
-  SCOPED_TRACE(name);
-  EXPECT_EQ(got.code, whole.code);
-  EXPECT_EQ(got.format, whole.format);
-  EXPECT_EQ(got.reason, whole.reason);
-  EXPECT_EQ(got.detail, whole.detail);
-  EXPECT_EQ(got.frames, whole.frames);
-  EXPECT_EQ(pictureOf(got.picture), pictureOf(whole.picture));
-}
-
 // The rows of an upright JPEG, handed over band by band from a file, are the
 // pixels of its whole load, and a file that fails on the way fails with the
 // whole load's code and words; a picture to be turned, a file refused in its
@@ -611,21 +584,22 @@ TEST(JpegReader, HandsOverTheRowsAndRefusalsOfAWholeLoad) {
       const LoadResult whole = loadPictureFile(file.path());
       OpenedRows opened = openPictureRows(file.path());
       if (!opened.rows) {
-        expectSameLoad(opened.whole, whole, name);
+        load_test::expectSameLoad(opened.whole, whole, name);
         continue;
       }
       ++streamed;
       EXPECT_EQ(opened.rows->width(), whole.loaded() ? whole.picture.width() : 40) << name;
       EXPECT_FALSE(opened.rows->mayHaveAlpha());
-      const LoadResult got = decodedInBands(*opened.rows, bandRows);
+      const LoadResult got = load_test::decodedInBands(*opened.rows, bandRows, PictureFormat::Jpeg);
       if (!got.loaded()) ++failedOnTheWay;
-      expectSameLoad(got, whole, name);
+      load_test::expectSameLoad(got, whole, name);
     }
     // The whole picture from the rows, for a writer that needs it after all.
     load_test::ScratchFile file;
     testbmp::writeFile(file.path(), f.file);
     OpenedRows opened = openPictureRows(file.path());
-    if (opened.rows) expectSameLoad(opened.rows->readWhole(), loadPictureFile(file.path()), f.name);
+    if (opened.rows)
+      load_test::expectSameLoad(opened.rows->readWhole(), loadPictureFile(file.path()), f.name);
   }
   // Cut in the scan, before EOI, inside EOI, damaged, and the three whole
   // upright files, at three band sizes.
