@@ -157,6 +157,15 @@ std::string notConverted(const Job& job, const std::string& reason) {
   return failureLine(job.name, reason);
 }
 
+// The note of how long the game takes to draw a picture of `size`, where it
+// takes long.
+void notePictureSize(const Job& job, PictureSize size, Outcome& outcome) {
+  if (const std::string note = drawingTimeNote(size); !note.empty()) {
+    outcome.note = noteLine(job.name, note);
+    outcome.noted = size;
+  }
+}
+
 // Loads the picture, sizes it and writes its script and preview, filling
 // in `outcome` as it goes.
 void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
@@ -172,12 +181,26 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   // Each thread has its own picture, so at most as many pictures as threads
   // are in memory at once.
   ScriptFileSink sink(job.script, job.scriptName);
+  PictureSource source{job.look.size, [&job] { return loadLookedAt(job); }, {}};
+  // A script alone, of a picture file, may be written as its rows are
+  // decoded; a preview or a drawing needs the whole picture.
+  if (!job.look.stream && !extras.preview && !extras.showColumns) {
+    source.openRows = [&job] { return openPictureRows(job.path); };
+  }
   const Conversion conversion = convertPicture(
-      {job.look.size, [&job] { return loadLookedAt(job); }}, scaling,
-      job.previewOnly ? nullptr : &sink, progress,
+      source, scaling, job.previewOnly ? nullptr : &sink, progress,
       [&](const std::string& warning) { outcome.warning = warningLine(job.name, warning); });
   if (!conversion.converted()) {
     outcome.line = notConverted(job, conversion.failure->reason);
+    return;
+  }
+  if (conversion.streamed) {
+    const PictureSize size = conversion.scriptSize();
+    outcome.line = job.name + " -> " + job.scriptName + ": " +
+                   preparedSummary(conversion.prepared, conversion.picture(), conversion.bytes) +
+                   "\n";
+    notePictureSize(job, size, outcome);
+    outcome.converted = true;
     return;
   }
   const Picture& picture = conversion.picture();
@@ -202,11 +225,7 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   }
   outcome.line = job.name + " -> " + written + ": " +
                  preparedSummary(conversion.prepared, picture, bytes) + "\n";
-  if (const std::string note = drawingTimeNote({picture.width(), picture.height()});
-      !note.empty()) {
-    outcome.note = noteLine(job.name, note);
-    outcome.noted = {picture.width(), picture.height()};
-  }
+  notePictureSize(job, {picture.width(), picture.height()}, outcome);
   if (extras.showColumns)
     outcome.drawing = halfBlockPicture(picture, drawAlpha, *extras.showColumns);
   outcome.converted = true;

@@ -67,8 +67,8 @@ int convertStandardInput(const BatchOptions& options) {
     ScriptStreamSink sink(
         [&printer](std::string_view bytes) { return printer.outputBeside(bytes); });
     const Conversion conversion =
-        convertPicture({announced, [&input] { return loadPicture(input.whole()); }}, scaling, &sink,
-                       progress, [&printer](const std::string& warning) {
+        convertPicture({announced, [&input] { return loadPicture(input.whole()); }, {}}, scaling,
+                       &sink, progress, [&printer](const std::string& warning) {
                          printer.error(warningLine(kInputName, warning));
                        });
     printer.clearProgress();

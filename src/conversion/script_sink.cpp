@@ -9,8 +9,22 @@
 namespace pixelvane {
 
 SinkResult ScriptFileSink::write(const Picture& picture, PassProgress& progress) {
-  const ScriptFileResult result = writeScriptFile(
-      picture, path_, progress, UnstartedScript::SkipConversion, ScriptPastGameLimit::Refuse);
+  return resultOf(writeScriptFile(picture, path_, progress, UnstartedScript::SkipConversion,
+                                  ScriptPastGameLimit::Refuse));
+}
+
+std::optional<SinkResult> ScriptFileSink::writeRows(RowSource& rows, PassProgress& progress) {
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(rows, path_, progress);
+  if (!result) return std::nullopt;
+  if (result->rowsFailed) {
+    SinkResult sunk;
+    sunk.rowsFailed = true;
+    return sunk;
+  }
+  return resultOf(*result);
+}
+
+SinkResult ScriptFileSink::resultOf(const ScriptFileResult& result) const {
   SinkResult sunk;
   sunk.drawAlpha = result.drawAlpha;
   if (result.refused) {

@@ -1,8 +1,10 @@
 #include "load_picture.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "bmp_reader.h"
 #include "forward_reader.h"
@@ -99,6 +101,67 @@ LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions&
   const OpenedFileRanges ranges(file);
   ForwardReader source(file.bytes(), ranges);
   return loadFrom(source, options);
+}
+
+namespace {
+
+// An open regular file and the forward reader over it, kept together for as
+// long as a reader's rows read from it.
+struct OpenedSource {
+  explicit OpenedSource(OpenedFile opened)
+      : file(std::move(opened)), ranges(file), reader(file.bytes(), ranges) {}
+  OpenedFile file;
+  OpenedFileRanges ranges;
+  ForwardReader reader;
+};
+
+// A reader's rows with the file they are read from.
+class FileRows final : public RowSource {
+ public:
+  FileRows(std::unique_ptr<OpenedSource> source, std::unique_ptr<RowSource> rows)
+      : source_(std::move(source)), rows_(std::move(rows)) {}
+  int width() const override { return rows_->width(); }
+  int height() const override { return rows_->height(); }
+  bool mayHaveAlpha() const override { return rows_->mayHaveAlpha(); }
+  bool decodeRows(std::span<Pixel> rows) override { return rows_->decodeRows(rows); }
+  LoadResult failure() const override { return rows_->failure(); }
+  LoadResult readWhole() override { return rows_->readWhole(); }
+
+ private:
+  // Declared first, so that the rows, which read from it, go first.
+  std::unique_ptr<OpenedSource> source_;
+  std::unique_ptr<RowSource> rows_;
+};
+
+}  // namespace
+
+OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions& options) {
+  OpenedFile file = OpenedFile::open(name);
+  OpenedRows opened;
+  if (!file.isOpen()) {
+    opened.whole =
+        refused(LoadCode::CannotOpen, "cannot open \"" + name.string() + "\" for reading", options);
+    return opened;
+  }
+  if (file.isStream()) {
+    opened.whole = loadPicture(file.bytes(), options);
+    return opened;
+  }
+  auto source = std::make_unique<OpenedSource>(std::move(file));
+  switch (formatOf(source->reader.peek(kSignatureBytes))) {
+    case Format::Jpeg:
+      opened = readJpegRows(source->reader, options);
+      break;
+    case Format::Png:
+      opened = readPngRows(source->reader, options);
+      break;
+    default:
+      opened.whole = loadFrom(source->reader, options);
+      return opened;
+  }
+  if (opened.rows)
+    opened.rows = std::make_unique<FileRows>(std::move(source), std::move(opened.rows));
+  return opened;
 }
 
 bool holdsImageScript(std::istream& in) {

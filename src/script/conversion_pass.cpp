@@ -9,31 +9,43 @@
 
 namespace pixelvane {
 
-void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,
-                       const DataLineForm& form) {
-  const int width = picture.width();
-  const int height = picture.height();
-  // A stretch of pixels is as many groups as surely fit into the script
-  // buffer; a buffer smaller than one group would make every stretch empty,
-  // and the pass would never move on.
+ConversionPass::ConversionPass(BufferedWriter& script, PassProgress& progress,
+                               const DataLineForm& form, int width, int height)
+    : script_(script),
+      progress_(progress),
+      form_(form),
+      width_(static_cast<std::size_t>(width)),
+      height_(height),
+      // A stretch of pixels is as many groups as surely fit into the script
+      // buffer; a buffer smaller than one group would make every stretch
+      // empty, and the pass would never move on.
+      stretch_(std::min<std::size_t>(script.capacity() / kMaxGroupSize, width_)) {
   assert(script.capacity() >= kMaxGroupSize && "the script buffer must hold one pixel group");
-  const std::size_t stretch =
-      std::min<std::size_t>(script.capacity() / kMaxGroupSize, static_cast<std::size_t>(width));
-  // The content of the block being written: the space after its "[" and the
-  // groups so far. Its closing space is kept in reserve.
-  std::size_t content = 1;
-  std::uint64_t block = 0;  // the block being written, 0 = the first
-  for (int y = 0; y < height; ++y) {
-    const std::span<const Pixel> row = picture.row(y);
-    progress.startRow(y, height, row.size());
+}
+
+void ConversionPass::writeRows(std::span<const Pixel> rows) {
+  assert(width_ > 0 && rows.size() % width_ == 0 && "a run of whole rows");
+  // The block's state lives in locals for the run, where the compiler keeps
+  // it in registers, and goes back to the pass at its end.
+  BufferedWriter& script = script_;
+  const DataLineForm& form = form_;
+  const std::size_t blockLimit = form.blockLimit();
+  const std::size_t stretch = stretch_;
+  const std::size_t width = width_;
+  std::size_t content = content_;
+  std::uint64_t block = block_;
+  const Pixel* const last = rows.data() + rows.size();
+  for (const Pixel* first = rows.data(); first != last; first += width) {
+    const std::span<const Pixel> row(first, width);
+    progress_.startRow(row_++, height_, width);
 
     for (std::size_t x = 0; x < row.size();) {
       // A stretch is written without a look at the block when even groups of
       // the widest kind would fit. Only next to the block's end does the next
       // group's own length decide whether it opens a new block.
-      std::size_t fitting = (form.blockLimit() - content - 1) / kMaxGroupSize;
+      std::size_t fitting = (blockLimit - content - 1) / kMaxGroupSize;
       if (fitting == 0) {
-        if (content + groupLength(row[x]) + 1 > form.blockLimit()) {
+        if (content + groupLength(row[x]) + 1 > blockLimit) {
           script.write(form.blockBreak(block++));
           content = 1;
         }
@@ -47,6 +59,14 @@ void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgr
       content += static_cast<std::size_t>(out - start);
     }
   }
+  content_ = content;
+  block_ = block;
+}
+
+void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,
+                       const DataLineForm& form) {
+  ConversionPass pass(script, progress, form, picture.width(), picture.height());
+  pass.writeRows(picture.pixels());
 }
 
 }  // namespace pixelvane

@@ -3,20 +3,56 @@
 // listener is told of each row.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "buffered_writer.h"
 #include "image_script.h"
 #include "pass_progress.h"
 #include "picture.h"
+#include "row_source.h"
+#include "script_writer.h"
 
 namespace pixelvane {
 
-// Writes the groups of every pixel to `script`, telling `progress` of each row.
-// In the concat form, a block break (the form's text for that boundary) goes
-// between two groups wherever the next group would take the block past its
-// limit. The script's buffer must hold
-// at least one whole group (kMaxGroupSize bytes).
+// The pass over a picture whose rows come in runs, as a decoder gives them:
+// it keeps its place in the data line's blocks from one run to the next, so
+// that the groups and block breaks are those of one pass over the whole
+// picture.
+class ConversionPass {
+ public:
+  // For a picture `width` pixels wide and `height` high; `script`,
+  // `progress` and `form` must outlive the pass. The script's buffer must
+  // hold at least one whole group (kMaxGroupSize bytes).
+  ConversionPass(BufferedWriter& script, PassProgress& progress, const DataLineForm& form,
+                 int width, int height);
+
+  // Writes the groups of the next whole rows, `rows` holding them one after
+  // the other, telling the progress listener of each. In the concat form, a
+  // block break (the form's text for that boundary) goes between two groups
+  // wherever the next group would take the block past its limit.
+  void writeRows(std::span<const Pixel> rows);
+
+ private:
+  BufferedWriter& script_;
+  PassProgress& progress_;
+  const DataLineForm& form_;
+  std::size_t width_;
+  int height_;
+  std::size_t stretch_;  // the most groups written into one reservation
+  int row_ = 0;          // the next row
+  // The content of the block being written: the space after its "[" and the
+  // groups so far. Its closing space is kept in reserve.
+  std::size_t content_ = 1;
+  std::uint64_t block_ = 0;  // the block being written, 0 = the first
+};
+
+// Writes the groups of every pixel to `script`, telling `progress` of each
+// row, in one run of a ConversionPass.
 void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                        const DataLineForm& form = DataLineForm::oneBlock());
 
@@ -24,5 +60,13 @@ void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgr
 // game's, so that a test reaches many blocks with a small picture.
 bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgress& progress,
                       std::string_view lineBreak, const BlockLimits& limits);
+
+// writeScriptFileFromRows (script_writer.h) with other block limits than the
+// game's and bands of `bandRows` rows, so that a test reaches many blocks
+// and bands with a small picture.
+std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
+                                                        const std::filesystem::path& target,
+                                                        PassProgress& progress,
+                                                        const BlockLimits& limits, int bandRows);
 
 }  // namespace pixelvane

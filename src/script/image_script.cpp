@@ -145,16 +145,43 @@ std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit) 
   return blocks;
 }
 
+namespace {
+
+// The fewest and the most blocks of a concat of `groupBytes` bytes of
+// groups: a block holds at most limit - 2 bytes of groups, and every block
+// but the last ended because the next group, at most kMaxGroupSize bytes,
+// did not fit, so it holds more than limit - 2 - kMaxGroupSize.
+std::uint64_t fewestBlocks(std::uint64_t groupBytes, std::uint64_t limit) {
+  return (groupBytes + limit - 3) / (limit - 2);
+}
+std::uint64_t mostBlocks(std::uint64_t groupBytes, std::uint64_t limit) {
+  return 1 + (groupBytes - 1) / (limit - 1 - kMaxGroupSize);
+}
+
+}  // namespace
+
+std::optional<DataLineForm> opaqueDataLineForm(std::uint64_t pixels, const BlockLimits& limits) {
+  const std::uint64_t least = pixels * kMinGroupSize;
+  const std::uint64_t most = pixels * kMaxOpaqueGroupSize;
+  if (most + 2 <= limits.oneBlock) return DataLineForm::oneBlock();
+  if (least + 2 <= limits.oneBlock) return std::nullopt;
+  // Both lengths and all between take the concat form; the blocks of any
+  // of them lie between the fewest of the shortest and the most of the
+  // longest.
+  const std::uint64_t limit = limits.concatBlock;
+  assert(limit >= kMaxGroupSize + 2 && "a block must hold one pixel group");
+  const std::size_t nesting = concatNesting(fewestBlocks(least, limit));
+  if (concatNesting(mostBlocks(most, limit)) != nesting) return std::nullopt;
+  return DataLineForm::concat(nesting, limits.concatBlock);
+}
+
 DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
                           const BlockLimits& limits) {
   if (groupBytes + 2 <= limits.oneBlock) return DataLineForm::oneBlock();
   const std::uint64_t limit = limits.concatBlock;
   assert(limit >= kMaxGroupSize + 2 && "a block must hold one pixel group");
-  // A block holds at most limit - 2 bytes of groups. Every block but the last
-  // ended because the next group, at most kMaxGroupSize bytes, did not fit,
-  // so it holds more than limit - 2 - kMaxGroupSize.
-  const std::uint64_t fewest = (groupBytes + limit - 3) / (limit - 2);
-  const std::uint64_t most = 1 + (groupBytes - 1) / (limit - 1 - kMaxGroupSize);
+  const std::uint64_t fewest = fewestBlocks(groupBytes, limit);
+  const std::uint64_t most = mostBlocks(groupBytes, limit);
   std::size_t nesting = concatNesting(fewest);
   if (concatNesting(most) != nesting) {
     nesting = concatNesting(countConcatBlocks(picture, limits.concatBlock));

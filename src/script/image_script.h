@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,5 +171,18 @@ std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit);
 // two sides of a nesting step.
 DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
                           const BlockLimits& limits = kGameBlockLimits);
+
+// The fewest bytes a pixel group takes, " 0 0 0 0", and the most one with
+// Alpha 0 takes, " 255 255 255 0".
+inline constexpr std::size_t kMinGroupSize = 8;
+inline constexpr std::size_t kMaxOpaqueGroupSize = 14;
+
+// The form of the data line of `pixels` pixels that all have Alpha 0, when
+// their number alone decides it: whatever their values, the groups take 8
+// to 14 bytes each, and the form dataLineForm() gives for every length in
+// those bounds is the same. Nothing when two lengths within them give two
+// forms (one block or concat, or two nestings of concat).
+std::optional<DataLineForm> opaqueDataLineForm(std::uint64_t pixels,
+                                               const BlockLimits& limits = kGameBlockLimits);
 
 }  // namespace pixelvane

@@ -49,6 +49,20 @@ std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const P
   return bytes;
 }
 
+bool opaqueScriptLoads(int width, std::uint64_t pixels, const DataLineForm& form,
+                       std::string_view lineBreak, std::uint64_t limit) {
+  const std::uint64_t fixed =
+      scriptOpening(width, false, lineBreak, form).size() + form.closing().size();
+  const std::uint64_t most = pixels * kMaxOpaqueGroupSize;
+  const std::size_t blockLimit = form.blockLimit();
+  if (most + 2 <= blockLimit) return fixed + most <= limit;
+  // As lengthPastGameLimit bounds the breaks: at most this many blocks, and
+  // no break longer than the opening and the closing together.
+  const std::uint64_t mostBlocks = 1 + (most - 1) / (blockLimit - 1 - kMaxGroupSize);
+  const std::uint64_t longestBreak = form.opening().size() + form.closing().size();
+  return fixed + most + (mostBlocks - 1) * longestBreak <= limit;
+}
+
 bool neverLoads(std::uint64_t pixels) { return !gameCanLoad(pixels * kLeastScriptBytesPerPixel); }
 
 std::string groupedDigits(std::uint64_t number) {

@@ -40,4 +40,19 @@ std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const P
                                                  std::string_view lineBreak,
                                                  std::uint64_t limit = kGameLoadLimit);
 
+// Whether the script of `pixels` pixels, all of Alpha 0, in a picture
+// `width` pixels wide, is within `limit` whatever their values: the longest
+// such script, with 14 bytes a group and as many blocks as `form` can take,
+// would be.
+bool opaqueScriptLoads(int width, std::uint64_t pixels, const DataLineForm& form,
+                       std::string_view lineBreak, std::uint64_t limit = kGameLoadLimit);
+
+// The plan of the script of a picture of `width` x `height` pixels whose
+// pixels all have Alpha 0, from its size alone: when the bounds of every
+// group's length decide the data line's form (opaqueDataLineForm) and rule
+// out the game's load limit, the plan planScript() would make of any such
+// picture, without its groups' exact length; nothing otherwise.
+std::optional<ScriptPlan> planOpaqueScript(int width, int height, std::string_view lineBreak,
+                                           const BlockLimits& limits = kGameBlockLimits);
+
 }  // namespace pixelvane

@@ -1,15 +1,26 @@
 #include "script_writer.h"
 
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "atomic_file.h"
 #include "conversion_pass.h"
 #include "image_script.h"
 #include "line_break.h"
+#include "read_ahead.h"
 #include "script_plan.h"
 
 namespace pixelvane {
+
+namespace {
+
+// The bands in the ring of a streamed script: one being written, one being
+// decoded, and one ready between them, so that neither thread waits for
+// the other's every band.
+constexpr int kStreamBands = 3;
+
+}  // namespace
 
 ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
                       const BlockLimits& limits) {
@@ -19,6 +30,15 @@ ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
   DataLineForm form = dataLineForm(picture, scan.groupBytes, limits);
   std::optional<std::uint64_t> pastLimit = lengthPastGameLimit(picture, scan, form, lineBreak);
   return {scan, std::move(form), pastLimit};
+}
+
+std::optional<ScriptPlan> planOpaqueScript(int width, int height, std::string_view lineBreak,
+                                           const BlockLimits& limits) {
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  std::optional<DataLineForm> form = opaqueDataLineForm(pixels, limits);
+  if (!form || !opaqueScriptLoads(width, pixels, *form, lineBreak)) return std::nullopt;
+  return ScriptPlan{PictureScan{}, std::move(*form), std::nullopt};
 }
 
 void writePlannedScript(const Picture& picture, const ScriptPlan& plan, BufferedWriter& script,
@@ -82,6 +102,57 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
     result.failure = file.commit();
   }
   return result;
+}
+
+std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
+                                                        const std::filesystem::path& target,
+                                                        PassProgress& progress,
+                                                        const BlockLimits& limits, int bandRows) {
+  if (rows.mayHaveAlpha()) return std::nullopt;
+  const int width = rows.width();
+  const int height = rows.height();
+  const std::optional<ScriptPlan> plan = planOpaqueScript(width, height, hostLineBreak(), limits);
+  if (!plan) return std::nullopt;
+  ScriptFileResult result;
+  AtomicFile file(target);
+  BufferedWriter script(
+      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  // Declared after the file and its buffer, so that its thread has stopped
+  // before either goes, on every way out.
+  ReadAhead ahead(rows, bandRows, kStreamBands);
+  if (std::optional<Failure> unmade = file.create()) {
+    // A whole load would have told a broken picture before the script was
+    // ever started: so the rows are decoded to their end, to tell the same.
+    while (!ahead.next().empty()) {
+    }
+    result.rowsFailed = ahead.failed();
+    if (!result.rowsFailed) result.failure = std::move(unmade);
+    return result;
+  }
+  script.write(scriptOpening(width, false, hostLineBreak(), plan->form));
+  ConversionPass pass(script, progress, plan->form, width, height);
+  for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
+    pass.writeRows(band);
+  }
+  // The temporary file goes with `file`, and any old script stays.
+  if (ahead.failed()) {
+    result.rowsFailed = true;
+    return result;
+  }
+  script.write(plan->form.closing());
+  if (!script.flush()) {
+    result.failure = file.failure();
+  } else {
+    result.failure = file.commit();
+  }
+  return result;
+}
+
+std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
+                                                        const std::filesystem::path& target,
+                                                        PassProgress& progress) {
+  return writeScriptFileFromRows(rows, target, progress, kGameBlockLimits,
+                                 ReadAhead::bandRowsFor(rows.width(), rows.height()));
 }
 
 }  // namespace pixelvane

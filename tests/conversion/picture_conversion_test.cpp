@@ -39,10 +39,12 @@ struct Recorded {
   std::string bytes;
 
   PictureSource source(const LoadResult& result, AnnouncedSize announced = {2, 1}) {
-    return {announced, [this, result] {
+    return {announced,
+            [this, result] {
               events.emplace_back("load");
               return result;
-            }};
+            },
+            {}};
   }
   ScriptStreamSink sink(bool takes = true) {
     return ScriptStreamSink([this, takes](std::string_view text) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,78 @@ TEST(ForeignFormats, AFileOfNoKnownFormatIsRefusedInBothFrontEnds) {
                 "JPEG error: file ends before the end of the JPEG data (its EOI marker)\n" +
                 loadFailure + firstPrompt);
   EXPECT_FALSE(fs::exists(dir / "cut.cfg"));
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The command line writes an upright JPEG's script as its rows are decoded;
+// with a size bound (one the picture fits, so nothing is scaled) it takes
+// the two steps, loading the whole picture first. Whole, cut short or
+// damaged after its headers, the picture gives the same script, lines and
+// status either way, and a failure keeps the old script and leaves no
+// other file.
+TEST(ForeignFormats, AJpegStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
+  testenc::JpegPlan plan;
+  plan.width = 600;  // bands of 110 rows: four of them
+  plan.height = 400;
+  const testenc::Bytes whole = testenc::encodeJpeg(plan, testenc::samplePixels(600, 400, 3));
+  testenc::Bytes cut = whole;
+  cut.resize(whole.size() * 3 / 5);
+  testenc::Bytes damaged = whole;
+  for (std::size_t at = whole.size() * 3 / 5; at < whole.size() * 3 / 5 + 40; ++at) {
+    damaged[at] = 0xFF;
+  }
+  damaged[whole.size() * 3 / 5 + 40] = 0xD3;
+  const struct {
+    const char* name;
+    const testenc::Bytes& file;
+    int status;
+    std::string err;  // the start of standard error
+  } cases[] = {
+      {"whole", whole, 0, ""},
+      {"cut", cut, 1,
+       "pixelvane: cut.jpg: not converted: file ends before the end of the JPEG data (its EOI "
+       "marker)\n"},
+      {"damaged", damaged, 1, "pixelvane: damaged.jpg: not converted: the JPEG data is damaged ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string picture = std::string(c.name) + ".jpg";
+    testbmp::writeFile(dir / picture, c.file);
+    fs::create_directory(dir / "streamed");
+    fs::create_directory(dir / "whole");
+    for (const char* folder : {"streamed", "whole"}) {
+      std::ofstream(dir.path() / folder / (std::string(c.name) + ".cfg")) << "old script";
+    }
+    const ProgramRun streamed = runProgramWith(dir.path(), {"-o", "streamed", picture});
+    const ProgramRun twoSteps =
+        runProgramWith(dir.path(), {"-o", "whole", "-s", "600x400", picture});
+    EXPECT_TRUE(streamed.exitedWith(c.status)) << streamed.ending();
+    EXPECT_TRUE(twoSteps.exitedWith(c.status)) << twoSteps.ending();
+    EXPECT_TRUE(streamed.err.starts_with(c.err)) << streamed.err;
+    EXPECT_EQ(streamed.err, twoSteps.err);
+    std::string out = twoSteps.out;
+    if (const std::size_t at = out.find("whole/"); at != std::string::npos) {
+      out.replace(at, 6, "streamed/");
+    }
+    EXPECT_EQ(streamed.out, out);
+    const std::string script = fileText(dir / "streamed" / (std::string(c.name) + ".cfg"));
+    EXPECT_EQ(script, fileText(dir / "whole" / (std::string(c.name) + ".cfg")));
+    if (c.status == 0) {
+      EXPECT_TRUE(script.starts_with("echo")) << script.substr(0, 40);
+      EXPECT_NE(
+          streamed.out.find(": 600 x 400 pixels, " + std::to_string(script.size()) + " bytes\n"),
+          std::string::npos)
+          << streamed.out;
+    } else {
+      EXPECT_EQ(script, "old script");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "streamed"), fs::directory_iterator()), 1);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pass_progress.h"
 #include "picture_preparation.h"
 #include "picture_size.h"
+#include "row_source.h"
 #include "script_sink.h"
 
 namespace pixelvane {
@@ -27,19 +28,33 @@ struct [[nodiscard]] Conversion {
   PreparedPicture prepared;            // for the line's summary
   bool drawAlpha = false;              // the script sets the alpha switch
   std::optional<std::uint64_t> bytes;  // the script's length, when it can be told
+  // The script was written as the rows were decoded: the picture was never
+  // whole in memory, and `loaded` holds none.
+  bool streamed = false;
 
   bool converted() const { return !failure; }
+  // Not for a streamed conversion.
   const Picture& picture() const { return loaded.picture; }
+  // The size of the picture the script holds, streamed or not.
+  PictureSize scriptSize() const {
+    if (streamed) return prepared.loadedSize;
+    return {loaded.picture.width(), loaded.picture.height()};
+  }
 };
 
 // How the picture is had: what its headers announce, looked at before, and
-// its load.
+// its load. With `openRows`, its load with the rows handed over as they are
+// decoded where the reader can, for a sink that writes them as they come.
 struct PictureSource {
   AnnouncedSize announced;
   std::function<LoadResult()> load;
+  std::function<OpenedRows()> openRows;
 };
 
-// Converts the picture into `sink`; without a sink (an image script of which
+// Converts the picture into `sink`; when the source opens rows, there is no
+// size bound and the sink writes the rows as they come, the picture is
+// never whole in memory (Conversion::streamed), and the script and every
+// word said are those of the whole picture's conversion; without a sink (an image script of which
 // only the preview is asked) it is loaded and made ready alone. A warning
 // for a picture read in part, or of an animation, goes to `warn` once the
 // picture is ready, before its script is written. A failure thrown (no

@@ -12,6 +12,8 @@
 #include "failure.h"
 #include "pass_progress.h"
 #include "picture.h"
+#include "row_source.h"
+#include "script_writer.h"
 
 namespace pixelvane {
 
@@ -26,6 +28,9 @@ struct [[nodiscard]] SinkResult {
   // output).
   std::optional<Failure> failure;
   std::optional<std::uint64_t> bytes;  // the script's length, when it can be told
+  // From writeRows(): the rows failed to decode on the way, and nothing was
+  // written; the rows' failure() tells why.
+  bool rowsFailed = false;
 };
 
 class ScriptSink {
@@ -37,6 +42,16 @@ class ScriptSink {
 
   // Writes the script of `picture`, unless the game could not load it.
   virtual SinkResult write(const Picture& picture, PassProgress& progress) = 0;
+
+  // Writes the script of the picture `rows` decode while they decode, where
+  // the sink can and the picture's size settles the script's opening; the
+  // bytes are those write() would write of the whole picture. Nothing, with
+  // the rows untouched, where it does not.
+  virtual std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress) {
+    static_cast<void>(rows);
+    static_cast<void>(progress);
+    return std::nullopt;
+  }
 
  protected:
   ScriptSink(ScriptSink&&) = default;
@@ -50,8 +65,12 @@ class ScriptFileSink final : public ScriptSink {
   ScriptFileSink(std::filesystem::path path, std::string shownName)
       : path_(std::move(path)), shownName_(std::move(shownName)) {}
   SinkResult write(const Picture& picture, PassProgress& progress) override;
+  std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress) override;
 
  private:
+  // The sink's words for what the script file's writer did.
+  SinkResult resultOf(const ScriptFileResult& result) const;
+
   std::filesystem::path path_;
   std::string shownName_;
 };

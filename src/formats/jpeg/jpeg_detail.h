@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "exif_orientation.h"
 #include "forward_reader.h"
 #include "load_result.h"
+#include "row_source.h"
 
 namespace pixelvane::jpeg_detail {
 
@@ -114,5 +116,11 @@ std::string reasonText(const JpegFacts& facts);
 // readHead() has read `head`.
 JpegCode decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
                          Picture& picture);
+
+// Sets up libjpeg-turbo for an upright picture's rows after readHead() has
+// read `head`, which the rows then keep: Complete with the rows in `rows`,
+// or why the decoder refused the file.
+JpegCode startRows(ForwardReader& source, std::unique_ptr<JpegHead>& head, JpegFacts& facts,
+                   const LoadOptions& options, std::unique_ptr<RowSource>& rows);
 
 }  // namespace pixelvane::jpeg_detail

@@ -15,6 +15,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "jpeg_detail.h"
@@ -274,11 +276,11 @@ JpegCode codeFor(const Session& s, JpegFacts& facts) {
   }
 }
 
-}  // namespace
-
-jpeg_detail::JpegCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& head,
-                                                   JpegFacts& facts, Picture& picture) {
-  auto session = std::make_unique<Session>();
+// The decoder, set up and past the header, with its rows still to come; or
+// why it could not be set up.
+JpegCode startSession(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
+                      std::unique_ptr<Session>& session) {
+  session = std::make_unique<Session>();
   Session& s = *session;
   s.head = &head;
   s.reader = &source;
@@ -291,6 +293,11 @@ jpeg_detail::JpegCode jpeg_detail::decodeWithCodec(ForwardReader& source, const 
     facts.detail = "a frame size the decoder reads otherwise";
     return JpegCause::Broken;
   }
+  return LoadCode::Complete;
+}
+
+// Decodes the rows of a started session into a new picture, upright.
+JpegCode decodePicture(Session& s, const JpegHead& head, JpegFacts& facts, Picture& picture) {
   const Orientation orientation = head.orientation;
   std::optional<Picture> made =
       Picture::unfilled(static_cast<int>(jpeg_detail::uprightWidth(facts, orientation)),
@@ -302,6 +309,103 @@ jpeg_detail::JpegCode jpeg_detail::decodeWithCodec(ForwardReader& source, const 
     s.band.resize(s.bandRows * facts.frame.width);
   }
   if (!decodeRows(s, picture, orientation)) return codeFor(s, facts);
+  return LoadCode::Complete;
+}
+
+// The next rows of an upright picture, straight into `rows`, and with the
+// last of them the rest of the file up to EOI; no C++ object lives here.
+bool decodeNextRows(Session& s, Pixel* rows, std::size_t count) {
+  if (setjmp(s.jump) != 0) return false;
+  jpeg_decompress_struct& cinfo = s.cinfo;
+  const std::size_t width = cinfo.output_width;
+  const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  for (std::size_t k = 0; k < count; ++k) {
+    Pixel* const row = rows + k * width;
+    JSAMPROW rowPointers[1] = {reinterpret_cast<JSAMPROW>(row)};
+    if (jpeg_read_scanlines(&cinfo, rowPointers, 1) != 1) return false;
+    finishRow(row, width, cmyk, inverted);
+  }
+  if (cinfo.output_scanline == cinfo.output_height) jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+// An upright JPEG's rows, from the session the head was checked with.
+class JpegRows final : public RowSource {
+ public:
+  JpegRows(std::unique_ptr<Session> session, std::unique_ptr<JpegHead> head, JpegFacts facts,
+           const LoadOptions& options)
+      : session_(std::move(session)),
+        head_(std::move(head)),
+        facts_(std::move(facts)),
+        options_(options) {}
+
+  int width() const override { return static_cast<int>(facts_.frame.width); }
+  int height() const override { return static_cast<int>(facts_.frame.height); }
+  bool mayHaveAlpha() const override { return false; }
+
+  bool decodeRows(std::span<Pixel> rows) override {
+    const std::size_t count = rows.size() / facts_.frame.width;
+    if (code_ != LoadCode::Complete) return false;
+    if (count > session_->cinfo.output_height - session_->cinfo.output_scanline) {
+      facts_.detail = "more rows asked for than the picture has";
+      code_ = JpegCause::Broken;
+      return false;
+    }
+    if (decodeNextRows(*session_, rows.data(), count)) return true;
+    code_ = codeFor(*session_, facts_);
+    return false;
+  }
+
+  LoadResult failure() const override {
+    return finishLoad(
+        PictureFormat::Jpeg, options_, [this](Picture&) { return code_; },
+        [this](JpegCode code) {
+          JpegFacts facts = facts_;
+          facts.result = code;
+          return jpeg_detail::reasonText(facts);
+        });
+  }
+
+  LoadResult readWhole() override {
+    return finishLoad(
+        PictureFormat::Jpeg, options_,
+        [this](Picture& picture) { return decodePicture(*session_, *head_, facts_, picture); },
+        [this](JpegCode code) {
+          facts_.result = code;
+          return jpeg_detail::reasonText(facts_);
+        });
+  }
+
+ private:
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<JpegHead> head_;  // the decoder reads its bytes first
+  JpegFacts facts_;
+  LoadOptions options_;
+  JpegCode code_ = LoadCode::Complete;
+};
+
+}  // namespace
+
+JpegCode jpeg_detail::decodeWithCodec(ForwardReader& source, const JpegHead& head, JpegFacts& facts,
+                                      Picture& picture) {
+  std::unique_ptr<Session> session;
+  if (const JpegCode problem = startSession(source, head, facts, session);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  return decodePicture(*session, head, facts, picture);
+}
+
+JpegCode jpeg_detail::startRows(ForwardReader& source, std::unique_ptr<JpegHead>& head,
+                                JpegFacts& facts, const LoadOptions& options,
+                                std::unique_ptr<RowSource>& rows) {
+  std::unique_ptr<Session> session;
+  if (const JpegCode problem = startSession(source, *head, facts, session);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  rows = std::make_unique<JpegRows>(std::move(session), std::move(head), facts, options);
   return LoadCode::Complete;
 }
 

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "forward_reader.h"
 #include "load_result.h"
+#include "row_source.h"
 
 namespace pixelvane::png_detail {
 
@@ -125,5 +127,12 @@ std::string reasonText(const PngFacts& facts);
 // Decodes the whole PNG from `source` into `picture` with libspng; the code
 // says how it went.
 PngCode decodeWithCodec(ForwardReader& source, PngFacts& facts, Picture& picture);
+
+// The same, with the rows handed over as they are decoded for a picture
+// without alpha (no alpha channel, no tRNS) and without interlacing: then
+// Complete with the rows in `rows`. Any other picture is decoded whole into
+// `picture`; a refusal gives its code.
+PngCode startRows(ForwardReader& source, PngFacts& facts, const LoadOptions& options,
+                  Picture& picture, std::unique_ptr<RowSource>& rows);
 
 }  // namespace pixelvane::png_detail

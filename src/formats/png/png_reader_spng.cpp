@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "png_detail.h"
 #include "png_reader.h"
@@ -234,49 +236,196 @@ PngCode readIendCrc(Input& input) {
   return LoadCode::Complete;
 }
 
-}  // namespace
+// Points the codec's allocator at `budget` for as long as the scope lasts,
+// on the thread it runs on, and back at what it pointed to before.
+class BudgetScope {
+ public:
+  explicit BudgetScope(Budget& budget) : before_(currentBudget) { currentBudget = &budget; }
+  ~BudgetScope() { currentBudget = before_; }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
 
-png_detail::PngCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts,
-                                                Picture& picture) {
+ private:
+  Budget* before_;
+};
+
+// One decoding: the input, the budget and the codec's context, which is
+// freed against the budget.
+struct Session {
   Input input;
-  input.source = &source;
-  if (const PngCode problem = png_detail::readHead(source, input.head, facts);
+  Budget budget;
+  std::unique_ptr<spng_ctx, FreeContext> ctx;
+
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    const BudgetScope scope(budget);
+    ctx.reset();
+  }
+};
+
+// Reads the head and sets libspng up, up to the image data: Complete, or
+// why not. `error` gets libspng's code of a failure.
+PngCode startSession(ForwardReader& source, PngFacts& facts, Session& s, int& error) {
+  s.input.source = &source;
+  if (const PngCode problem = png_detail::readHead(source, s.input.head, facts);
       problem != LoadCode::Complete) {
     return problem;
   }
-  Budget budget;
-  budget.limit = facts.decoderMemory;
-  currentBudget = &budget;
-  // The codec's allocator counts against this load's budget only while it
-  // decodes, whatever way the decoding ends.
-  struct BudgetScope {
-    ~BudgetScope() { currentBudget = nullptr; }
-  } scope;
+  s.budget.limit = facts.decoderMemory;
+  const BudgetScope scope(s.budget);
   spng_alloc alloc{budgetMalloc, budgetRealloc, budgetCalloc, budgetFree};
-  const std::unique_ptr<spng_ctx, FreeContext> ctx(spng_ctx_new2(&alloc, 0));
-  if (!ctx) return LoadCode::OutOfMemory;
+  s.ctx.reset(spng_ctx_new2(&alloc, 0));
+  if (!s.ctx) return LoadCode::OutOfMemory;
   const auto side = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(facts.maxPixels, std::numeric_limits<std::int32_t>::max()));
   // No chunk limits: the chunks libspng would keep or inflate (text, ICC
   // profiles, Exif) never reach it, and a limit reached would refuse the
   // picture as out of memory. Unknown chunks it is told not to keep.
-  int error = spng_set_image_limits(ctx.get(), side, side);
-  if (error == 0) error = spng_set_option(ctx.get(), SPNG_KEEP_UNKNOWN_CHUNKS, 0);
-  if (error == 0) error = spng_set_png_stream(ctx.get(), readInput, &input);
+  error = spng_set_image_limits(s.ctx.get(), side, side);
+  if (error == 0) error = spng_set_option(s.ctx.get(), SPNG_KEEP_UNKNOWN_CHUNKS, 0);
+  if (error == 0) error = spng_set_png_stream(s.ctx.get(), readInput, &s.input);
   if (error == 0) {
-    error = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
+    error = spng_decode_image(s.ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
                               SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
   }
-  if (error == 0) {
-    std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.header.width),
-                                                    static_cast<int>(facts.header.height));
-    if (!made) return LoadCode::OutOfMemory;
-    picture = std::move(*made);
-    if (decodeRows(ctx.get(), facts.header, picture, error) == LoadCode::Complete) {
-      return readIendCrc(input);
-    }
+  if (error != 0) return codeFor(error, s.budget, facts);
+  return LoadCode::Complete;
+}
+
+// The rest of a started session's decoding, into a new picture.
+PngCode decodePicture(Session& s, PngFacts& facts, Picture& picture) {
+  const BudgetScope scope(s.budget);
+  std::optional<Picture> made = Picture::unfilled(static_cast<int>(facts.header.width),
+                                                  static_cast<int>(facts.header.height));
+  if (!made) return LoadCode::OutOfMemory;
+  picture = std::move(*made);
+  int error = 0;
+  if (decodeRows(s.ctx.get(), facts.header, picture, error) == LoadCode::Complete) {
+    return readIendCrc(s.input);
   }
-  return codeFor(error, budget, facts);
+  return codeFor(error, s.budget, facts);
+}
+
+// Whether the picture's pixels may have an Alpha other than 0: from an
+// alpha channel or tRNS, which comes before the image data.
+bool keepsAlpha(spng_ctx* ctx, const PngHeader& header) {
+  spng_trns trns{};
+  return header.hasAlphaChannel() || spng_get_trns(ctx, &trns) == 0;
+}
+
+// The rows of a PNG picture without alpha and without interlacing, from
+// the session its head was read with, in the order the file stores them.
+class PngRows final : public RowSource {
+ public:
+  PngRows(std::unique_ptr<Session> session, PngFacts facts, const LoadOptions& options)
+      : session_(std::move(session)), facts_(std::move(facts)), options_(options) {}
+
+  int width() const override { return static_cast<int>(facts_.header.width); }
+  int height() const override { return static_cast<int>(facts_.header.height); }
+  bool mayHaveAlpha() const override { return false; }
+
+  bool decodeRows(std::span<Pixel> rows) override {
+    if (code_ != LoadCode::Complete) return false;
+    // The rows may be decoded on another thread than the one that started.
+    const BudgetScope scope(session_->budget);
+    const auto width = static_cast<std::size_t>(facts_.header.width);
+    const std::size_t rowBytes = width * sizeof(Pixel);
+    spng_ctx* const ctx = session_->ctx.get();
+    for (std::size_t at = 0; at < rows.size(); at += width) {
+      // As decodeRows() takes the rows of a whole picture: libspng names
+      // each, and says SPNG_EOI with the last or right after it.
+      spng_row_info info{};
+      int error = spng_get_row_info(ctx, &info);
+      if (error == 0 && info.row_num != rowsDone_) return fail(rowsAmiss());
+      if (error == 0) error = spng_decode_row(ctx, rows.data() + at, rowBytes);
+      if (error != 0 && error != SPNG_EOI) return fail(codeFor(error, session_->budget, facts_));
+      ++rowsDone_;
+      const bool last = rowsDone_ == facts_.header.height;
+      if (last && error == 0) error = spng_get_row_info(ctx, &info);
+      if (error != 0 && error != SPNG_EOI) return fail(codeFor(error, session_->budget, facts_));
+      if ((error == SPNG_EOI) != last) return fail(rowsAmiss());
+      clearAlpha(rows.subspan(at, width));
+      if (!last) continue;
+      // The chunks after the image data, and IEND's CRC.
+      error = spng_decode_chunks(ctx);
+      if (error != 0) return fail(codeFor(error, session_->budget, facts_));
+      if (const PngCode end = readIendCrc(session_->input); end != LoadCode::Complete) {
+        return fail(end);
+      }
+    }
+    return true;
+  }
+
+  LoadResult failure() const override {
+    return finishLoad(
+        PictureFormat::Png, options_, [this](Picture&) { return code_; },
+        [this](PngCode code) {
+          PngFacts facts = facts_;
+          facts.result = code;
+          return png_detail::reasonText(facts);
+        });
+  }
+
+  LoadResult readWhole() override {
+    return finishLoad(
+        PictureFormat::Png, options_,
+        [this](Picture& picture) { return decodePicture(*session_, facts_, picture); },
+        [this](PngCode code) {
+          facts_.result = code;
+          return png_detail::reasonText(facts_);
+        });
+  }
+
+ private:
+  bool fail(PngCode code) {
+    code_ = code;
+    return false;
+  }
+  // Rows that libspng gives otherwise than one after the other, as many as
+  // the header says, which it never does.
+  PngCode rowsAmiss() {
+    facts_.detail = "image rows out of their order";
+    return PngCause::Broken;
+  }
+
+  std::unique_ptr<Session> session_;
+  PngFacts facts_;
+  LoadOptions options_;
+  PngCode code_ = LoadCode::Complete;
+  std::uint32_t rowsDone_ = 0;
+};
+
+}  // namespace
+
+png_detail::PngCode png_detail::decodeWithCodec(ForwardReader& source, PngFacts& facts,
+                                                Picture& picture) {
+  Session session;
+  int error = 0;
+  if (const PngCode problem = startSession(source, facts, session, error);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  return decodePicture(session, facts, picture);
+}
+
+png_detail::PngCode png_detail::startRows(ForwardReader& source, PngFacts& facts,
+                                          const LoadOptions& options, Picture& picture,
+                                          std::unique_ptr<RowSource>& rows) {
+  auto session = std::make_unique<Session>();
+  int error = 0;
+  if (const PngCode problem = startSession(source, facts, *session, error);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  // Interlaced rows come in passes, and alpha needs the whole picture's
+  // scan: those are decoded whole, as readPng() does.
+  if (facts.header.interlaced() || keepsAlpha(session->ctx.get(), facts.header)) {
+    return decodePicture(*session, facts, picture);
+  }
+  rows = std::make_unique<PngRows>(std::move(session), facts, options);
+  return LoadCode::Complete;
 }
 
 }  // namespace pixelvane

@@ -10,6 +10,7 @@
 #include <iosfwd>
 
 #include "load_result.h"
+#include "row_source.h"
 
 namespace pixelvane {
 
@@ -21,6 +22,12 @@ LoadResult loadPicture(std::istream& in, const LoadOptions& options = {});
 // The same for a file, opened as OpenedFile opens it (a named pipe is read as
 // a stream); CannotOpen when it does not open.
 LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions& options = {});
+
+// The load of loadPictureFile(), with the rows handed over as they are
+// decoded where the file's reader can: a regular file holding an upright
+// JPEG picture, or a PNG picture without alpha and interlacing. Every other
+// file gives the whole load's result.
+OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions& options = {});
 
 // The size a picture's headers announce, read from the start of `in`
 // without decoding anything (a JPEG's turned as its Exif block says); 0 x 0

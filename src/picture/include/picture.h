@@ -67,6 +67,10 @@ class Picture {
   std::span<Pixel> pixels() {
     return {first(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)};
   }
+  // The same, to be read.
+  std::span<const Pixel> pixels() const {
+    return {first(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)};
+  }
 
  private:
   friend class GrowingPicture;

@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "buffered_writer.h"
+#include "failure.h"
 #include "pass_progress.h"
 #include "picture.h"
-#include "failure.h"
+#include "row_source.h"
 
 namespace pixelvane {
 
@@ -41,15 +42,18 @@ LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& s
                                        PassProgress& progress, std::string_view lineBreak);
 
 struct [[nodiscard]] ScriptFileResult {
-  bool drawAlpha = false;               // the script sets the alpha switch
+  bool drawAlpha = false;          // the script sets the alpha switch
   std::optional<Failure> failure;  // why it was not written; none when it was
   // Its length, when the game cannot load it.
   std::optional<std::uint64_t> pastGameLimit;
   // Not written for that reason, with ScriptPastGameLimit::Refuse.
   bool refused = false;
+  // Not written because the picture's rows failed to decode on the way
+  // (writeScriptFileFromRows): the rows' failure() tells why.
+  bool rowsFailed = false;
 
   // The script is complete under its name.
-  bool written() const { return !failure && !refused; }
+  bool written() const { return !failure && !refused && !rowsFailed; }
 };
 
 // What writeScriptFile does when the script cannot even be started (its
@@ -70,5 +74,22 @@ enum class ScriptPastGameLimit { Write, Refuse };
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted,
                                  ScriptPastGameLimit pastGameLimit);
+
+// Writes the script of the picture that `rows` decode to `target`, the
+// safe way as writeScriptFile() does, while the rows are decoded: a thread
+// of its own decodes bands of rows while this one formats and writes the
+// bands before them, and only a few bands are in memory at once. Only where
+// the picture's size alone settles the script's opening: its rows have no
+// alpha, and the bounds of the groups' lengths decide the data line's form
+// and keep the script within the game's load limit. Elsewhere it returns
+// nothing and has not touched the rows nor the disk.
+//
+// The bytes are those writeScriptFile() writes of the whole picture. A
+// decoding that fails on the way, even when the script could not be
+// started, leaves no file and any old script untouched (rowsFailed); the
+// rows' failure() then tells what a whole load would have told.
+std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
+                                                        const std::filesystem::path& target,
+                                                        PassProgress& progress);
 
 }  // namespace pixelvane

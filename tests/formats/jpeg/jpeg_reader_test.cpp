@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "bmp_builder.h"
 #include "jpeg_detail.h"
 #include "load_picture.h"
 #include "picture_encoders.h"
 #include "picture_loading.h"
+#include "row_loading.h"
 
 namespace pixelvane {
 namespace {
@@ -559,6 +563,57 @@ TEST(JpegReader, RefusesWhatDoesNotDecodeWhole) {
   for (const Refusal& r : refusals()) {
     expectJpegRefusal(loadBytes(r.file), r.code, r.reason, r.name);
   }
+}
+
+// The rows of an upright JPEG, handed over band by band from a file, are the
+// pixels of its whole load, and a file that fails on the way fails with the
+// whole load's code and words; a picture to be turned, a file refused in its
+// headers and a file of another format give the whole load itself.
+TEST(JpegReader, HandsOverTheRowsAndRefusalsOfAWholeLoad) {
+  testenc::JpegPlan turned = plan(21, 30);
+  turned.orientation = 6;
+  testenc::JpegPlan progressive = plan(40, 37);
+  progressive.progressive = true;
+  testenc::JpegPlan cmyk = plan(19, 11);
+  cmyk.channels = 4;
+  std::vector<Refusal> files = refusals();
+  files.push_back({"Baseline", jpeg(plan(40, 37)), LoadCode::Complete, ""});
+  files.push_back({"Progressive", jpeg(progressive), LoadCode::Complete, ""});
+  files.push_back({"Cmyk", jpeg(cmyk), LoadCode::Complete, ""});
+  files.push_back({"Turned", jpeg(turned), LoadCode::Complete, ""});
+  files.push_back(
+      {"Bitmap", testbmp::encode({{{1, 2, 3, 0}, {4, 5, 6, 0}}}, 24), LoadCode::Complete, ""});
+  int streamed = 0;
+  int failedOnTheWay = 0;
+  for (const Refusal& f : files) {
+    for (const int bandRows : {1, 7, 64}) {
+      const std::string name = f.name + ", bands of " + std::to_string(bandRows);
+      load_test::ScratchFile file;
+      testbmp::writeFile(file.path(), f.file);
+      const LoadResult whole = loadPictureFile(file.path());
+      OpenedRows opened = openPictureRows(file.path());
+      if (!opened.rows) {
+        load_test::expectSameLoad(opened.whole, whole, name);
+        continue;
+      }
+      ++streamed;
+      EXPECT_EQ(opened.rows->width(), whole.loaded() ? whole.picture.width() : 40) << name;
+      EXPECT_FALSE(opened.rows->mayHaveAlpha());
+      const LoadResult got = load_test::decodedInBands(*opened.rows, bandRows, PictureFormat::Jpeg);
+      if (!got.loaded()) ++failedOnTheWay;
+      load_test::expectSameLoad(got, whole, name);
+    }
+    // The whole picture from the rows, for a writer that needs it after all.
+    load_test::ScratchFile file;
+    testbmp::writeFile(file.path(), f.file);
+    OpenedRows opened = openPictureRows(file.path());
+    if (opened.rows)
+      load_test::expectSameLoad(opened.rows->readWhole(), loadPictureFile(file.path()), f.name);
+  }
+  // Cut in the scan, before EOI, inside EOI, damaged, and the three whole
+  // upright files, at three band sizes.
+  EXPECT_EQ(streamed, 3 * 7);
+  EXPECT_EQ(failedOnTheWay, 3 * 4);
 }
 
 TEST(JpegReader, AnnouncesTheFrameHeadersSize) {

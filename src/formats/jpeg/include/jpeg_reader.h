@@ -22,6 +22,7 @@
 
 #include "forward_reader.h"
 #include "load_result.h"
+#include "row_source.h"
 
 namespace pixelvane {
 
@@ -36,6 +37,12 @@ bool startsJpeg(std::span<const std::uint8_t> head);
 // pass startsJpeg(). The picture is complete, or the load is refused with the
 // start-up picture and the reason.
 LoadResult readJpeg(ForwardReader& source, const LoadOptions& options);
+
+// The same load, with the rows of an upright picture handed over as they are
+// decoded: the rows when the header has been read and the decoder has
+// started; otherwise the whole load's result, a refusal or (for a picture
+// the Exif orientation turns) the picture decoded whole.
+OpenedRows readJpegRows(ForwardReader& source, const LoadOptions& options);
 
 // The size the frame header announces, turned as the Exif orientation found
 // before the first scan says, read from `source` as readJpeg() would,

@@ -22,6 +22,7 @@
 
 #include "forward_reader.h"
 #include "load_result.h"
+#include "row_source.h"
 
 namespace pixelvane {
 
@@ -35,6 +36,12 @@ bool startsPng(std::span<const std::uint8_t> head);
 // pass startsPng(). The picture is complete, or the load is refused with the
 // start-up picture and the reason.
 LoadResult readPng(ForwardReader& source, const LoadOptions& options);
+
+// The same load, with the rows handed over as they are decoded where the
+// picture has no alpha (no alpha channel, no tRNS) and no interlacing: the
+// rows once libspng has read the chunks up to the image data; otherwise
+// the whole load's result, a refusal or the picture decoded whole.
+OpenedRows readPngRows(ForwardReader& source, const LoadOptions& options);
 
 // The size the IHDR chunk announces, read from `source` as readPng() would,
 // without decoding anything.

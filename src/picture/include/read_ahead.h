@@ -1,0 +1,73 @@
+// A picture's rows decoded ahead of their writer: one thread decodes bands
+// of rows into a small ring of buffers while the thread that asks formats
+// the bands before them. So the decoding and the writing overlap, and only
+// the ring is in memory, never the whole picture.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "picture.h"
+#include "row_source.h"
+
+namespace pixelvane {
+
+class ReadAhead {
+ public:
+  // Bands of `bandRows` rows (at least 1), `bands` of them (at least 2) in
+  // the ring. The ring's memory is had here, and a failure to get it is
+  // thrown before any row is decoded. Where no thread can be started, each
+  // band is decoded when it is asked for.
+  ReadAhead(RowSource& source, int bandRows, int bands);
+  // Stops the decoding after the band it is at, and waits for its thread.
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The next band's rows, top to bottom, width() pixels a row; the band
+  // handed out before goes back to the ring. Empty once every row has come,
+  // or once the decoding has failed (failed(), and the source's failure()
+  // says why). A failure thrown while decoding (no memory, say) is thrown
+  // here, after the bands decoded before it.
+  std::span<const Pixel> next();
+
+  bool failed() const { return failed_; }
+
+  // The rows of a band for pictures `width` pixels wide: enough for at
+  // least kBandPixels pixels, so that a hand-over between the threads,
+  // which costs tens of microseconds, comes seldom, and few more, so that a
+  // band (256 KiB) is still in the cache when its groups are written.
+  // Bands of 32K, 128K and 256K pixels, and rings of 2 and 4, were slower.
+  static int bandRowsFor(int width, int height);
+  static constexpr std::size_t kBandPixels = std::size_t{1} << 16;
+
+ private:
+  void decodeAll();
+  // Decodes band `band` (0 = the top) into its buffer; the rows it holds,
+  // or 0 when the decoding failed.
+  int decodeBand(std::size_t band);
+
+  RowSource& source_;
+  int bandRows_;
+  std::size_t bandCount_;  // the bands the picture's rows make
+  std::vector<std::vector<Pixel>> ring_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t decoded_ = 0;   // bands ready, from the top
+  std::size_t taken_ = 0;     // bands handed out by next()
+  std::size_t released_ = 0;  // bands given back to the ring
+  bool ended_ = false;        // the decoding thread has nothing more to give
+  bool stopping_ = false;     // the destructor asks the thread to stop
+  bool failed_ = false;
+  std::exception_ptr thrown_;
+  bool threaded_ = false;
+  std::thread thread_;
+};
+
+}  // namespace pixelvane

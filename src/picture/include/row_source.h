@@ -1,0 +1,60 @@
+// A picture handed over row by row as its file is decoded, for a writer that
+// formats the first rows while the later ones are still being decoded. A
+// reader offers one only where its header settles everything a whole load
+// would tell beside the pixels; the rows then come from the same decoding a
+// whole load would run, and a fault found on the way ends them with the
+// same result a whole load would give.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "load_result.h"
+#include "picture.h"
+
+namespace pixelvane {
+
+class RowSource {
+ public:
+  RowSource() = default;
+  RowSource(const RowSource&) = delete;
+  RowSource& operator=(const RowSource&) = delete;
+  virtual ~RowSource() = default;
+
+  // The picture's size, as the whole load would make it.
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Whether any pixel may have an Alpha other than 0; false when the format
+  // holds none.
+  virtual bool mayHaveAlpha() const = 0;
+
+  // Decodes the next rows.size() / width() rows (a whole number of them, no
+  // more than are left) into `rows`. With the last row the rest of the file
+  // is checked as a whole load checks it. False when the decoding failed;
+  // failure() then tells why, and no further rows come.
+  virtual bool decodeRows(std::span<Pixel> rows) = 0;
+
+  // After decodeRows() has failed: the result a whole load of the file
+  // would have given, its code, format, detail and reason.
+  virtual LoadResult failure() const = 0;
+
+  // Instead of any decodeRows(): the whole load, every row decoded into a
+  // picture, for a writer that needs the whole picture after all.
+  virtual LoadResult readWhole() = 0;
+
+ protected:
+  RowSource(RowSource&&) = default;
+  RowSource& operator=(RowSource&&) = default;
+};
+
+// What opening a picture for its rows gives: the rows, where the reader can
+// hand them over one band at a time, or the whole load's result otherwise
+// (a refusal, or a picture decoded whole because the header leaves
+// something open).
+struct OpenedRows {
+  std::unique_ptr<RowSource> rows;
+  LoadResult whole;
+};
+
+}  // namespace pixelvane

@@ -1,0 +1,114 @@
+// Rows decoded ahead on a thread of their own: every band in order and
+// intact while it is held, a failure after the bands before it, a thrown
+// want of memory handed to the caller, and a ring given up early.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "picture_rows.h"
+#include "read_ahead.h"
+
+namespace pixelvane {
+
+namespace {
+
+// Each pixel tells its own place, so a band decoded over one still held, or
+// handed out in the wrong order, shows.
+Picture numbered(int width, int height) {
+  std::optional<Picture> picture = Picture::unfilled(width, height);
+  EXPECT_TRUE(picture.has_value());
+  std::size_t n = 0;
+  for (Pixel& p : picture->pixels()) {
+    p = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+         static_cast<std::uint8_t>(n >> 16), 0};
+    ++n;
+  }
+  return std::move(*picture);
+}
+
+TEST(ReadAhead, HandsOutEveryBandInOrderAndIntactWhileHeld) {
+  const Picture picture = numbered(13, 50);
+  for (const int bands : {2, 3, 4}) {
+    for (const int bandRows : {1, 6, 50, 80}) {
+      PictureRows rows(picture);
+      // The band the caller holds, which no decoding may write.
+      std::atomic<const Pixel*> held{nullptr};
+      std::atomic<int> overwritten{0};
+      rows.onDecode([&](std::span<const Pixel> into) {
+        if (into.data() == held.load()) ++overwritten;
+      });
+      ReadAhead ahead(rows, bandRows, bands);
+      std::vector<Pixel> seen;
+      for (std::span<const Pixel> band = ahead.next(); !band.empty();) {
+        held = band.data();
+        EXPECT_EQ(band.size() % 13, 0u);
+        seen.insert(seen.end(), band.begin(), band.end());
+        held = nullptr;
+        band = ahead.next();
+      }
+      EXPECT_EQ(overwritten.load(), 0);
+      EXPECT_FALSE(ahead.failed());
+      EXPECT_TRUE(ahead.next().empty()) << "nothing after the end";
+      const std::span<const Pixel> all = picture.pixels();
+      EXPECT_TRUE(std::equal(seen.begin(), seen.end(), all.begin(), all.end()))
+          << bands << " bands of " << bandRows << " rows";
+    }
+  }
+}
+
+TEST(ReadAhead, AFailureComesAfterTheBandsBeforeIt) {
+  const Picture picture = numbered(5, 40);
+  PictureRows rows(picture);
+  rows.failAt(23);
+  ReadAhead ahead(rows, 4, 3);
+  std::size_t pixels = 0;
+  for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
+    pixels += band.size();
+  }
+  EXPECT_TRUE(ahead.failed());
+  EXPECT_EQ(pixels, std::size_t{20} * 5);
+  EXPECT_TRUE(ahead.next().empty());
+}
+
+TEST(ReadAhead, AThrownWantOfMemoryReachesTheCaller) {
+  const Picture picture = numbered(5, 40);
+  PictureRows rows(picture);
+  rows.throwAt(9);
+  ReadAhead ahead(rows, 4, 2);
+  EXPECT_EQ(ahead.next().size(), 20u);
+  EXPECT_EQ(ahead.next().size(), 20u);
+  EXPECT_THROW(static_cast<void>(ahead.next()), std::bad_alloc);
+  EXPECT_FALSE(ahead.failed());
+}
+
+// The decoding thread waits for a full ring's band to come back: the ring's
+// end must stop it there, and before it decodes all the rows.
+TEST(ReadAhead, AnEarlyEndStopsTheDecoding) {
+  const Picture picture = numbered(7, 400);
+  for (const int taken : {0, 1, 2}) {
+    PictureRows rows(picture);
+    {
+      ReadAhead ahead(rows, 2, 2);
+      for (int n = 0; n < taken; ++n) EXPECT_FALSE(ahead.next().empty());
+    }
+    EXPECT_LE(rows.rowsDecoded(), 2 * (taken + 3)) << taken << " taken";
+  }
+}
+
+TEST(ReadAhead, BandsHoldSixtyFourThousandPixelsOrTheWholePicture) {
+  EXPECT_EQ(ReadAhead::bandRowsFor(4096, 4096), 16);
+  EXPECT_EQ(ReadAhead::bandRowsFor(1000, 4096), 66);
+  EXPECT_EQ(ReadAhead::bandRowsFor(1000, 30), 30);
+  EXPECT_EQ(ReadAhead::bandRowsFor(100000, 5), 1);
+}
+
+}  // namespace
+
+}  // namespace pixelvane

@@ -1,0 +1,96 @@
+// A picture in memory handed over row by row, as a reader's RowSource hands
+// over the rows it decodes, with a failure or a thrown want of memory at a
+// chosen row, for the tests of what takes the rows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "load_result.h"
+#include "picture.h"
+#include "row_source.h"
+
+namespace pixelvane {
+
+class PictureRows final : public RowSource {
+ public:
+  explicit PictureRows(Picture picture) : picture_(std::move(picture)) {}
+
+  // The decoding fails, as a file damaged there would, at the call that
+  // would reach row `row`; or that call throws std::bad_alloc.
+  void failAt(int row) { failAt_ = row; }
+  void throwAt(int row) { throwAt_ = row; }
+  void setMayHaveAlpha(bool may) { mayHaveAlpha_ = may; }
+  // Called with each band's buffer before it is written, on the thread that
+  // decodes.
+  void onDecode(std::function<void(std::span<const Pixel>)> watch) { watch_ = std::move(watch); }
+
+  int width() const override { return picture_.width(); }
+  int height() const override { return picture_.height(); }
+  bool mayHaveAlpha() const override { return mayHaveAlpha_; }
+
+  bool decodeRows(std::span<Pixel> rows) override {
+    const auto width = static_cast<std::size_t>(picture_.width());
+    const int count = static_cast<int>(rows.size() / width);
+    const int first = rowsDecoded_.load();
+    EXPECT_EQ(rows.size() % width, 0u) << "a band of whole rows";
+    EXPECT_LE(first + count, picture_.height()) << "no more rows than the picture has";
+    if (failed_) {
+      ADD_FAILURE() << "rows asked for after a failure";
+      return false;
+    }
+    if (watch_) watch_(rows);
+    if (throwAt_ && *throwAt_ < first + count) throw std::bad_alloc();
+    if (failAt_ && *failAt_ < first + count) {
+      failed_ = true;
+      return false;
+    }
+    const std::span<const Pixel> from =
+        picture_.pixels().subspan(static_cast<std::size_t>(first) * width, rows.size());
+    std::copy(from.begin(), from.end(), rows.begin());
+    rowsDecoded_ += count;
+    return true;
+  }
+
+  LoadResult failure() const override {
+    LoadResult result;
+    result.code = LoadCode::Broken;
+    result.format = PictureFormat::Jpeg;
+    result.reason = kReason;
+    return result;
+  }
+
+  LoadResult readWhole() override {
+    EXPECT_EQ(rowsDecoded_.load(), 0) << "the whole picture after some of its rows";
+    LoadResult result;
+    result.format = PictureFormat::Jpeg;
+    result.picture = picture_;
+    rowsDecoded_ = picture_.height();
+    return result;
+  }
+
+  int rowsDecoded() const { return rowsDecoded_.load(); }
+
+  static constexpr const char* kReason = "the JPEG data is damaged (a test's fault)";
+
+ private:
+  Picture picture_;
+  std::optional<int> failAt_;
+  std::optional<int> throwAt_;
+  bool mayHaveAlpha_ = false;
+  std::function<void(std::span<const Pixel>)> watch_;
+  bool failed_ = false;
+  // Read by the test's thread once the decoding thread has stopped.
+  std::atomic<int> rowsDecoded_{0};
+};
+
+}  // namespace pixelvane
