@@ -195,7 +195,7 @@ TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
   const Faulty jpegFaults = faultsOf(jpeg, marker);
   const testenc::Bytes samples = testenc::samplePixels(600, 400, 3);
   testpng::Samples rows(400);
-  for (std::size_t n = 0; n < 600 * 400; ++n) {
+  for (std::size_t n = 0; n < std::size_t{600} * 400; ++n) {
     rows[n / 600].push_back({samples[3 * n], samples[3 * n + 1], samples[3 * n + 2]});
   }
   const testenc::Bytes png = testpng::encode(rows, 8, 2);
