@@ -4,7 +4,9 @@
 # the yardsticks of formats.sh, as ratios of paired rounds in one run: JPEG
 # and PNG photos at 1024² (one block, streamed), 3584² (the largest square
 # whose concat nesting the header decides, streamed) and 4096² (the nesting
-# left open, the two steps), then the peak memory (max RSS) of each.
+# left open, the two steps), a batch of 64 photos of 1024² on every core
+# against the same before and against djpeg in parallel, then the peak
+# memory (max RSS) of each conversion.
 #
 #   BEFORE=path/to/old/pixelvane bench/streaming.sh    (ROUNDS=11 may be set)
 set -euo pipefail
@@ -39,6 +41,10 @@ for size in (4096, 3584, 1024):
     p = photo(size, 7)
     p.save(f"photo{size}.jpg", quality=90, subsampling=2)
     p.save(f"photo{size}.png")
+import os
+os.makedirs("batch", exist_ok=True)
+for n in range(64):
+    photo(1024, 100 + n).save(f"batch/p{n:02}.jpg", quality=90, subsampling=2)
 PY
 
 echo "Median of $rounds paired rounds; times are medians in seconds."
@@ -79,6 +85,19 @@ for size in 1024 3584 4096; do
       echo "| ${size}² | $what | $time | $stick | $ytime | $ratio |"
     done
 done
+
+cores=$(nproc)
+echo
+echo "| Batch of 64 JPEG photos of 1024², -j $cores | Time (s) | Against | Time (s) | Ratio |"
+echo "|---|---|---|---|---|"
+"$python" "$rounds_py" --prepare "rm -rf batch-out; mkdir batch-out" "$rounds" \
+  "batch=$program -q -j $cores -o batch-out batch/*.jpg" \
+  "batch_before=$before -q -j $cores -o batch-out batch/*.jpg" \
+  "djpeg=ls batch/*.jpg | xargs -P $cores -n 1 djpeg -outfile /dev/null" \
+  -- batch:batch_before batch:djpeg batch_before:djpeg |
+  while IFS='|' read -r name time yard ytime ratio; do
+    echo "| $name | $time | $yard | $ytime | $ratio |"
+  done
 
 echo
 echo "| Picture | Conversion | Max RSS before (MiB) | Max RSS now (MiB) | Now, bytes a pixel |"
