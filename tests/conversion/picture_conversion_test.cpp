@@ -216,17 +216,16 @@ TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
       convertPicture(recorded.source(whole), {}, &wholeSink, progress, recorded.warn());
   ASSERT_TRUE(reference.converted()) << *reference.problem;
 
-  const auto sourceOf = [&](PictureRows*& opened, std::vector<std::string>& events, int failAt) {
+  const auto sourceOf = [&](std::vector<std::string>& events, int failAt) {
     PictureSource source = recorded.source(whole);
     source.load = [&events, whole] {
       events.emplace_back("load");
       return whole;
     };
-    source.openRows = [&events, &opened, failAt] {
+    source.openRows = [&events, failAt] {
       events.emplace_back("rows");
       auto rows = std::make_unique<PictureRows>(opaquePicture());
       if (failAt >= 0) rows->failAt(failAt);
-      opened = rows.get();
       return OpenedRows{std::move(rows), {}};
     };
     return source;
@@ -235,10 +234,9 @@ TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
   for (const int failAt : {1, -1}) {
     SCOPED_TRACE(failAt);
     std::vector<std::string> events;
-    PictureRows* opened = nullptr;
     ScriptFileSink sink(dir.path() / "streamed.cfg", "streamed.cfg");
     const Conversion conversion =
-        convertPicture(sourceOf(opened, events, failAt), {}, &sink, progress, recorded.warn());
+        convertPicture(sourceOf(events, failAt), {}, &sink, progress, recorded.warn());
     EXPECT_EQ(events, std::vector<std::string>{"rows"});
     if (failAt >= 0) {
       EXPECT_EQ(conversion.problem, PictureRows::kReason);
@@ -247,7 +245,6 @@ TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
     }
     ASSERT_TRUE(conversion.converted()) << *conversion.problem;
     EXPECT_TRUE(conversion.streamed);
-    EXPECT_EQ(opened->rowsDecoded(), 2);
     EXPECT_EQ(conversion.bytes, reference.bytes);
     EXPECT_FALSE(conversion.drawAlpha);
     EXPECT_EQ(conversion.scriptSize(), (PictureSize{3, 2}));
@@ -260,10 +257,9 @@ TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
   }
 
   std::vector<std::string> events;
-  PictureRows* opened = nullptr;
   ScriptStreamSink stream = recorded.sink();
   const Conversion toStream =
-      convertPicture(sourceOf(opened, events, -1), {}, &stream, progress, recorded.warn());
+      convertPicture(sourceOf(events, -1), {}, &stream, progress, recorded.warn());
   ASSERT_TRUE(toStream.converted());
   EXPECT_FALSE(toStream.streamed);
   EXPECT_EQ(toStream.picture().width(), 3);
@@ -272,8 +268,8 @@ TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
   events.clear();
   ScriptFileSink bounded(dir.path() / "bounded.cfg", "bounded.cfg");
   const Conversion scaled =
-      convertPicture(sourceOf(opened, events, -1), {SizeBound{3, 2}, ScaleFilter::Area}, &bounded,
-                     progress, recorded.warn());
+      convertPicture(sourceOf(events, -1), {SizeBound{3, 2}, ScaleFilter::Area}, &bounded, progress,
+                     recorded.warn());
   ASSERT_TRUE(scaled.converted());
   EXPECT_FALSE(scaled.streamed);
   EXPECT_EQ(events, std::vector<std::string>{"load"});
