@@ -1,17 +1,20 @@
 // The command line's one conversion: refused before the load when no script
 // of the picture could load, refused with the load's reason, a sink that
-// fails, and the same script bytes in a stream as in a file.
+// fails, the same script bytes in a stream as in a file, and rows written
+// as they come only into a script file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "picture_conversion.h"
+#include "picture_rows.h"
 #include "size_advice.h"
 #include "temp_dir.h"
 
@@ -188,6 +191,92 @@ TEST(PictureConversion, WithoutASinkOnlyMakesThePictureReady) {
   EXPECT_EQ(recorded.events, std::vector<std::string>{"load"});
   EXPECT_EQ(conversion.bytes, std::nullopt);
   EXPECT_EQ(conversion.picture().width(), 2);
+}
+
+// An opaque 3 x 2 picture, for rows handed over as they are decoded.
+Picture opaquePicture() {
+  std::optional<Picture> picture = Picture::unfilled(3, 2);
+  if (!picture) throw std::bad_alloc();
+  std::uint8_t value = 0;
+  for (Pixel& p : picture->pixels()) {
+    p = {value, static_cast<std::uint8_t>(value + 100), 7, 0};
+    value = static_cast<std::uint8_t>(value + 50);
+  }
+  return std::move(*picture);
+}
+
+// The rows a source opens: written as they come into a script file, with
+// the words and length of the whole picture's conversion; a damaged
+// picture refused in the reader's words; and for a sink that cannot take
+// rows (a stream), or with a size bound, the whole picture as before.
+TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
+  const TempDir dir;
+  NoProgress progress;
+  LoadResult whole;
+  whole.picture = opaquePicture();
+  ScriptFileSink wholeSink(dir.path() / "whole.cfg", "whole.cfg");
+  Recorded recorded;
+  const Conversion reference =
+      convertPicture(recorded.source(whole), {}, &wholeSink, progress, recorded.warn());
+  ASSERT_TRUE(reference.converted()) << *reference.problem;
+
+  const auto sourceOf = [&](std::vector<std::string>& events, int failAt) {
+    PictureSource source = recorded.source(whole);
+    source.load = [&events, whole] {
+      events.emplace_back("load");
+      return whole;
+    };
+    source.openRows = [&events, failAt] {
+      events.emplace_back("rows");
+      auto rows = std::make_unique<PictureRows>(opaquePicture());
+      if (failAt >= 0) rows->failAt(failAt);
+      return OpenedRows{std::move(rows), {}};
+    };
+    return source;
+  };
+
+  for (const int failAt : {1, -1}) {
+    SCOPED_TRACE(failAt);
+    std::vector<std::string> events;
+    ScriptFileSink sink(dir.path() / "streamed.cfg", "streamed.cfg");
+    const Conversion conversion =
+        convertPicture(sourceOf(events, failAt), {}, &sink, progress, recorded.warn());
+    EXPECT_EQ(events, std::vector<std::string>{"rows"});
+    if (failAt >= 0) {
+      EXPECT_EQ(conversion.problem, PictureRows::kReason);
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / "streamed.cfg"));
+      continue;
+    }
+    ASSERT_TRUE(conversion.converted()) << *conversion.problem;
+    EXPECT_TRUE(conversion.streamed);
+    EXPECT_EQ(conversion.bytes, reference.bytes);
+    EXPECT_FALSE(conversion.drawAlpha);
+    EXPECT_EQ(conversion.scriptSize(), (PictureSize{3, 2}));
+    EXPECT_EQ(preparedSummary(conversion.prepared, conversion.picture(), conversion.bytes),
+              preparedSummary(reference.prepared, reference.picture(), reference.bytes));
+    std::ifstream streamed(dir.path() / "streamed.cfg", std::ios::binary);
+    std::ifstream written(dir.path() / "whole.cfg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(streamed), {}),
+              std::string(std::istreambuf_iterator<char>(written), {}));
+  }
+
+  std::vector<std::string> events;
+  ScriptStreamSink stream = recorded.sink();
+  const Conversion toStream =
+      convertPicture(sourceOf(events, -1), {}, &stream, progress, recorded.warn());
+  ASSERT_TRUE(toStream.converted());
+  EXPECT_FALSE(toStream.streamed);
+  EXPECT_EQ(toStream.picture().width(), 3);
+  EXPECT_EQ(events, std::vector<std::string>{"rows"});
+
+  events.clear();
+  ScriptFileSink bounded(dir.path() / "bounded.cfg", "bounded.cfg");
+  const Conversion scaled =
+      convertPicture(sourceOf(events, -1), {SizeBound{3, 2}, ScaleFilter::Area}, &bounded, progress,
+                     recorded.warn());
+  ASSERT_TRUE(scaled.converted());
+  EXPECT_FALSE(scaled.streamed);
+  EXPECT_EQ(events, std::vector<std::string>{"load"});
 }
 
 }  // namespace

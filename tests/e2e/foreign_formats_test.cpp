@@ -5,6 +5,8 @@
 // libraries' own encoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include "bmp_builder.h"
 #include "expected_dialogue.h"
 #include "picture_encoders.h"
+#include "png_builder.h"
 #include "program_run.h"
 #include "reference_script.h"
 #include "temp_dir.h"
@@ -162,60 +165,82 @@ std::string fileText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The command line writes an upright JPEG's script as its rows are decoded;
-// with a size bound (one the picture fits, so nothing is scaled) it takes
-// the two steps, loading the whole picture first. Whole, cut short or
-// damaged after its headers, the picture gives the same script, lines and
-// status either way, and a failure keeps the old script and leaves no
-// other file.
-TEST(ForeignFormats, AJpegStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
+// The file cut at three fifths, and damaged there.
+struct Faulty {
+  testenc::Bytes cut;
+  testenc::Bytes damaged;
+};
+
+Faulty faultsOf(const testenc::Bytes& whole, const testenc::Bytes& damage) {
+  const std::size_t at = whole.size() * 3 / 5;
+  Faulty faulty{whole, whole};
+  faulty.cut.resize(at);
+  std::copy(damage.begin(), damage.end(), faulty.damaged.begin() + static_cast<std::ptrdiff_t>(at));
+  return faulty;
+}
+
+// The command line writes the script of an upright JPEG, or of a PNG
+// without alpha, as its rows are decoded; with a size bound (one the
+// picture fits, so nothing is scaled) it takes the two steps, loading the
+// whole picture first. Whole, cut short or damaged after its headers, the
+// picture gives the same script, lines and status either way, and a
+// failure keeps the old script and leaves no other file.
+TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
   testenc::JpegPlan plan;
   plan.width = 600;  // bands of 110 rows: four of them
   plan.height = 400;
-  const testenc::Bytes whole = testenc::encodeJpeg(plan, testenc::samplePixels(600, 400, 3));
-  testenc::Bytes cut = whole;
-  cut.resize(whole.size() * 3 / 5);
-  testenc::Bytes damaged = whole;
-  for (std::size_t at = whole.size() * 3 / 5; at < whole.size() * 3 / 5 + 40; ++at) {
-    damaged[at] = 0xFF;
+  const testenc::Bytes jpeg = testenc::encodeJpeg(plan, testenc::samplePixels(600, 400, 3));
+  testenc::Bytes marker(40, 0xFF);
+  marker.push_back(0xD3);
+  const Faulty jpegFaults = faultsOf(jpeg, marker);
+  const testenc::Bytes samples = testenc::samplePixels(600, 400, 3);
+  testpng::Samples rows(400);
+  for (std::size_t n = 0; n < std::size_t{600} * 400; ++n) {
+    rows[n / 600].push_back({samples[3 * n], samples[3 * n + 1], samples[3 * n + 2]});
   }
-  damaged[whole.size() * 3 / 5 + 40] = 0xD3;
+  const testenc::Bytes png = testpng::encode(rows, 8, 2);
+  const Faulty pngFaults = faultsOf(png, testenc::Bytes(8, 0x55));
+  const std::string jpegEnds = "file ends before the end of the JPEG data (its EOI marker)\n";
+  const std::string pngEnds = "file ends before the end of the PNG data (its IEND chunk)\n";
   const struct {
-    const char* name;
+    std::string name;
     const testenc::Bytes& file;
     int status;
     std::string err;  // the start of standard error
   } cases[] = {
-      {"whole", whole, 0, ""},
-      {"cut", cut, 1,
-       "pixelvane: cut.jpg: not converted: file ends before the end of the JPEG data (its EOI "
-       "marker)\n"},
-      {"damaged", damaged, 1, "pixelvane: damaged.jpg: not converted: the JPEG data is damaged ("},
+      {"whole.jpg", jpeg, 0, ""},
+      {"cut.jpg", jpegFaults.cut, 1, "pixelvane: cut.jpg: not converted: " + jpegEnds},
+      {"damaged.jpg", jpegFaults.damaged, 1,
+       "pixelvane: damaged.jpg: not converted: the JPEG data is damaged ("},
+      {"whole.png", png, 0, ""},
+      {"cut.png", pngFaults.cut, 1, "pixelvane: cut.png: not converted: " + pngEnds},
+      {"damaged.png", pngFaults.damaged, 1, "pixelvane: damaged.png: not converted: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string picture = std::string(c.name) + ".jpg";
-    testbmp::writeFile(dir / picture, c.file);
+    testbmp::writeFile(dir / c.name, c.file);
+    const std::string scriptName = fs::path(c.name).stem().string() + ".cfg";
     fs::create_directory(dir / "streamed");
     fs::create_directory(dir / "whole");
     for (const char* folder : {"streamed", "whole"}) {
-      std::ofstream(dir.path() / folder / (std::string(c.name) + ".cfg")) << "old script";
+      std::ofstream(dir.path() / folder / scriptName) << "old script";
     }
-    const ProgramRun streamed = runProgramWith(dir.path(), {"-o", "streamed", picture});
+    const ProgramRun streamed = runProgramWith(dir.path(), {"-o", "streamed", c.name});
     const ProgramRun twoSteps =
-        runProgramWith(dir.path(), {"-o", "whole", "-s", "600x400", picture});
+        runProgramWith(dir.path(), {"-o", "whole", "-s", "600x400", c.name});
     EXPECT_TRUE(streamed.exitedWith(c.status)) << streamed.ending();
     EXPECT_TRUE(twoSteps.exitedWith(c.status)) << twoSteps.ending();
     EXPECT_TRUE(streamed.err.starts_with(c.err)) << streamed.err;
     EXPECT_EQ(streamed.err, twoSteps.err);
     std::string out = twoSteps.out;
-    if (const std::size_t at = out.find("whole/"); at != std::string::npos) {
-      out.replace(at, 6, "streamed/");
+    // The folder's name, with the system's separator after it.
+    if (const std::size_t at = out.find("-> whole"); at != std::string::npos) {
+      out.replace(at, 8, "-> streamed");
     }
     EXPECT_EQ(streamed.out, out);
-    const std::string script = fileText(dir / "streamed" / (std::string(c.name) + ".cfg"));
-    EXPECT_EQ(script, fileText(dir / "whole" / (std::string(c.name) + ".cfg")));
+    const std::string script = fileText(dir / "streamed" / scriptName);
+    EXPECT_EQ(script, fileText(dir / "whole" / scriptName));
     if (c.status == 0) {
       EXPECT_TRUE(script.starts_with("echo")) << script.substr(0, 40);
       EXPECT_NE(

@@ -51,14 +51,14 @@ struct PictureSource {
   std::function<OpenedRows()> openRows;
 };
 
-// Converts the picture into `sink`; when the source opens rows, there is no
-// size bound and the sink writes the rows as they come, the picture is
-// never whole in memory (Conversion::streamed), and the script and every
-// word said are those of the whole picture's conversion; without a sink (an image script of which
+// Converts the picture into `sink`; without a sink (an image script of which
 // only the preview is asked) it is loaded and made ready alone. A warning
 // for a picture read in part, or of an animation, goes to `warn` once the
 // picture is ready, before its script is written. A failure thrown (no
-// memory, say) goes on to the caller.
+// memory, say) goes on to the caller. When the source opens rows, there is
+// no size bound and the sink writes the rows as they come, the picture is
+// never whole in memory (Conversion::streamed); the script and every word
+// said are those of the conversion of the whole picture.
 Conversion convertPicture(const PictureSource& source, const Scaling& scaling, ScriptSink* sink,
                           PassProgress& progress,
                           const std::function<void(const std::string&)>& warn);

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Scripts written as the rows are decoded, against the same program built
+# before (BEFORE, a bench-noflush build of an earlier commit) and against
+# the yardsticks of formats.sh, as ratios of paired rounds in one run: JPEG
+# and PNG photos at 1024² (one block, streamed), 3584² (the largest square
+# whose concat nesting the header decides, streamed) and 4096² (the nesting
+# left open, the two steps), a batch of 64 photos of 1024² on every core
+# against the same before and against djpeg in parallel, then the peak
+# memory (max RSS) of each conversion.
+#
+#   BEFORE=path/to/old/pixelvane bench/streaming.sh    (ROUNDS=11 may be set)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+rounds=${ROUNDS:-11}
+before=${BEFORE:?"BEFORE must name the program built before, a bench-noflush build"}
+scripts/install-deps.sh libjpeg-turbo-progs python3-pil >/dev/null
+python=/usr/bin/python3
+cmake --preset bench >/dev/null
+cmake --build build-bench --target spng_decode >/dev/null
+cmake --preset bench-noflush >/dev/null
+cmake --build build-bench-noflush --target pixelvane >/dev/null
+program=$root/build-bench-noflush/pixelvane
+spng=$root/build-bench/spng_decode
+rounds_py=$root/bench/paired_rounds.py
+work=$(mktemp -d "${TMPDIR:-/tmp}/pixelvane-streaming.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+"$python" - <<'PY'
+import random
+from PIL import Image, ImageFilter
+def photo(size, seed):
+    random.seed(seed)
+    small = Image.new("RGB", (64, 64))
+    small.putdata([tuple(random.randrange(256) for _ in range(3)) for _ in range(64 * 64)])
+    fields = small.resize((size, size), Image.BICUBIC).filter(ImageFilter.GaussianBlur(size / 256))
+    grain = Image.effect_noise((size, size), 24).convert("RGB")
+    return Image.blend(fields, grain, 0.15)
+for size in (4096, 3584, 1024):
+    p = photo(size, 7)
+    p.save(f"photo{size}.jpg", quality=90, subsampling=2)
+    p.save(f"photo{size}.png")
+import os
+os.makedirs("batch", exist_ok=True)
+for n in range(64):
+    photo(1024, 100 + n).save(f"batch/p{n:02}.jpg", quality=90, subsampling=2)
+PY
+
+echo "Median of $rounds paired rounds; times are medians in seconds."
+echo
+echo "| Picture | Conversion | Time (s) | Against | Time (s) | Ratio |"
+echo "|---|---|---|---|---|---|"
+for size in 1024 3584 4096; do
+  for f in jpg png; do
+    mkdir -p "keep-$f" "keep-before-$f"
+    "$program" -q -o "keep-$f" "photo$size.$f"
+    "$before" -q -o "keep-before-$f" "photo$size.$f"
+    cmp -s "keep-$f/photo$size.cfg" "keep-before-$f/photo$size.cfg" ||
+      { echo "photo$size.$f: the scripts differ" >&2; exit 1; }
+  done
+  "$python" "$rounds_py" --prepare "rm -rf o c; mkdir o c" "$rounds" \
+    "jpeg=$program -q -o o photo$size.jpg" \
+    "jpeg_before=$before -q -o o photo$size.jpg" \
+    "cp=cp keep-jpg/photo$size.cfg c/" \
+    "djpeg=djpeg -outfile /dev/null photo$size.jpg" \
+    "png=$program -q -o o photo$size.png" \
+    "png_before=$before -q -o o photo$size.png" \
+    "spng=$spng photo$size.png" \
+    -- jpeg:jpeg_before jpeg:cp jpeg_before:cp jpeg:djpeg jpeg_before:djpeg \
+    png:png_before png:spng png_before:spng |
+    while IFS='|' read -r name time yard ytime ratio; do
+      case $name in
+        jpeg) what="JPEG photo → script" ;;
+        jpeg_before) what="JPEG photo → script, before" ;;
+        png) what="PNG photo → script" ;;
+        png_before) what="PNG photo → script, before" ;;
+      esac
+      case $yard in
+        jpeg_before | png_before) stick="the same, before" ;;
+        cp) stick="cp of the script" ;;
+        djpeg) stick="djpeg -outfile /dev/null" ;;
+        spng) stick="libspng's bare decode" ;;
+      esac
+      echo "| ${size}² | $what | $time | $stick | $ytime | $ratio |"
+    done
+done
+
+cores=$(nproc)
+echo
+echo "| Batch of 64 JPEG photos of 1024², -j $cores | Time (s) | Against | Time (s) | Ratio |"
+echo "|---|---|---|---|---|"
+"$python" "$rounds_py" --prepare "rm -rf batch-out; mkdir batch-out" "$rounds" \
+  "batch=$program -q -j $cores -o batch-out batch/*.jpg" \
+  "batch_before=$before -q -j $cores -o batch-out batch/*.jpg" \
+  "djpeg=ls batch/*.jpg | xargs -P $cores -n 1 djpeg -outfile /dev/null" \
+  -- batch:batch_before batch:djpeg batch_before:djpeg |
+  while IFS='|' read -r name time yard ytime ratio; do
+    echo "| $name | $time | $yard | $ytime | $ratio |"
+  done
+
+echo
+echo "| Picture | Conversion | Max RSS before (MiB) | Max RSS now (MiB) | Now, bytes a pixel |"
+echo "|---|---|---|---|---|"
+rss() { # the peak memory of a conversion in KiB
+  rm -rf o && mkdir o
+  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
+}
+for size in 1024 3584 4096; do
+  for f in jpg png; do
+    old=$(rss "$before" -q -o o "photo$size.$f")
+    new=$(rss "$program" -q -o o "photo$size.$f")
+    "$python" -c "print(f'| ${size}² | $f | {$old/1024:.1f} | {$new/1024:.1f} | {$new*1024/$size**2:.2f} |')"
+  done
+done
