@@ -218,7 +218,7 @@ TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
   Recorded recorded;
   const Conversion reference =
       convertPicture(recorded.source(whole), {}, &wholeSink, progress, recorded.warn());
-  ASSERT_TRUE(reference.converted()) << *reference.problem;
+  ASSERT_TRUE(reference.converted()) << reference.failure->reason;
 
   const auto sourceOf = [&](std::vector<std::string>& events, int failAt) {
     PictureSource source = recorded.source(whole);
@@ -243,11 +243,13 @@ TEST(PictureConversion, RowsGoStraightIntoAScriptFileAndWholeEverywhereElse) {
         convertPicture(sourceOf(events, failAt), {}, &sink, progress, recorded.warn());
     EXPECT_EQ(events, std::vector<std::string>{"rows"});
     if (failAt >= 0) {
-      EXPECT_EQ(conversion.problem, PictureRows::kReason);
+      ASSERT_TRUE(conversion.failure);
+      EXPECT_EQ(conversion.failure->reason, PictureRows::kReason);
+      EXPECT_EQ(conversion.failure->kind, FailureKind::Other);
       EXPECT_FALSE(std::filesystem::exists(dir.path() / "streamed.cfg"));
       continue;
     }
-    ASSERT_TRUE(conversion.converted()) << *conversion.problem;
+    ASSERT_TRUE(conversion.converted()) << conversion.failure->reason;
     EXPECT_TRUE(conversion.streamed);
     EXPECT_EQ(conversion.bytes, reference.bytes);
     EXPECT_FALSE(conversion.drawAlpha);
