@@ -592,8 +592,9 @@ TEST(CommandLine, ABitmapStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
     EXPECT_EQ(streamed.err, c.err);
     EXPECT_EQ(twoSteps.err, c.err);
     std::string out = twoSteps.out;
-    if (const std::size_t at = out.find("whole/"); at != std::string::npos) {
-      out.replace(at, 6, "streamed/");
+    // The folder's name in the line, before the separator the system prints.
+    if (const std::size_t at = out.find("-> whole"); at != std::string::npos) {
+      out.replace(at, 8, "-> streamed");
     }
     EXPECT_EQ(streamed.out, out);
     const std::string text = fileText(dir / "streamed" / script);

@@ -210,8 +210,9 @@ TEST(ForeignFormats, AJpegStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
     EXPECT_TRUE(streamed.err.starts_with(c.err)) << streamed.err;
     EXPECT_EQ(streamed.err, twoSteps.err);
     std::string out = twoSteps.out;
-    if (const std::size_t at = out.find("whole/"); at != std::string::npos) {
-      out.replace(at, 6, "streamed/");
+    // The folder's name in the line, before the separator the system prints.
+    if (const std::size_t at = out.find("-> whole"); at != std::string::npos) {
+      out.replace(at, 8, "-> streamed");
     }
     EXPECT_EQ(streamed.out, out);
     const std::string script = fileText(dir / "streamed" / (std::string(c.name) + ".cfg"));

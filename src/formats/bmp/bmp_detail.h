@@ -1,6 +1,7 @@
 // The bitmap reader's own: the causes of its refusals, what a load found,
-// and the reason, one line of text, that explains each result of a bitmap
-// load.
+// the reason, one line of text, that explains each result of a bitmap load,
+// and the steps of a load that the whole load and the rows handed over by
+// bands share.
 #pragma once
 
 #include <cstddef>
