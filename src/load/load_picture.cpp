@@ -155,6 +155,9 @@ OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions&
     case Format::Png:
       opened = readPngRows(source->reader, options);
       break;
+    case Format::Bmp:
+      opened = readBmpRows(source->reader, options);
+      break;
     default:
       opened.whole = loadFrom(source->reader, options);
       return opened;

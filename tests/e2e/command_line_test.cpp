@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "program_run.h"
 #include "project_version.h"
 #include "reference_script.h"
+#include "sample_bitmap.h"
 #include "temp_dir.h"
 
 namespace pixelvane {
@@ -526,6 +529,79 @@ TEST(CommandLine, NamesOutsideAscii) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, name + " -> " + script + ": " + good("art")->size() + "\n");
   EXPECT_EQ(readWholeFile(dir.path() / fromUtf8(script)), good("art")->script());
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The command line writes an uncompressed bitmap's script as its rows are
+// read; with a size bound the picture fits, it takes the two steps. A
+// bitmap cut short (loaded with a warning that comes before its script) and
+// a run-length one are loaded whole either way. Every case gives the same
+// script, lines and status both ways, and replaces the old script.
+TEST(CommandLine, ABitmapStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
+  constexpr int kWidth = 301;
+  constexpr int kHeight = 200;
+  testbmp::BmpLayout plan;
+  plan.width = kWidth;
+  plan.height = kHeight;
+  plan.pixelData = testbmp::storeRows(testbmp::samplePicture(kWidth, kHeight), 24);
+  const std::vector<std::uint8_t> bottomUp = testbmp::build(plan);
+  testbmp::BmpLayout topDownPlan = plan;
+  topDownPlan.height = -kHeight;
+  topDownPlan.pixelData = testbmp::storeRows(testbmp::samplePicture(kWidth, kHeight), 24, true);
+  std::vector<std::uint8_t> cut = bottomUp;
+  cut.resize(cut.size() - 1);
+  testbmp::BmpLayout rlePlan = plan;
+  rlePlan.bitCount = 8;
+  rlePlan.compression = 1;
+  rlePlan.palette = {{10, 20, 30, 0}, {40, 50, 60, 0}};
+  // A run of 200 of entry 1 in the bottom row, then the end of the bitmap:
+  // the pixels never set are white.
+  rlePlan.pixelData = {200, 1, 0, 1};
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::string err;
+  } cases[] = {
+      {"bottom-up", bottomUp, ""},
+      {"top-down", testbmp::build(topDownPlan), ""},
+      {"cut", cut,
+       "pixelvane: cut.bmp: warning: pixel data ends after 199 of 200 rows; the rows above are "
+       "left white\n"},
+      {"rle", testbmp::build(rlePlan), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string picture = std::string(c.name) + ".bmp";
+    const std::string script = std::string(c.name) + ".cfg";
+    testbmp::writeFile(dir / picture, c.file);
+    for (const char* folder : {"streamed", "whole"}) {
+      fs::create_directory(dir / folder);
+      std::ofstream(dir.path() / folder / script) << "old script";
+    }
+    const ProgramRun streamed = runProgramWith(dir.path(), {"-o", "streamed", picture});
+    const ProgramRun twoSteps = runProgramWith(
+        dir.path(),
+        {"-o", "whole", "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight), picture});
+    EXPECT_TRUE(streamed.exitedWith(0)) << streamed.ending();
+    EXPECT_TRUE(twoSteps.exitedWith(0)) << twoSteps.ending();
+    EXPECT_EQ(streamed.err, c.err);
+    EXPECT_EQ(twoSteps.err, c.err);
+    std::string out = twoSteps.out;
+    // The folder's name in the line, before the separator the system prints.
+    if (const std::size_t at = out.find("-> whole"); at != std::string::npos) {
+      out.replace(at, 8, "-> streamed");
+    }
+    EXPECT_EQ(streamed.out, out);
+    const std::string text = fileText(dir / "streamed" / script);
+    EXPECT_EQ(text, fileText(dir / "whole" / script));
+    EXPECT_TRUE(text.starts_with("echo")) << text.substr(0, 40);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "streamed"), fs::directory_iterator()), 1);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The bitmap reader's own: the causes of its refusals, what a load found,
-// and the reason, one line of text, that explains each result of a bitmap
-// load.
+// the reason, one line of text, that explains each result of a bitmap load,
+// and the steps of a load that the whole load and the rows handed over by
+// bands share.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "bmp_header.h"
 #include "bmp_rows.h"
+#include "forward_reader.h"
 #include "load_result.h"
 
 namespace pixelvane {
@@ -32,6 +34,7 @@ enum class BmpCause : std::uint8_t {
   Os2Huffman,           // Unsupported: compression 3 in an OS/2 2.x header, Huffman 1D
   Os2Rle24,             // Unsupported: compression 4 in an OS/2 2.x header, RLE24
   UnknownCompression,   // Unsupported: any other compression value
+  FileShrank,           // CutShort: the file grew shorter while its rows were read at offsets
 };
 
 constexpr LoadCode sharedCode(BmpCause cause) {
@@ -41,6 +44,8 @@ constexpr LoadCode sharedCode(BmpCause cause) {
     case BmpCause::TopDownRunLength:
     case BmpCause::BrokenMasks:
       return LoadCode::Broken;
+    case BmpCause::FileShrank:
+      return LoadCode::CutShort;
     case BmpCause::UnsupportedBitCount:
     case BmpCause::SixtyFourBits:
     case BmpCause::RunLengthDepth:
@@ -83,6 +88,33 @@ struct BmpFacts {
 // The reason for `facts.result`, without a line break; empty for Complete
 // and for the results told before a reader is chosen.
 std::string reasonText(const BmpFacts& facts);
+
+// The masks and the palette, which come before the pixel data.
+struct Prelude {
+  bool complete = true;  // false when the file ends inside them
+  ColourMasks masks = defaultMasks();
+  Palette palette = paletteFrom(nullptr, 0);
+};
+
+// Reads the headers into `facts` and checks them: Complete when they
+// describe a picture this reader loads within `facts.maxPixels`.
+BmpCode readHeaders(ForwardReader& source, BmpFacts& facts);
+
+// Reads the masks and the palette the layout places; BrokenMasks when the
+// 32-bit masks are not sound, else Complete (also when the file ends inside
+// them: `prelude.complete` tells).
+BmpCode readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& facts,
+                    Prelude& prelude);
+
+// The rest of the whole load once the prelude is read: the picture's memory,
+// then the pixel data read forward from `source`. `picture` gets the new
+// picture as soon as its memory is had.
+BmpCode decodePixels(ForwardReader& source, const DataLayout& layout, const Prelude& prelude,
+                     BmpFacts& facts, Picture& picture);
+
+// The decoder of the stored rows of an uncompressed bitmap; it refers to
+// `prelude`'s palette, which must outlive it.
+RowDecoder rowDecoderFor(const BmpHeader& header, const Prelude& prelude, const MaskFields& masks);
 
 }  // namespace bmp_detail
 

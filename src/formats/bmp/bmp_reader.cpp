@@ -12,6 +12,8 @@
 #include "bmp_detail.h"
 #include "bmp_header.h"
 #include "bmp_rle.h"
+#include "bmp_row_reading.h"
+#include "bmp_row_source.h"
 #include "bmp_rows.h"
 
 namespace pixelvane {
@@ -23,31 +25,9 @@ using bmp_detail::BmpCode;
 using bmp_detail::BmpFacts;
 using bmp_detail::BmpHeader;
 using bmp_detail::DataLayout;
+using bmp_detail::Prelude;
 
-// Rows are read in batches of about this many bytes: few stream calls, and a
-// buffer that stays in cache.
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-
-// Reads one stored row wider than a chunk in pieces of whole pixels that
-// start on byte boundaries, so the buffer stays at a chunk whatever the
-// width. False when the row, padding included, is not present in full.
-bool readWideRow(ForwardReader& source, const BmpHeader& header,
-                 const bmp_detail::RowDecoder& decoder, std::uint8_t* buffer, Pixel* out) {
-  const auto width = static_cast<std::size_t>(header.width);
-  const std::size_t bits = header.bitCount;
-  const auto rowBytes = static_cast<std::size_t>(bmp_detail::storedRowBytes(header));
-  const std::size_t piecePixels = kChunkBytes * 8 / bits / 8 * 8;
-  std::size_t consumed = 0;
-  for (std::size_t x = 0; x < width; x += piecePixels) {
-    const std::size_t pixels = std::min(piecePixels, width - x);
-    const std::size_t bytes = (pixels * bits + 7) / 8;
-    if (source.read(buffer, bytes) < bytes) return false;
-    decoder.decode(buffer, out + x, pixels);
-    consumed += bytes;
-  }
-  const std::size_t padding = rowBytes - consumed;
-  return source.read(buffer, padding) == padding;
-}
+using bmp_detail::kChunkBytes;
 
 // Reads the stored rows into `picture` (top row first): bottom row first, or
 // top row first in a top-down file. Stops at the first row that is not
@@ -67,7 +47,11 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
 
   std::size_t done = 0;
   if (rowBytes > kChunkBytes) {
-    while (done < height && readWideRow(source, header, decoder, buffer.get(), rowAt(done))) {
+    const auto read = [&source](std::uint8_t* dst, std::size_t count) {
+      return source.read(dst, count);
+    };
+    while (done < height &&
+           bmp_detail::readWideRow(read, header, decoder, buffer.get(), rowAt(done))) {
       ++done;
     }
     return done;
@@ -86,9 +70,9 @@ std::size_t readRows(ForwardReader& source, const BmpHeader& header,
   return done;
 }
 
-// Reads the headers into `facts` and checks them: Complete when they
-// describe a picture this reader loads within `facts.maxPixels`.
-BmpCode readHeaders(ForwardReader& source, BmpFacts& facts) {
+}  // namespace
+
+BmpCode bmp_detail::readHeaders(ForwardReader& source, BmpFacts& facts) {
   using namespace bmp_detail;
   std::array<std::uint8_t, kHeadersSize> head{};
   std::size_t got = source.read(head.data(), kKindBytes);
@@ -107,18 +91,8 @@ BmpCode readHeaders(ForwardReader& source, BmpFacts& facts) {
   return headerProblem(facts.header, facts.maxPixels);
 }
 
-// The masks and the palette, which come before the pixel data.
-struct Prelude {
-  bool complete = true;  // false when the file ends inside them
-  bmp_detail::ColourMasks masks = bmp_detail::defaultMasks();
-  bmp_detail::Palette palette = bmp_detail::paletteFrom(nullptr, 0);
-};
-
-// Reads the masks and the palette the layout places; BrokenMasks when the
-// 32-bit masks are not sound, else Complete (also when the file ends inside
-// them: `prelude.complete` tells).
-BmpCode readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& facts,
-                    Prelude& prelude) {
+BmpCode bmp_detail::readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& facts,
+                                Prelude& prelude) {
   using namespace bmp_detail;
   if (layout.maskBytes > 0) {
     std::array<std::uint8_t, kMaskBytesWithAlpha> fields{};
@@ -142,6 +116,15 @@ BmpCode readPrelude(ForwardReader& source, const DataLayout& layout, BmpFacts& f
   return LoadCode::Complete;
 }
 
+bmp_detail::RowDecoder bmp_detail::rowDecoderFor(const BmpHeader& header, const Prelude& prelude,
+                                                 const MaskFields& masks) {
+  return header.bitCount == 32 && header.bitFields()
+             ? RowDecoder(prelude.palette, masks)
+             : RowDecoder(header.bitCount, prelude.palette, prelude.masks);
+}
+
+namespace {
+
 // Decodes the run-length codes into `pixels`; every pixel is set.
 LoadCode decodeRunLengthData(ForwardReader& source, const Prelude& prelude, BmpFacts& facts,
                              std::span<Pixel> pixels) {
@@ -158,13 +141,10 @@ LoadCode decodeRunLengthData(ForwardReader& source, const Prelude& prelude, BmpF
 // Decodes the stored rows into `pixels`; every pixel is set.
 LoadCode decodeRowData(ForwardReader& source, const DataLayout& layout, const Prelude& prelude,
                        BmpFacts& facts, std::span<Pixel> pixels) {
-  using bmp_detail::RowDecoder;
   const BmpHeader& header = facts.header;
   const auto width = static_cast<std::size_t>(header.width);
   const std::size_t height = header.rows();
-  const RowDecoder decoder = header.bitCount == 32 && header.bitFields()
-                                 ? RowDecoder(prelude.palette, facts.masks)
-                                 : RowDecoder(header.bitCount, prelude.palette, prelude.masks);
+  const bmp_detail::RowDecoder decoder = bmp_detail::rowDecoderFor(header, prelude, facts.masks);
   const std::size_t rowsRead = readRows(source, header, decoder, pixels.data());
   // Rows stored after the first incomplete one read as white with Alpha 0:
   // the top ones of a bottom-up file, the bottom ones of a top-down file.
@@ -176,18 +156,10 @@ LoadCode decodeRowData(ForwardReader& source, const DataLayout& layout, const Pr
   return LoadCode::Truncated;
 }
 
-// The whole load: headers, masks and palette, the picture's memory, the
-// pixel data. `picture` gets the new picture as soon as its memory is had.
-BmpCode decode(ForwardReader& source, BmpFacts& facts, Picture& picture) {
-  if (const BmpCode problem = readHeaders(source, facts); problem != LoadCode::Complete) {
-    return problem;
-  }
-  const DataLayout layout = bmp_detail::layoutOf(facts.header);
-  Prelude prelude;
-  if (const BmpCode problem = readPrelude(source, layout, facts, prelude);
-      problem != LoadCode::Complete) {
-    return problem;
-  }
+}  // namespace
+
+BmpCode bmp_detail::decodePixels(ForwardReader& source, const DataLayout& layout,
+                                 const Prelude& prelude, BmpFacts& facts, Picture& picture) {
   std::optional<Picture> made =
       Picture::unfilled(facts.header.width, static_cast<int>(facts.header.rows()));
   if (!made) return LoadCode::OutOfMemory;
@@ -200,6 +172,31 @@ BmpCode decode(ForwardReader& source, BmpFacts& facts, Picture& picture) {
   source.skipTo(layout.pixelOffset);
   if (facts.header.runLength()) return decodeRunLengthData(source, prelude, facts, pixels);
   return decodeRowData(source, layout, prelude, facts, pixels);
+}
+
+namespace {
+
+// The load up to the pixel data: headers, masks and palette; Complete when
+// the pixels are to be decoded.
+BmpCode readPreamble(ForwardReader& source, BmpFacts& facts, DataLayout& layout, Prelude& prelude) {
+  if (const BmpCode problem = bmp_detail::readHeaders(source, facts);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  layout = bmp_detail::layoutOf(facts.header);
+  return bmp_detail::readPrelude(source, layout, facts, prelude);
+}
+
+// The whole load: headers, masks and palette, the picture's memory, the
+// pixel data. `picture` gets the new picture as soon as its memory is had.
+BmpCode decode(ForwardReader& source, BmpFacts& facts, Picture& picture) {
+  DataLayout layout;
+  Prelude prelude;
+  if (const BmpCode problem = readPreamble(source, facts, layout, prelude);
+      problem != LoadCode::Complete) {
+    return problem;
+  }
+  return bmp_detail::decodePixels(source, layout, prelude, facts, picture);
 }
 
 }  // namespace
@@ -221,10 +218,37 @@ LoadResult readBmp(ForwardReader& source, const LoadOptions& options) {
       });
 }
 
+OpenedRows readBmpRows(ForwardReader& source, const LoadOptions& options) {
+  assert(source.offset() == 0 && startsBitmap(source.peek(kBmpSignatureBytes)));
+  BmpFacts facts;
+  facts.maxPixels = options.maxPixels;
+  OpenedRows opened;
+  opened.whole = finishLoad(
+      PictureFormat::Bmp, options,
+      [&](Picture& picture) {
+        DataLayout layout;
+        Prelude prelude;
+        if (const BmpCode problem = readPreamble(source, facts, layout, prelude);
+            problem != LoadCode::Complete) {
+          return problem;
+        }
+        opened.rows = bmp_detail::storedRowsOf(source, facts, layout, prelude, options);
+        if (opened.rows) return BmpCode(LoadCode::Complete);
+        return bmp_detail::decodePixels(source, layout, prelude, facts, picture);
+      },
+      [&](BmpCode code) {
+        facts.result = code;
+        return bmp_detail::reasonText(facts);
+      });
+  // Rows are handed over only from headers that passed.
+  if (opened.whole.code != LoadCode::Complete) opened.rows.reset();
+  return opened;
+}
+
 AnnouncedSize announcedBmpSize(ForwardReader& source, const LoadOptions& options) {
   BmpFacts facts;
   facts.maxPixels = options.maxPixels;
-  if (readHeaders(source, facts) != LoadCode::Complete) return {};
+  if (bmp_detail::readHeaders(source, facts) != LoadCode::Complete) return {};
   return {static_cast<std::uint32_t>(facts.header.width), facts.header.rows()};
 }
 

@@ -49,6 +49,9 @@ std::string causeText(const BmpFacts& f) {
       return compression + " (OS/2 Huffman 1D)";
     case BmpCause::Os2Rle24:
       return compression + " (OS/2 RLE24)";
+    case BmpCause::FileShrank:
+      return "the file became shorter while it was read: its pixel data no longer holds all " +
+             std::to_string(h.rows()) + " rows";
     case BmpCause::AlphaBitFieldsDepth:
     case BmpCause::Jpeg:
     case BmpCause::Png:

@@ -25,8 +25,9 @@ LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions&
 
 // The load of loadPictureFile(), with the rows handed over as they are
 // decoded where the file's reader can: a regular file holding an upright
-// JPEG picture, or a PNG picture without alpha and interlacing. Every other
-// file gives the whole load's result.
+// JPEG picture, a PNG picture without alpha and interlacing, or an
+// uncompressed bitmap that holds all of its rows. Every other file gives
+// the whole load's result.
 OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions& options = {});
 
 // The size a picture's headers announce, read from the start of `in`

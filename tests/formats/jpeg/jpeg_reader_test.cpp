@@ -582,7 +582,9 @@ TEST(JpegReader, HandsOverTheRowsAndRefusalsOfAWholeLoad) {
   files.push_back({"Cmyk", jpeg(cmyk), LoadCode::Complete, ""});
   files.push_back({"Turned", jpeg(turned), LoadCode::Complete, ""});
   files.push_back(
-      {"Bitmap", testbmp::encode({{{1, 2, 3, 0}, {4, 5, 6, 0}}}, 24), LoadCode::Complete, ""});
+      {"Gif",
+       testenc::encodeGif(testenc::GifPlan{}, testenc::Bytes(64, 1), {0, 0, 0, 255, 255, 255}),
+       LoadCode::Complete, ""});
   int streamed = 0;
   int failedOnTheWay = 0;
   for (const Refusal& f : files) {

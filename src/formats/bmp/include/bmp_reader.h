@@ -25,6 +25,7 @@
 
 #include "forward_reader.h"
 #include "load_result.h"
+#include "row_source.h"
 
 namespace pixelvane {
 
@@ -43,6 +44,13 @@ bool startsBitmap(std::span<const std::uint8_t> head);
 // are white with Alpha 0 (and the diagnostic says so). Headers announcing
 // more than the limit fail before anything is allocated.
 LoadResult readBmp(ForwardReader& source, const LoadOptions& options);
+
+// The same load, with the rows handed over as they are read where that
+// gives what the whole load gives: a regular file, uncompressed (no
+// run-length codes), that holds every stored row in full. Then the rows,
+// top row first, read from the file at offsets once the headers and the
+// palette have been read; otherwise the whole load's result.
+OpenedRows readBmpRows(ForwardReader& source, const LoadOptions& options);
 
 // The size a bitmap's headers announce, read from `source` as readBmp()
 // would, without decoding anything.
