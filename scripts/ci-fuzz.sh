@@ -22,7 +22,8 @@ root="$PWD/build-fuzz"
 regressions="$PWD/fuzz/regressions"
 bin="$root/fuzz"
 rm -rf "$root/seeds" "$root/findings" "$root/tmp"
-targets=(bitmap_reader png_reader jpeg_reader gif_reader webp_reader exif script_reader dialogue)
+targets=(bitmap_reader png_reader jpeg_reader gif_reader webp_reader exif script_reader picture_rows
+         dialogue)
 mkdir -p "$root/findings" "$root/tmp"
 for target in "${targets[@]}"; do mkdir -p "$root/corpus/$target"; done
 "$bin/make_seeds" "$root/seeds/bitmap_reader" "$root/seeds/dialogue" "$root/seeds/png_reader" \
@@ -36,7 +37,13 @@ status=0
 for target in "${targets[@]}"; do
   echo "== Fuzzing $target for ${seconds} s"
   log="$root/findings/$target.log"
-  inputs=("$root/corpus/$target" "$root/seeds/$target")
+  inputs=("$root/corpus/$target")
+  if [ "$target" = picture_rows ]; then
+    # The rows come from the readers of these three formats, and so do its seeds.
+    inputs+=("$root/seeds/bitmap_reader" "$root/seeds/png_reader" "$root/seeds/jpeg_reader")
+  else
+    inputs+=("$root/seeds/$target")
+  fi
   [ -d "$regressions/$target" ] && inputs+=("$regressions/$target")
   # The dialogue target works in a folder of its own under TMPDIR; pointing
   # TMPDIR here keeps whatever a killed run leaves inside the build tree.
