@@ -37,6 +37,10 @@ class ConversionPass {
   // wherever the next group would take the block past its limit.
   void writeRows(std::span<const Pixel> rows);
 
+  // The length of the groups written so far, and the blocks they are in.
+  std::uint64_t groupBytes() const { return finished_ + content_ - 1; }
+  std::uint64_t blocks() const { return block_ + 1; }
+
  private:
   BufferedWriter& script_;
   PassProgress& progress_;
@@ -48,7 +52,8 @@ class ConversionPass {
   // The content of the block being written: the space after its "[" and the
   // groups so far. Its closing space is kept in reserve.
   std::size_t content_ = 1;
-  std::uint64_t block_ = 0;  // the block being written, 0 = the first
+  std::uint64_t block_ = 0;     // the block being written, 0 = the first
+  std::uint64_t finished_ = 0;  // the groups' bytes in the blocks before it
 };
 
 // Writes the groups of every pixel to `script`, telling `progress` of each

@@ -9,6 +9,7 @@
 #include "image_script.h"
 #include "line_break.h"
 #include "read_ahead.h"
+#include "row_measure.h"
 #include "script_plan.h"
 
 namespace pixelvane {
@@ -29,6 +30,14 @@ ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
   const PictureScan scan = scanPicture(picture);
   DataLineForm form = dataLineForm(picture, scan.groupBytes, limits);
   std::optional<std::uint64_t> pastLimit = lengthPastGameLimit(picture, scan, form, lineBreak);
+  return {scan, std::move(form), pastLimit};
+}
+
+ScriptPlan planMeasuredScript(int width, const PictureScan& scan, std::uint64_t blocks,
+                              std::string_view lineBreak, const BlockLimits& limits) {
+  DataLineForm form = dataLineForm(scan.groupBytes, blocks, limits);
+  std::optional<std::uint64_t> pastLimit =
+      lengthPastGameLimit(width, scan, form, lineBreak, blocks);
   return {scan, std::move(form), pastLimit};
 }
 
@@ -104,16 +113,73 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   return result;
 }
 
+namespace {
+
+// What the second pass over the rows must find again: the first pass's
+// measure, as the plan made of it has it.
+struct Expected {
+  std::uint64_t groupBytes = 0;
+  std::uint64_t blocks = 1;  // 1 for a data line of one block
+};
+
+// The plan of a script of rows whose size leaves its opening open, from a
+// first pass over them; nothing, with the rows started over, where the two
+// steps are to write it: the script may be past the game's load limit.
+// `expected` gets what the second pass must find again; `failed` is set,
+// with nothing returned, when the first pass could not decode the rows.
+std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limits, int bandRows,
+                                       Expected& expected, bool& failed) {
+  const int width = rows.width();
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows.height());
+  // The two steps tell the length of a script past the limit before any
+  // file is made; within reach of it they keep the script.
+  if (!anyScriptLoads(width, pixels, hostLineBreak(), limits) || !rows.restart()) {
+    return std::nullopt;
+  }
+  const std::optional<RowMeasure> measure =
+      measureRows(rows, bandRows, kStreamBands, limits.concatBlock);
+  if (!measure) {
+    failed = true;
+    return std::nullopt;
+  }
+  ScriptPlan plan =
+      planMeasuredScript(width, measure->scan, measure->blocks, hostLineBreak(), limits);
+  if (!rows.restart()) {
+    failed = true;
+    return std::nullopt;
+  }
+  if (plan.pastGameLimit) return std::nullopt;
+  expected.groupBytes = measure->scan.groupBytes;
+  expected.blocks = plan.form.blockLimit() < measure->scan.groupBytes + 2 ? measure->blocks : 1;
+  return plan;
+}
+
+}  // namespace
+
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
                                                         PassProgress& progress,
                                                         const BlockLimits& limits, int bandRows) {
-  if (rows.mayHaveAlpha()) return std::nullopt;
   const int width = rows.width();
   const int height = rows.height();
-  const std::optional<ScriptPlan> plan = planOpaqueScript(width, height, hostLineBreak(), limits);
-  if (!plan) return std::nullopt;
   ScriptFileResult result;
+  std::optional<ScriptPlan> plan;
+  if (!rows.mayHaveAlpha()) plan = planOpaqueScript(width, height, hostLineBreak(), limits);
+  // Where the size leaves the opening open, a first pass over the rows
+  // settles it, and the second must find the same.
+  std::optional<Expected> expected;
+  if (!plan) {
+    Expected measured;
+    bool failed = false;
+    plan = measuredPlan(rows, limits, bandRows, measured, failed);
+    if (failed) {
+      result.rowsFailed = true;
+      return result;
+    }
+    if (!plan) return std::nullopt;
+    expected = measured;
+  }
   AtomicFile file(target);
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
@@ -122,16 +188,31 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   ReadAhead ahead(rows, bandRows, kStreamBands);
   if (std::optional<Failure> unmade = file.create()) {
     // A whole load would have told a broken picture before the script was
-    // ever started: so the rows are decoded to their end, to tell the same.
-    while (!ahead.next().empty()) {
+    // ever started: so the rows are decoded to their end, to tell the same,
+    // unless a first pass has done so already.
+    if (!expected) {
+      while (!ahead.next().empty()) {
+      }
+      result.rowsFailed = ahead.failed();
     }
-    result.rowsFailed = ahead.failed();
     if (!result.rowsFailed) result.failure = std::move(unmade);
     return result;
   }
-  script.write(scriptOpening(width, false, hostLineBreak(), plan->form));
+  const bool drawAlpha = plan->scan.drawAlpha;
+  script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
+  // Rows that may have alpha are looked at for it until a pixel has it:
+  // the opening's alpha switch must be what the rows written hold.
+  bool alphaFound = !expected || !rows.mayHaveAlpha();
+  bool changed = false;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
+    if (!alphaFound && anyAlpha(band)) {
+      alphaFound = true;
+      if (!drawAlpha) {
+        changed = true;
+        break;
+      }
+    }
     pass.writeRows(band);
   }
   // The temporary file goes with `file`, and any old script stays.
@@ -139,6 +220,16 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
     result.rowsFailed = true;
     return result;
   }
+  if (expected) {
+    changed = changed || (drawAlpha && !alphaFound) || pass.groupBytes() != expected->groupBytes ||
+              pass.blocks() != expected->blocks;
+  }
+  if (changed) {
+    rows.noteChanged();
+    result.rowsFailed = true;
+    return result;
+  }
+  result.drawAlpha = drawAlpha;
   script.write(plan->form.closing());
   if (!script.flush()) {
     result.failure = file.failure();

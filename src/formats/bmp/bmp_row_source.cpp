@@ -59,6 +59,14 @@ class StoredRows final : public RowSource {
     return true;
   }
 
+  bool restart() override {
+    if (facts_.result != LoadCode::Complete) return false;
+    done_ = 0;
+    return true;
+  }
+
+  void noteChanged() override { facts_.result = BmpCause::FileChanged; }
+
   LoadResult failure() const override {
     return finishLoad(
         PictureFormat::Bmp, options_, [this](Picture&) { return facts_.result; },
