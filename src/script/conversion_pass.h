@@ -14,6 +14,7 @@
 #include "image_script.h"
 #include "pass_progress.h"
 #include "picture.h"
+#include "row_measure.h"
 #include "row_source.h"
 #include "script_writer.h"
 
@@ -67,11 +68,11 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
                       std::string_view lineBreak, const BlockLimits& limits);
 
 // writeScriptFileFromRows (script_writer.h) with other block limits than the
-// game's and bands of `bandRows` rows, so that a test reaches many blocks
-// and bands with a small picture.
-std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
-                                                        const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        const BlockLimits& limits, int bandRows);
+// game's, bands of `bandRows` rows and a first pass in parts of
+// `partPixels`, so that a test reaches many blocks, bands and parts with a
+// small picture.
+std::optional<ScriptFileResult> writeScriptFileFromRows(
+    RowSource& rows, const std::filesystem::path& target, PassProgress& progress,
+    const BlockLimits& limits, int bandRows, std::size_t partPixels = kMeasurePartPixels);
 
 }  // namespace pixelvane

@@ -184,12 +184,22 @@ DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
   return DataLineForm::concat(nesting, limits.concatBlock);
 }
 
-DataLineForm dataLineForm(std::uint64_t groupBytes, std::uint64_t blocks,
+bool concatNestingOpen(std::uint64_t groupBytes, const BlockLimits& limits) {
+  if (groupBytes + 2 <= limits.oneBlock) return false;
+  const std::uint64_t limit = limits.concatBlock;
+  return concatNesting(fewestBlocks(groupBytes, limit)) !=
+         concatNesting(mostBlocks(groupBytes, limit));
+}
+
+DataLineForm dataLineForm(std::uint64_t groupBytes, std::optional<std::uint64_t> blocks,
                           const BlockLimits& limits) {
-  // The bounds dataLineForm() of the picture starts from hold the exact
-  // count, so where they agree the count gives their nesting.
   if (groupBytes + 2 <= limits.oneBlock) return DataLineForm::oneBlock();
-  return DataLineForm::concat(concatNesting(blocks), limits.concatBlock);
+  const std::uint64_t limit = limits.concatBlock;
+  if (!concatNestingOpen(groupBytes, limits)) {
+    return DataLineForm::concat(concatNesting(fewestBlocks(groupBytes, limit)), limit);
+  }
+  assert(blocks && "the blocks are counted where the length leaves the nesting open");
+  return DataLineForm::concat(concatNesting(blocks.value_or(1)), limit);
 }
 
 }  // namespace pixelvane

@@ -67,6 +67,8 @@ class DataLineForm {
   std::string_view opening() const { return opening_; }   // up to the first group
   std::string_view closing() const { return closing_; }   // after the last; the file ends here
   std::size_t blockLimit() const { return blockLimit_; }  // the most content a block may take
+  // The levels of concat inside the outer one; 0 for one block.
+  std::size_t nesting() const { return breaks_.size() - 1; }
 
   // What goes between block `block` (0 = the first) and the next: the end of
   // the block, the end of every concat that ends with it, and the start of
@@ -206,9 +208,15 @@ std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit);
 DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
                           const BlockLimits& limits = kGameBlockLimits);
 
+// Whether groups of `groupBytes` bytes in all leave the nesting of their
+// concat open: the bounds on the number of their blocks fall on two sides
+// of a nesting step, and only the count of the blocks tells.
+bool concatNestingOpen(std::uint64_t groupBytes, const BlockLimits& limits = kGameBlockLimits);
+
 // The same form, for groups whose concat blocks of limits.concatBlock bytes
-// have been counted already (`blocks`, as countConcatBlocks gives them).
-DataLineForm dataLineForm(std::uint64_t groupBytes, std::uint64_t blocks,
+// have been counted where concatNestingOpen() (`blocks`, as
+// countConcatBlocks gives them); elsewhere `blocks` is not looked at.
+DataLineForm dataLineForm(std::uint64_t groupBytes, std::optional<std::uint64_t> blocks,
                           const BlockLimits& limits = kGameBlockLimits);
 
 // The fewest bytes a pixel group takes, " 0 0 0 0", and the most one with

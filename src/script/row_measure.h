@@ -13,17 +13,25 @@
 namespace pixelvane {
 
 // What the first pass finds: the scan scanPicture() makes of the whole
-// picture, and the count of the concat blocks its groups make.
+// picture, and where the groups' length leaves the nesting of their concat
+// open (concatNestingOpen), the count of their blocks.
 struct RowMeasure {
   PictureScan scan;
-  std::uint64_t blocks = 1;
+  std::optional<std::uint64_t> blocks;
 };
 
-// Reads every row of `rows` in bands of `bandRows` rows, decoded on a thread
-// of its own into a ring of `bands`, and measures them, blocks of
-// `blockLimit` bytes of content counted. Nothing when the decoding failed;
-// the rows' failure() then tells why.
+// A part of the rows read on a thread of its own holds at least this many
+// pixels, so that starting its thread (tens of microseconds) pays.
+inline constexpr std::size_t kMeasurePartPixels = std::size_t{1} << 21;
+
+// Measures every row of `rows`, whose restart() must have been true. A
+// picture of at least two parts of `partPixels` is read in parts of rows
+// on a few threads at once (decodeRowsAt); otherwise, and where that
+// fails, its rows are read in order, in bands of `bandRows` rows decoded on
+// a thread of its own into a ring of `bands`. Nothing when the decoding
+// failed; the rows' failure() then tells why.
 std::optional<RowMeasure> measureRows(RowSource& rows, int bandRows, int bands,
-                                      std::size_t blockLimit);
+                                      const BlockLimits& limits,
+                                      std::size_t partPixels = kMeasurePartPixels);
 
 }  // namespace pixelvane

@@ -63,17 +63,6 @@ bool opaqueScriptLoads(int width, std::uint64_t pixels, const DataLineForm& form
   return fixed + most + (mostBlocks - 1) * longestBreak <= limit;
 }
 
-std::optional<std::uint64_t> lengthPastGameLimit(int width, const PictureScan& scan,
-                                                 const DataLineForm& form,
-                                                 std::string_view lineBreak, std::uint64_t blocks,
-                                                 std::uint64_t limit) {
-  std::uint64_t bytes = scriptOpening(width, scan.drawAlpha, lineBreak, form).size() +
-                        form.closing().size() + scan.groupBytes;
-  if (scan.groupBytes + 2 > form.blockLimit()) bytes += breaksLength(form, blocks);
-  if (bytes <= limit) return std::nullopt;
-  return bytes;
-}
-
 bool anyScriptLoads(int width, std::uint64_t pixels, std::string_view lineBreak,
                     const BlockLimits& limits, std::uint64_t limit) {
   // The longest script of so many pixels: every group of the widest kind,

@@ -26,11 +26,11 @@ struct ScriptPlan {
 ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
                       const BlockLimits& limits = kGameBlockLimits);
 
-// The plan planScript() makes of a picture `width` pixels wide, from the
-// scan of its rows and the count of their concat blocks of
-// limits.concatBlock bytes, found in a pass over the rows.
-ScriptPlan planMeasuredScript(int width, const PictureScan& scan, std::uint64_t blocks,
-                              std::string_view lineBreak,
+// The plan planScript() makes of a picture `width` pixels wide whose
+// script anyScriptLoads() keeps within the game's load limit, from the scan
+// of its rows and, where concatNestingOpen(), the count of their concat
+// blocks of limits.concatBlock bytes, found in a pass over the rows.
+ScriptPlan planMeasuredScript(const PictureScan& scan, std::optional<std::uint64_t> blocks,
                               const BlockLimits& limits = kGameBlockLimits);
 
 // Writes the whole script of `picture`, as `plan` has it, to `script`: the
@@ -45,14 +45,6 @@ void writePlannedScript(const Picture& picture, const ScriptPlan& plan, Buffered
 std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const PictureScan& scan,
                                                  const DataLineForm& form,
                                                  std::string_view lineBreak,
-                                                 std::uint64_t limit = kGameLoadLimit);
-
-// The same, for a picture `width` pixels wide whose concat blocks of the
-// form's limit have been counted already (`blocks`, as countConcatBlocks
-// gives them).
-std::optional<std::uint64_t> lengthPastGameLimit(int width, const PictureScan& scan,
-                                                 const DataLineForm& form,
-                                                 std::string_view lineBreak, std::uint64_t blocks,
                                                  std::uint64_t limit = kGameLoadLimit);
 
 // Whether the script of any picture of `pixels` pixels (at least 1), `width`

@@ -33,12 +33,9 @@ ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
   return {scan, std::move(form), pastLimit};
 }
 
-ScriptPlan planMeasuredScript(int width, const PictureScan& scan, std::uint64_t blocks,
-                              std::string_view lineBreak, const BlockLimits& limits) {
-  DataLineForm form = dataLineForm(scan.groupBytes, blocks, limits);
-  std::optional<std::uint64_t> pastLimit =
-      lengthPastGameLimit(width, scan, form, lineBreak, blocks);
-  return {scan, std::move(form), pastLimit};
+ScriptPlan planMeasuredScript(const PictureScan& scan, std::optional<std::uint64_t> blocks,
+                              const BlockLimits& limits) {
+  return {scan, dataLineForm(scan.groupBytes, blocks, limits), std::nullopt};
 }
 
 std::optional<ScriptPlan> planOpaqueScript(int width, int height, std::string_view lineBreak,
@@ -115,44 +112,27 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 
 namespace {
 
-// What the second pass over the rows must find again: the first pass's
-// measure, as the plan made of it has it.
-struct Expected {
-  std::uint64_t groupBytes = 0;
-  std::uint64_t blocks = 1;  // 1 for a data line of one block
-};
-
 // The plan of a script of rows whose size leaves its opening open, from a
-// first pass over them; nothing, with the rows started over, where the two
-// steps are to write it: the script may be past the game's load limit.
-// `expected` gets what the second pass must find again; `failed` is set,
-// with nothing returned, when the first pass could not decode the rows.
+// first pass over them; nothing, with the rows untouched, where the two
+// steps are to write it: the script could be past the game's load limit,
+// or the rows cannot start over. `failed` is set, with nothing returned,
+// when the first pass could not decode the rows.
 std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limits, int bandRows,
-                                       Expected& expected, bool& failed) {
-  const int width = rows.width();
+                                       std::size_t partPixels, bool& failed) {
   const std::uint64_t pixels =
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows.height());
+      static_cast<std::uint64_t>(rows.width()) * static_cast<std::uint64_t>(rows.height());
   // The two steps tell the length of a script past the limit before any
   // file is made; within reach of it they keep the script.
-  if (!anyScriptLoads(width, pixels, hostLineBreak(), limits) || !rows.restart()) {
+  if (!anyScriptLoads(rows.width(), pixels, hostLineBreak(), limits) || !rows.restart()) {
     return std::nullopt;
   }
   const std::optional<RowMeasure> measure =
-      measureRows(rows, bandRows, kStreamBands, limits.concatBlock);
-  if (!measure) {
+      measureRows(rows, bandRows, kStreamBands, limits, partPixels);
+  if (!measure || !rows.restart()) {
     failed = true;
     return std::nullopt;
   }
-  ScriptPlan plan =
-      planMeasuredScript(width, measure->scan, measure->blocks, hostLineBreak(), limits);
-  if (!rows.restart()) {
-    failed = true;
-    return std::nullopt;
-  }
-  if (plan.pastGameLimit) return std::nullopt;
-  expected.groupBytes = measure->scan.groupBytes;
-  expected.blocks = plan.form.blockLimit() < measure->scan.groupBytes + 2 ? measure->blocks : 1;
-  return plan;
+  return planMeasuredScript(measure->scan, measure->blocks, limits);
 }
 
 }  // namespace
@@ -160,7 +140,8 @@ std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limit
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
                                                         PassProgress& progress,
-                                                        const BlockLimits& limits, int bandRows) {
+                                                        const BlockLimits& limits, int bandRows,
+                                                        std::size_t partPixels) {
   const int width = rows.width();
   const int height = rows.height();
   ScriptFileResult result;
@@ -168,17 +149,15 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   if (!rows.mayHaveAlpha()) plan = planOpaqueScript(width, height, hostLineBreak(), limits);
   // Where the size leaves the opening open, a first pass over the rows
   // settles it, and the second must find the same.
-  std::optional<Expected> expected;
-  if (!plan) {
-    Expected measured;
+  const bool measured = !plan;
+  if (measured) {
     bool failed = false;
-    plan = measuredPlan(rows, limits, bandRows, measured, failed);
+    plan = measuredPlan(rows, limits, bandRows, partPixels, failed);
     if (failed) {
       result.rowsFailed = true;
       return result;
     }
     if (!plan) return std::nullopt;
-    expected = measured;
   }
   AtomicFile file(target);
   BufferedWriter script(
@@ -190,7 +169,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
     // A whole load would have told a broken picture before the script was
     // ever started: so the rows are decoded to their end, to tell the same,
     // unless a first pass has done so already.
-    if (!expected) {
+    if (!measured) {
       while (!ahead.next().empty()) {
       }
       result.rowsFailed = ahead.failed();
@@ -203,7 +182,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   ConversionPass pass(script, progress, plan->form, width, height);
   // Rows that may have alpha are looked at for it until a pixel has it:
   // the opening's alpha switch must be what the rows written hold.
-  bool alphaFound = !expected || !rows.mayHaveAlpha();
+  bool alphaFound = !measured || !rows.mayHaveAlpha();
   bool changed = false;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     if (!alphaFound && anyAlpha(band)) {
@@ -220,9 +199,11 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
     result.rowsFailed = true;
     return result;
   }
-  if (expected) {
-    changed = changed || (drawAlpha && !alphaFound) || pass.groupBytes() != expected->groupBytes ||
-              pass.blocks() != expected->blocks;
+  // The opening fits the rows written only with their length (which chose
+  // between one block and a concat) and the nesting their blocks need.
+  if (measured) {
+    changed = changed || (drawAlpha && !alphaFound) || pass.groupBytes() != plan->scan.groupBytes ||
+              concatNesting(pass.blocks()) != plan->form.nesting();
   }
   if (changed) {
     rows.noteChanged();

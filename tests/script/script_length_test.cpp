@@ -63,20 +63,17 @@ TEST(ScriptLength, PastALimitItIsTheLengthWritten) {
           << what;
       EXPECT_EQ(lengthPastGameLimit(picture, plan.scan, plan.form, lineBreak, written / 2), written)
           << what;
-      // From the rows' scan and their counted blocks, as a first pass over
-      // rows finds them: the same plan and the same lengths.
-      const std::uint64_t blocks = countConcatBlocks(picture, c.limits.concatBlock);
-      const ScriptPlan measured =
-          planMeasuredScript(c.width, plan.scan, blocks, lineBreak, c.limits);
+      // From the rows' scan, and their counted blocks where the length
+      // leaves the nesting open, as a first pass over rows finds them: the
+      // same data line.
+      std::optional<std::uint64_t> blocks;
+      if (concatNestingOpen(plan.scan.groupBytes, c.limits)) {
+        blocks = countConcatBlocks(picture, c.limits.concatBlock);
+      }
+      const ScriptPlan measured = planMeasuredScript(plan.scan, blocks, c.limits);
       EXPECT_EQ(measured.form.opening(), plan.form.opening()) << what;
       EXPECT_EQ(measured.form.closing(), plan.form.closing()) << what;
       EXPECT_EQ(measured.form.blockLimit(), plan.form.blockLimit()) << what;
-      EXPECT_EQ(measured.pastGameLimit, plan.pastGameLimit) << what;
-      for (const std::uint64_t limit : {written - 1, written, written / 2}) {
-        EXPECT_EQ(lengthPastGameLimit(c.width, plan.scan, plan.form, lineBreak, blocks, limit),
-                  lengthPastGameLimit(picture, plan.scan, plan.form, lineBreak, limit))
-            << what << ", limit " << limit;
-      }
     }
   }
 }

@@ -23,6 +23,7 @@
 
 #include "bmp_builder.h"
 #include "conversion_pass.h"
+#include "image_script.h"
 #include "line_break.h"
 #include "load_picture.h"
 #include "picture_loading.h"
@@ -53,6 +54,10 @@ enum class Alpha {
   Zero,      // every fourth byte 0, as most writers leave them
   LastOnly,  // 0 but for the bottom right pixel, which a pass from the top reaches last
   Sample,    // the sample picture's own, on every pixel
+  // Not the sample: white with Alpha 255 (groups of 16 bytes), every fourth
+  // pixel black with Alpha 0 (8 bytes), so that a block of 66 bytes takes
+  // three and one, 56 bytes, where the same groups gathered would fill it.
+  LongAndShort,
 };
 
 struct Depth {
@@ -100,6 +105,14 @@ std::vector<std::uint8_t> bitmapOf(const Depth& depth, int width, int height) {
       }
     }
     if (depth.alpha == Alpha::LastOnly) rows.back().back().a = 1;
+    if (depth.alpha == Alpha::LongAndShort) {
+      for (std::size_t y = 0; y < h; ++y) {
+        for (std::size_t x = 0; x < w; ++x) {
+          rows[y][x] =
+              (y * w + x) % 4 == 3 ? testbmp::Rgba{0, 0, 0, 0} : testbmp::Rgba{255, 255, 255, 255};
+        }
+      }
+    }
     plan.pixelData = testbmp::storeRows(rows, depth.bitCount, depth.topDown);
   }
   return testbmp::build(plan);
@@ -172,16 +185,22 @@ TEST(StreamedBitmap, WritesTheWholePicturesScript) {
       EXPECT_EQ(expected.find("drawalpha") != std::string::npos,
                 depth.alpha == Alpha::LastOnly || depth.alpha == Alpha::Sample);
       if (size.open != Open::No) formsOfOpenSizes[size.open].insert(concatLevels(expected));
-      for (const int bandRows : {1, 4, 5000}) {
-        OpenedRows opened = openPictureRows(dir / "art.bmp");
-        ASSERT_TRUE(opened.rows);
-        const std::optional<ScriptFileResult> result =
-            writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, kSmallLimits, bandRows);
-        ASSERT_TRUE(result.has_value()) << "bands of " << bandRows;
-        ASSERT_TRUE(result->written()) << "bands of " << bandRows;
-        EXPECT_EQ(result->drawAlpha, whole.picture.anyAlpha()) << "bands of " << bandRows;
-        EXPECT_EQ(fileText(dir / "art.cfg"), expected) << "bands of " << bandRows;
-        fs::remove(dir / "art.cfg");
+      // A first pass in order, and in parts of 16 pixels (as many as four
+      // threads) from 32 pixels on.
+      for (const std::size_t partPixels : {kMeasurePartPixels, std::size_t{16}}) {
+        for (const int bandRows : {1, 4, 5000}) {
+          const std::string bands =
+              "bands of " + std::to_string(bandRows) + ", parts of " + std::to_string(partPixels);
+          OpenedRows opened = openPictureRows(dir / "art.bmp");
+          ASSERT_TRUE(opened.rows);
+          const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+              *opened.rows, dir / "art.cfg", quiet, kSmallLimits, bandRows, partPixels);
+          ASSERT_TRUE(result.has_value()) << bands;
+          ASSERT_TRUE(result->written()) << bands;
+          EXPECT_EQ(result->drawAlpha, whole.picture.anyAlpha()) << bands;
+          EXPECT_EQ(fileText(dir / "art.cfg"), expected) << bands;
+          fs::remove(dir / "art.cfg");
+        }
       }
     }
   }
@@ -192,34 +211,39 @@ TEST(StreamedBitmap, WritesTheWholePicturesScript) {
 
 // The bitmap is cut after its rows were opened, before the first band a
 // bottom-up file reads (its top rows, stored last) or midway through a
-// top-down one: no script is written and the old one stays.
+// top-down one, with one pass or before a first pass in parts: no script
+// is written and the old one stays.
 TEST(StreamedBitmap, AFileThatGrowsShorterOnTheWayLeavesTheOldScript) {
   for (const bool topDown : {false, true}) {
-    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-    TempDir dir;
-    const Depth depth{"TwentyFourBit", 24, topDown, Alpha::None};
-    const std::vector<std::uint8_t> bytes = bitmapOf(depth, 3, 300);
-    testbmp::writeFile(dir / "art.bmp", bytes);
-    {
-      std::ofstream old(dir / "art.cfg", std::ios::binary);
-      old << "old script";
+    for (const bool alphaZero : {false, true}) {
+      SCOPED_TRACE(std::string(topDown ? "top-down" : "bottom-up") +
+                   (alphaZero ? ", 32 bits, in parts" : ", 24 bits"));
+      TempDir dir;
+      const Depth depth = alphaZero ? Depth{"ThirtyTwoBitAlphaZero", 32, topDown, Alpha::Zero}
+                                    : Depth{"TwentyFourBit", 24, topDown, Alpha::None};
+      const std::vector<std::uint8_t> bytes = bitmapOf(depth, 3, 300);
+      testbmp::writeFile(dir / "art.bmp", bytes);
+      {
+        std::ofstream old(dir / "art.cfg", std::ios::binary);
+        old << "old script";
+      }
+      OpenedRows opened = openPictureRows(dir / "art.bmp");
+      ASSERT_TRUE(opened.rows);
+      fs::resize_file(dir / "art.bmp", bytes.size() - 150 * testbmp::rowBytes(3, depth.bitCount));
+      NoProgress quiet;
+      const std::optional<ScriptFileResult> result =
+          writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, kSmallLimits, 20, 16);
+      ASSERT_TRUE(result.has_value());
+      EXPECT_TRUE(result->rowsFailed);
+      EXPECT_FALSE(result->written());
+      EXPECT_EQ(fileText(dir / "art.cfg"), "old script");
+      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.bmp", "art.cfg"}));
+      const LoadResult failure = opened.rows->failure();
+      EXPECT_EQ(failure.code, LoadCode::CutShort);
+      EXPECT_EQ(failure.reason,
+                "the file became shorter while it was read: its pixel data no longer holds all "
+                "300 rows");
     }
-    OpenedRows opened = openPictureRows(dir / "art.bmp");
-    ASSERT_TRUE(opened.rows);
-    fs::resize_file(dir / "art.bmp", bytes.size() - 150 * testbmp::rowBytes(3, 24));
-    NoProgress quiet;
-    const std::optional<ScriptFileResult> result =
-        writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, kSmallLimits, 20);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_TRUE(result->rowsFailed);
-    EXPECT_FALSE(result->written());
-    EXPECT_EQ(fileText(dir / "art.cfg"), "old script");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.bmp", "art.cfg"}));
-    const LoadResult failure = opened.rows->failure();
-    EXPECT_EQ(failure.code, LoadCode::CutShort);
-    EXPECT_EQ(failure.reason,
-              "the file became shorter while it was read: its pixel data no longer holds all "
-              "300 rows");
   }
 }
 
@@ -256,10 +280,11 @@ std::span<std::uint8_t> storedRow(std::vector<std::uint8_t>& file, const Depth& 
 // is written, the old one stays, and the reason says the file changed.
 TEST(StreamedBitmap, AFileChangedBetweenThePassesLeavesTheOldScript) {
   // A size that leaves the nesting open, so that even the rows without
-  // alpha take a first pass; rows from kChanged on change.
-  constexpr int kWidth = 4;
-  constexpr int kHeight = 547;
-  constexpr int kChanged = 300;
+  // alpha take a first pass; rows from kChanged on change, below the 60
+  // rows a ring of three bands of 20 reads ahead.
+  constexpr int kWidth = 8;
+  constexpr int kHeight = 340;
+  constexpr int kChanged = 80;
   using Change = void (*)(std::vector<std::uint8_t>&, const Depth&);
   const struct {
     const char* name;
@@ -283,25 +308,21 @@ TEST(StreamedBitmap, AFileChangedBetweenThePassesLeavesTheOldScript) {
        [](std::vector<std::uint8_t>& file, const Depth& depth) {
          storedRow(file, depth, kWidth, kHeight, kHeight - 1)[4 * kWidth - 1] = 0;
        }},
-      {"the same groups in another order",
-       {"TwentyFourBitTopDown", 24, true, Alpha::None},
+      {"the same groups gathered",
+       {"ThirtyTwoBitLongAndShort", 32, true, Alpha::LongAndShort},
        [](std::vector<std::uint8_t>& file, const Depth& depth) {
-         // Rows of long groups and rows of short ones, gathered: the same
-         // total, in fewer or more blocks.
-         std::vector<std::vector<std::uint8_t>> rows;
+         // The long groups first, then the short: the same length and
+         // alpha, in blocks full to their end, too few to nest twice.
+         std::vector<std::uint8_t> pixels;
          for (int row = kChanged; row < kHeight; ++row) {
            const std::span<std::uint8_t> stored = storedRow(file, depth, kWidth, kHeight, row);
-           rows.emplace_back(stored.begin(), stored.end());
+           pixels.insert(pixels.end(), stored.begin(), stored.end());
          }
-         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-           return std::count_if(a.begin(), a.end(), [](std::uint8_t v) { return v > 99; }) <
-                  std::count_if(
-                      b.begin(), b.end(), [](std::uint8_t v) { return v > 99; });
-         });
+         std::sort(pixels.begin(), pixels.end(), std::greater<>());
          for (int row = kChanged; row < kHeight; ++row) {
-           const std::vector<std::uint8_t>& from = rows[static_cast<std::size_t>(row - kChanged)];
-           std::copy(from.begin(), from.end(),
-                     storedRow(file, depth, kWidth, kHeight, row).begin());
+           const auto at = static_cast<std::size_t>(row - kChanged) * 4 * kWidth;
+           std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(at), 4 * kWidth,
+                       storedRow(file, depth, kWidth, kHeight, row).begin());
          }
        }},
   };
@@ -318,12 +339,21 @@ TEST(StreamedBitmap, AFileChangedBetweenThePassesLeavesTheOldScript) {
     testbmp::writeFile(dir / "art.bmp", bytes);
     const LoadResult before = loadPictureFile(dir / "art.bmp");
     ASSERT_EQ(after.code, LoadCode::Complete);
-    // The change is one the second pass must see: its scan or its blocks differ.
+    // The change is one the second pass must see: the groups' length or
+    // alpha differ, or the opening of the changed file's script does.
+    NoProgress quiet;
+    const auto opening = [&quiet](const Picture& picture) {
+      const std::string script = collected(
+          [&](BufferedWriter& out) {
+            writeImageScript(picture, out, quiet, hostLineBreak(), kSmallLimits);
+          },
+          std::size_t{1} << 20);
+      return script.substr(0, script.find('['));
+    };
     const PictureScan was = scanPicture(before.picture);
     const PictureScan is = scanPicture(after.picture);
-    ASSERT_TRUE(was.drawAlpha != is.drawAlpha || was.groupBytes != is.groupBytes ||
-                countConcatBlocks(before.picture, kSmallLimits.concatBlock) !=
-                    countConcatBlocks(after.picture, kSmallLimits.concatBlock));
+    ASSERT_TRUE(was.groupBytes != is.groupBytes || was.drawAlpha != is.drawAlpha ||
+                opening(before.picture) != opening(after.picture));
     {
       std::ofstream old(dir / "art.cfg", std::ios::binary);
       old << "old script";
