@@ -26,6 +26,9 @@ bool mayHoldAlpha(const BmpHeader& header, const Prelude& prelude, const MaskFie
   return false;
 }
 
+// The batches of the rows read at offsets apart from the rows' place.
+constexpr std::size_t kPartBatchBytes = std::size_t{64} << 10;
+
 class StoredRows final : public RowSource {
  public:
   StoredRows(ForwardReader& source, const BmpFacts& facts, const DataLayout& layout,
@@ -63,8 +66,11 @@ class StoredRows final : public RowSource {
     const std::size_t count = rows.size() / width;
     const auto top = static_cast<std::size_t>(first);
     assert(top + count <= facts_.header.rows() && "no more rows than the picture has");
+    // A buffer of its own for each call, as calls come from several threads
+    // at once: batches of at most kPartBatchBytes keep it out of the pages
+    // the system maps afresh for each large allocation.
     std::vector<std::uint8_t> buffer;
-    return readRows(top, rows.data(), count, buffer);
+    return readRows(top, rows.data(), count, buffer, kPartBatchBytes);
   }
 
   bool restart() override {
@@ -128,19 +134,20 @@ class StoredRows final : public RowSource {
 
   // The `count` rows from row `top` (0 = the top row) into `out`, read into
   // `buffer`; false when the file no longer holds them.
-  bool readRows(std::size_t top, Pixel* out, std::size_t count,
-                std::vector<std::uint8_t>& buffer) const {
+  // Batches of about `batchBytes`, at most a chunk.
+  bool readRows(std::size_t top, Pixel* out, std::size_t count, std::vector<std::uint8_t>& buffer,
+                std::size_t batchBytes = kChunkBytes) const {
     return rowBytes_ > kChunkBytes ? readWideRows(top, out, count, buffer)
-                                   : readRowBatches(top, out, count, buffer);
+                                   : readRowBatches(top, out, count, buffer, batchBytes);
   }
 
   // The rows, in batches of the rows a chunk holds: each batch is one read
   // of rows that lie together in the file, decoded top row first whichever
   // way the file stores them.
   bool readRowBatches(std::size_t from, Pixel* out, std::size_t count,
-                      std::vector<std::uint8_t>& buffer) const {
+                      std::vector<std::uint8_t>& buffer, std::size_t batchBytes) const {
     const auto width = static_cast<std::size_t>(facts_.header.width);
-    const std::size_t perBatch = std::max<std::size_t>(kChunkBytes / rowBytes_, 1);
+    const std::size_t perBatch = std::max<std::size_t>(batchBytes / rowBytes_, 1);
     const bool topDown = facts_.header.topDown();
     for (std::size_t k = 0; k < count; k += perBatch) {
       const std::size_t rows = std::min(perBatch, count - k);
