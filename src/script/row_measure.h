@@ -22,7 +22,7 @@ struct RowMeasure {
 
 // A part of the rows read on a thread of its own holds at least this many
 // pixels, so that starting its thread (tens of microseconds) pays.
-inline constexpr std::size_t kMeasurePartPixels = std::size_t{1} << 21;
+inline constexpr std::size_t kMeasurePartPixels = std::size_t{1} << 18;
 
 // Measures every row of `rows`, whose restart() must have been true. A
 // picture of at least two parts of `partPixels` is read in parts of rows
