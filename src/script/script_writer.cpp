@@ -135,6 +135,29 @@ std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limit
   return planMeasuredScript(measure->scan, measure->blocks, limits);
 }
 
+// Writes every band `ahead` gives through `pass`, the second pass after a
+// first that made `plan` when `measured`, and then checks the rows against
+// it, looking for alpha where `lookForAlpha`. False, as soon as a pixel has
+// alpha the plan has no switch for or at the end, when the rows do not fit
+// the opening written: their groups' length (which chose between one block
+// and a concat), their alpha, or the nesting their blocks need are not the
+// plan's.
+bool writeBands(ReadAhead& ahead, ConversionPass& pass, const ScriptPlan& plan, bool lookForAlpha,
+                bool measured) {
+  bool alphaFound = !lookForAlpha;
+  for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
+    if (!alphaFound && anyAlpha(band)) {
+      alphaFound = true;
+      if (!plan.scan.drawAlpha) return false;
+    }
+    pass.writeRows(band);
+  }
+  if (!measured) return true;
+  return alphaFound == (plan.scan.drawAlpha || !lookForAlpha) &&
+         pass.groupBytes() == plan.scan.groupBytes &&
+         concatNesting(pass.blocks()) == plan.form.nesting();
+}
+
 }  // namespace
 
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
@@ -180,32 +203,13 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   const bool drawAlpha = plan->scan.drawAlpha;
   script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
-  // Rows that may have alpha are looked at for it until a pixel has it:
-  // the opening's alpha switch must be what the rows written hold.
-  bool alphaFound = !measured || !rows.mayHaveAlpha();
-  bool changed = false;
-  for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
-    if (!alphaFound && anyAlpha(band)) {
-      alphaFound = true;
-      if (!drawAlpha) {
-        changed = true;
-        break;
-      }
-    }
-    pass.writeRows(band);
-  }
+  const bool matched = writeBands(ahead, pass, *plan, measured && rows.mayHaveAlpha(), measured);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {
     result.rowsFailed = true;
     return result;
   }
-  // The opening fits the rows written only with their length (which chose
-  // between one block and a concat) and the nesting their blocks need.
-  if (measured) {
-    changed = changed || (drawAlpha && !alphaFound) || pass.groupBytes() != plan->scan.groupBytes ||
-              concatNesting(pass.blocks()) != plan->form.nesting();
-  }
-  if (changed) {
+  if (!matched) {
     rows.noteChanged();
     result.rowsFailed = true;
     return result;
