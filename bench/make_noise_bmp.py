@@ -2,8 +2,9 @@
 """Writes an uncompressed bitmap of random pixels, for timing conversions.
 
 Usage: make_noise_bmp.py OUTPUT WIDTH HEIGHT BITS [SEED]
-BITS is 24 or 32; at 32 the fourth byte of each pixel (its alpha) is random
-too. Only the standard library is used, so any Python 3 will do.
+BITS is 24, 32 or 32a0; at 32 the fourth byte of each pixel (its alpha) is
+random too, at 32a0 it is 0, as many Windows programs write 32-bit bitmaps.
+Only the standard library is used, so any Python 3 will do.
 """
 import random
 import struct
@@ -13,7 +14,9 @@ import sys
 def main():
     if len(sys.argv) not in (5, 6):
         sys.exit(__doc__)
-    output, width, height, bits = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+    output, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    alpha_zero = sys.argv[4] == '32a0'
+    bits = 32 if alpha_zero else int(sys.argv[4]) if sys.argv[4].isdigit() else 0
     seed = int(sys.argv[5]) if len(sys.argv) == 6 else 1
     if bits not in (24, 32) or width < 1 or height < 1:
         sys.exit(__doc__)
@@ -27,7 +30,10 @@ def main():
         out.write(header)
         out.write(info)
         for _ in range(height):
-            out.write(rng.randbytes(width * bits // 8))
+            row = bytearray(rng.randbytes(width * bits // 8))
+            if alpha_zero:
+                row[3::4] = bytes(width)
+            out.write(row)
             out.write(padding)
 
 

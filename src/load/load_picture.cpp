@@ -126,6 +126,11 @@ class FileRows final : public RowSource {
   bool decodeRows(std::span<Pixel> rows) override { return rows_->decodeRows(rows); }
   LoadResult failure() const override { return rows_->failure(); }
   LoadResult readWhole() override { return rows_->readWhole(); }
+  bool decodeRowsAt(int first, std::span<Pixel> rows) const override {
+    return rows_->decodeRowsAt(first, rows);
+  }
+  bool restart() override { return rows_->restart(); }
+  void noteChanged() override { rows_->noteChanged(); }
 
  private:
   // Declared first, so that the rows, which read from it, go first.

@@ -34,6 +34,7 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
   const std::size_t width = width_;
   std::size_t content = content_;
   std::uint64_t block = block_;
+  std::uint64_t finished = finished_;
   const Pixel* const last = rows.data() + rows.size();
   for (const Pixel* first = rows.data(); first != last; first += width) {
     const std::span<const Pixel> row(first, width);
@@ -47,6 +48,7 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
       if (fitting == 0) {
         if (content + groupLength(row[x]) + 1 > blockLimit) {
           script.write(form.blockBreak(block++));
+          finished += content - 1;
           content = 1;
         }
         fitting = 1;
@@ -61,6 +63,7 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
   }
   content_ = content;
   block_ = block;
+  finished_ = finished;
 }
 
 void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,

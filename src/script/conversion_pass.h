@@ -14,6 +14,7 @@
 #include "image_script.h"
 #include "pass_progress.h"
 #include "picture.h"
+#include "row_measure.h"
 #include "row_source.h"
 #include "script_writer.h"
 
@@ -37,6 +38,10 @@ class ConversionPass {
   // wherever the next group would take the block past its limit.
   void writeRows(std::span<const Pixel> rows);
 
+  // The length of the groups written so far, and the blocks they are in.
+  std::uint64_t groupBytes() const { return finished_ + content_ - 1; }
+  std::uint64_t blocks() const { return block_ + 1; }
+
  private:
   BufferedWriter& script_;
   PassProgress& progress_;
@@ -48,7 +53,8 @@ class ConversionPass {
   // The content of the block being written: the space after its "[" and the
   // groups so far. Its closing space is kept in reserve.
   std::size_t content_ = 1;
-  std::uint64_t block_ = 0;  // the block being written, 0 = the first
+  std::uint64_t block_ = 0;     // the block being written, 0 = the first
+  std::uint64_t finished_ = 0;  // the groups' bytes in the blocks before it
 };
 
 // Writes the groups of every pixel to `script`, telling `progress` of each
@@ -62,11 +68,11 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
                       std::string_view lineBreak, const BlockLimits& limits);
 
 // writeScriptFileFromRows (script_writer.h) with other block limits than the
-// game's and bands of `bandRows` rows, so that a test reaches many blocks
-// and bands with a small picture.
-std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
-                                                        const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        const BlockLimits& limits, int bandRows);
+// game's, bands of `bandRows` rows and a first pass in parts of
+// `partPixels`, so that a test reaches many blocks, bands and parts with a
+// small picture.
+std::optional<ScriptFileResult> writeScriptFileFromRows(
+    RowSource& rows, const std::filesystem::path& target, PassProgress& progress,
+    const BlockLimits& limits, int bandRows, std::size_t partPixels = kMeasurePartPixels);
 
 }  // namespace pixelvane

@@ -77,8 +77,6 @@ std::string scriptOpening(int width, bool drawAlpha, std::string_view lineBreak,
   return text;
 }
 
-namespace {
-
 // The length of a row's groups, found without writing a digit: a channel's
 // text is a space and one digit, one more from 10 on and another from 100
 // on. Counted over the row's bytes, all four channels alike, in a loop the
@@ -100,8 +98,6 @@ std::uint64_t rowGroupBytes(std::span<const Pixel> row) {
   return 2 * count + extraDigits;
 }
 
-}  // namespace
-
 PictureScan scanPicture(const Picture& picture) {
   // One pass, row by row, while each row is in the cache: the alpha switch
   // by the picture's rule, and the total of the groups, which is the data
@@ -117,32 +113,31 @@ PictureScan scanPicture(const Picture& picture) {
   return scan;
 }
 
-std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit) {
+ConcatBlockCount::ConcatBlockCount(std::size_t blockLimit) : blockLimit_(blockLimit) {
   assert(blockLimit >= kMaxGroupSize + 2 && "a block must hold one pixel group");
+}
+
+void ConcatBlockCount::addRowByGroups(std::span<const Pixel> row) {
   // The same rule as the conversion pass: a group that would take the block's
   // content (the space after "[", the groups, the space before "]") past
   // the limit starts the next block.
-  // A row that fits the block whole is taken whole; only in the rows where
-  // a block ends is each group looked at.
-  std::uint64_t blocks = 1;
-  std::uint64_t content = 1;
+  for (const Pixel& pixel : row) {
+    const std::size_t length = groupLength(pixel);
+    if (content_ + length + 1 > blockLimit_) {
+      ++blocks_;
+      content_ = 1;
+    }
+    content_ += length;
+  }
+}
+
+std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit) {
+  ConcatBlockCount count(blockLimit);
   for (int y = 0; y < picture.height(); ++y) {
     const std::span<const Pixel> row = picture.row(y);
-    const std::uint64_t rowBytes = rowGroupBytes(row);
-    if (content + rowBytes + 1 <= blockLimit) {
-      content += rowBytes;
-      continue;
-    }
-    for (const Pixel& pixel : row) {
-      const std::size_t length = groupLength(pixel);
-      if (content + length + 1 > blockLimit) {
-        ++blocks;
-        content = 1;
-      }
-      content += length;
-    }
+    count.addRow(row, rowGroupBytes(row));
   }
-  return blocks;
+  return count.blocks();
 }
 
 namespace {
@@ -187,6 +182,24 @@ DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
     nesting = concatNesting(countConcatBlocks(picture, limits.concatBlock));
   }
   return DataLineForm::concat(nesting, limits.concatBlock);
+}
+
+bool concatNestingOpen(std::uint64_t groupBytes, const BlockLimits& limits) {
+  if (groupBytes + 2 <= limits.oneBlock) return false;
+  const std::uint64_t limit = limits.concatBlock;
+  return concatNesting(fewestBlocks(groupBytes, limit)) !=
+         concatNesting(mostBlocks(groupBytes, limit));
+}
+
+DataLineForm dataLineForm(std::uint64_t groupBytes, std::optional<std::uint64_t> blocks,
+                          const BlockLimits& limits) {
+  if (groupBytes + 2 <= limits.oneBlock) return DataLineForm::oneBlock();
+  const std::uint64_t limit = limits.concatBlock;
+  if (!concatNestingOpen(groupBytes, limits)) {
+    return DataLineForm::concat(concatNesting(fewestBlocks(groupBytes, limit)), limit);
+  }
+  assert(blocks && "the blocks are counted where the length leaves the nesting open");
+  return DataLineForm::concat(concatNesting(blocks.value_or(1)), limit);
 }
 
 }  // namespace pixelvane

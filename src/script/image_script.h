@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,8 @@ class DataLineForm {
   std::string_view opening() const { return opening_; }   // up to the first group
   std::string_view closing() const { return closing_; }   // after the last; the file ends here
   std::size_t blockLimit() const { return blockLimit_; }  // the most content a block may take
+  // The levels of concat inside the outer one; 0 for one block.
+  std::size_t nesting() const { return breaks_.size() - 1; }
 
   // What goes between block `block` (0 = the first) and the next: the end of
   // the block, the end of every concat that ends with it, and the start of
@@ -159,9 +162,42 @@ struct PictureScan {
 
 PictureScan scanPicture(const Picture& picture);
 
+// The length of a row's groups, found without writing a digit.
+std::uint64_t rowGroupBytes(std::span<const Pixel> row);
+
+// The count of the blocks of at most `blockLimit` bytes of content that the
+// concat form splits groups into, each block taking groups while they fit,
+// kept as the rows come one after the other. `blockLimit` must hold at least
+// one group (kMaxGroupSize + 2).
+class ConcatBlockCount {
+ public:
+  explicit ConcatBlockCount(std::size_t blockLimit);
+
+  // The next row, whose groups take `rowBytes` bytes (rowGroupBytes).
+  void addRow(std::span<const Pixel> row, std::uint64_t rowBytes) {
+    // A row that fits the block whole is taken whole; only in the rows where
+    // a block ends is each group looked at.
+    if (content_ + rowBytes + 1 <= blockLimit_) {
+      content_ += rowBytes;
+      return;
+    }
+    addRowByGroups(row);
+  }
+
+  std::uint64_t blocks() const { return blocks_; }
+
+ private:
+  void addRowByGroups(std::span<const Pixel> row);
+
+  std::uint64_t blockLimit_;
+  std::uint64_t blocks_ = 1;
+  // The content of the block being counted: the space after its "[" and
+  // its groups so far.
+  std::uint64_t content_ = 1;
+};
+
 // How many blocks of at most `blockLimit` bytes of content the concat form
-// splits the picture's groups into, each block taking groups while they fit.
-// `blockLimit` must hold at least one group (kMaxGroupSize + 2).
+// splits the picture's groups into (ConcatBlockCount over every row).
 std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit);
 
 // The form of the picture's data line, from the groups' length in its scan.
@@ -170,6 +206,17 @@ std::uint64_t countConcatBlocks(const Picture& picture, std::size_t blockLimit);
 // and the blocks are counted only in the rare case that the bounds fall on
 // two sides of a nesting step.
 DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
+                          const BlockLimits& limits = kGameBlockLimits);
+
+// Whether groups of `groupBytes` bytes in all leave the nesting of their
+// concat open: the bounds on the number of their blocks fall on two sides
+// of a nesting step, and only the count of the blocks tells.
+bool concatNestingOpen(std::uint64_t groupBytes, const BlockLimits& limits = kGameBlockLimits);
+
+// The same form, for groups whose concat blocks of limits.concatBlock bytes
+// have been counted where concatNestingOpen() (`blocks`, as
+// countConcatBlocks gives them); elsewhere `blocks` is not looked at.
+DataLineForm dataLineForm(std::uint64_t groupBytes, std::optional<std::uint64_t> blocks,
                           const BlockLimits& limits = kGameBlockLimits);
 
 // The fewest bytes a pixel group takes, " 0 0 0 0", and the most one with

@@ -63,6 +63,21 @@ bool opaqueScriptLoads(int width, std::uint64_t pixels, const DataLineForm& form
   return fixed + most + (mostBlocks - 1) * longestBreak <= limit;
 }
 
+bool anyScriptLoads(int width, std::uint64_t pixels, std::string_view lineBreak,
+                    const BlockLimits& limits, std::uint64_t limit) {
+  // The longest script of so many pixels: every group of the widest kind,
+  // the alpha line, and as many blocks as such groups can make, each break
+  // as long as the opening and the closing of the deepest concat they allow.
+  const std::uint64_t most = pixels * kMaxGroupSize;
+  const std::uint64_t blockLimit = limits.concatBlock;
+  const std::uint64_t mostBlocks = 1 + (most - 1) / (blockLimit - 1 - kMaxGroupSize);
+  const DataLineForm form = DataLineForm::concat(concatNesting(mostBlocks), limits.concatBlock);
+  const std::uint64_t fixed =
+      scriptOpening(width, true, lineBreak, form).size() + form.closing().size();
+  const std::uint64_t longestBreak = form.opening().size() + form.closing().size();
+  return fixed + most + (mostBlocks - 1) * longestBreak <= limit;
+}
+
 bool neverLoads(std::uint64_t pixels) { return !gameCanLoad(pixels * kLeastScriptBytesPerPixel); }
 
 std::string groupedDigits(std::uint64_t number) {

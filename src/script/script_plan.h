@@ -26,6 +26,13 @@ struct ScriptPlan {
 ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
                       const BlockLimits& limits = kGameBlockLimits);
 
+// The plan planScript() makes of a picture `width` pixels wide whose
+// script anyScriptLoads() keeps within the game's load limit, from the scan
+// of its rows and, where concatNestingOpen(), the count of their concat
+// blocks of limits.concatBlock bytes, found in a pass over the rows.
+ScriptPlan planMeasuredScript(const PictureScan& scan, std::optional<std::uint64_t> blocks,
+                              const BlockLimits& limits = kGameBlockLimits);
+
 // Writes the whole script of `picture`, as `plan` has it, to `script`: the
 // opening, every pixel's group through the conversion pass, and the closing.
 void writePlannedScript(const Picture& picture, const ScriptPlan& plan, BufferedWriter& script,
@@ -39,6 +46,14 @@ std::optional<std::uint64_t> lengthPastGameLimit(const Picture& picture, const P
                                                  const DataLineForm& form,
                                                  std::string_view lineBreak,
                                                  std::uint64_t limit = kGameLoadLimit);
+
+// Whether the script of any picture of `pixels` pixels (at least 1), `width`
+// pixels a row, is within `limit`, whatever their values and alpha: the
+// longest such script, of 16 bytes a group with the alpha line and as many
+// blocks as `limits` let such groups make, would be.
+bool anyScriptLoads(int width, std::uint64_t pixels, std::string_view lineBreak,
+                    const BlockLimits& limits = kGameBlockLimits,
+                    std::uint64_t limit = kGameLoadLimit);
 
 // Whether the script of `pixels` pixels, all of Alpha 0, in a picture
 // `width` pixels wide, is within `limit` whatever their values: the longest

@@ -9,6 +9,7 @@
 #include "image_script.h"
 #include "line_break.h"
 #include "read_ahead.h"
+#include "row_measure.h"
 #include "script_plan.h"
 
 namespace pixelvane {
@@ -30,6 +31,11 @@ ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
   DataLineForm form = dataLineForm(picture, scan.groupBytes, limits);
   std::optional<std::uint64_t> pastLimit = lengthPastGameLimit(picture, scan, form, lineBreak);
   return {scan, std::move(form), pastLimit};
+}
+
+ScriptPlan planMeasuredScript(const PictureScan& scan, std::optional<std::uint64_t> blocks,
+                              const BlockLimits& limits) {
+  return {scan, dataLineForm(scan.groupBytes, blocks, limits), std::nullopt};
 }
 
 std::optional<ScriptPlan> planOpaqueScript(int width, int height, std::string_view lineBreak,
@@ -104,16 +110,78 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   return result;
 }
 
+namespace {
+
+// The plan of a script of rows whose size leaves its opening open, from a
+// first pass over them; nothing, with the rows untouched, where the two
+// steps are to write it: the script could be past the game's load limit,
+// or the rows cannot start over. `failed` is set, with nothing returned,
+// when the first pass could not decode the rows.
+std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limits, int bandRows,
+                                       std::size_t partPixels, bool& failed) {
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(rows.width()) * static_cast<std::uint64_t>(rows.height());
+  // The two steps tell the length of a script past the limit before any
+  // file is made; within reach of it they keep the script.
+  if (!anyScriptLoads(rows.width(), pixels, hostLineBreak(), limits) || !rows.restart()) {
+    return std::nullopt;
+  }
+  const std::optional<RowMeasure> measure =
+      measureRows(rows, bandRows, kStreamBands, limits, partPixels);
+  if (!measure || !rows.restart()) {
+    failed = true;
+    return std::nullopt;
+  }
+  return planMeasuredScript(measure->scan, measure->blocks, limits);
+}
+
+// Writes every band `ahead` gives through `pass`, the second pass after a
+// first that made `plan` when `measured`, and then checks the rows against
+// it, looking for alpha where `lookForAlpha`. False, as soon as a pixel has
+// alpha the plan has no switch for or at the end, when the rows do not fit
+// the opening written: their groups' length (which chose between one block
+// and a concat), their alpha, or the nesting their blocks need are not the
+// plan's.
+bool writeBands(ReadAhead& ahead, ConversionPass& pass, const ScriptPlan& plan, bool lookForAlpha,
+                bool measured) {
+  bool alphaFound = !lookForAlpha;
+  for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
+    if (!alphaFound && anyAlpha(band)) {
+      alphaFound = true;
+      if (!plan.scan.drawAlpha) return false;
+    }
+    pass.writeRows(band);
+  }
+  if (!measured) return true;
+  return alphaFound == (plan.scan.drawAlpha || !lookForAlpha) &&
+         pass.groupBytes() == plan.scan.groupBytes &&
+         concatNesting(pass.blocks()) == plan.form.nesting();
+}
+
+}  // namespace
+
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
                                                         PassProgress& progress,
-                                                        const BlockLimits& limits, int bandRows) {
-  if (rows.mayHaveAlpha()) return std::nullopt;
+                                                        const BlockLimits& limits, int bandRows,
+                                                        std::size_t partPixels) {
   const int width = rows.width();
   const int height = rows.height();
-  const std::optional<ScriptPlan> plan = planOpaqueScript(width, height, hostLineBreak(), limits);
-  if (!plan) return std::nullopt;
   ScriptFileResult result;
+  std::optional<ScriptPlan> plan;
+  if (!rows.mayHaveAlpha()) plan = planOpaqueScript(width, height, hostLineBreak(), limits);
+  // Where the size leaves the opening open, a first pass over the rows
+  // settles it, and the second must find the same.
+  const bool measured = !plan;
+  if (measured) {
+    bool failed = false;
+    plan = measuredPlan(rows, limits, bandRows, partPixels, failed);
+    if (failed) {
+      result.rowsFailed = true;
+      return result;
+    }
+    if (!plan) return std::nullopt;
+  }
   AtomicFile file(target);
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
@@ -122,23 +190,31 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   ReadAhead ahead(rows, bandRows, kStreamBands);
   if (std::optional<Failure> unmade = file.create()) {
     // A whole load would have told a broken picture before the script was
-    // ever started: so the rows are decoded to their end, to tell the same.
-    while (!ahead.next().empty()) {
+    // ever started: so the rows are decoded to their end, to tell the same,
+    // unless a first pass has done so already.
+    if (!measured) {
+      while (!ahead.next().empty()) {
+      }
+      result.rowsFailed = ahead.failed();
     }
-    result.rowsFailed = ahead.failed();
     if (!result.rowsFailed) result.failure = std::move(unmade);
     return result;
   }
-  script.write(scriptOpening(width, false, hostLineBreak(), plan->form));
+  const bool drawAlpha = plan->scan.drawAlpha;
+  script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
-  for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
-    pass.writeRows(band);
-  }
+  const bool matched = writeBands(ahead, pass, *plan, measured && rows.mayHaveAlpha(), measured);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {
     result.rowsFailed = true;
     return result;
   }
+  if (!matched) {
+    rows.noteChanged();
+    result.rowsFailed = true;
+    return result;
+  }
+  result.drawAlpha = drawAlpha;
   script.write(plan->form.closing());
   if (!script.flush()) {
     result.failure = file.failure();

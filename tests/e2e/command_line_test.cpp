@@ -537,13 +537,28 @@ std::string fileText(const fs::path& path) {
 }
 
 // The command line writes an uncompressed bitmap's script as its rows are
-// read; with a size bound the picture fits, it takes the two steps. A
-// bitmap cut short (loaded with a warning that comes before its script) and
-// a run-length one are loaded whole either way. Every case gives the same
-// script, lines and status both ways, and replaces the old script.
+// read, after a first pass over them for 32 bits and for a size that leaves
+// the data line's form open (1100 x 1100: one block or a concat); with a
+// size bound the picture fits, it takes the two steps. A bitmap cut short
+// (loaded with a warning that comes before its script) and a run-length one
+// are loaded whole either way. Every case gives the same script, lines and
+// status both ways, and replaces the old script.
 TEST(CommandLine, ABitmapStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
   constexpr int kWidth = 301;
   constexpr int kHeight = 200;
+  const auto bitmapOf = [](int width, int height, std::uint16_t bitCount, bool alphaZero) {
+    std::vector<std::vector<testbmp::Rgba>> rows =
+        testbmp::samplePicture(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+    for (auto& row : rows) {
+      for (testbmp::Rgba& pixel : row) pixel.a = alphaZero ? 0 : pixel.a;
+    }
+    testbmp::BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = bitCount;
+    layout.pixelData = testbmp::storeRows(rows, bitCount);
+    return testbmp::build(layout);
+  };
   testbmp::BmpLayout plan;
   plan.width = kWidth;
   plan.height = kHeight;
@@ -565,6 +580,8 @@ TEST(CommandLine, ABitmapStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
     const char* name;
     std::vector<std::uint8_t> file;
     std::string err;
+    int width = kWidth;
+    int height = kHeight;
   } cases[] = {
       {"bottom-up", bottomUp, ""},
       {"top-down", testbmp::build(topDownPlan), ""},
@@ -572,6 +589,12 @@ TEST(CommandLine, ABitmapStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
        "pixelvane: cut.bmp: warning: pixel data ends after 199 of 200 rows; the rows above are "
        "left white\n"},
       {"rle", testbmp::build(rlePlan), ""},
+      {"alpha-zero", bitmapOf(kWidth, kHeight, 32, true), ""},
+      {"alpha", bitmapOf(kWidth, kHeight, 32, false), ""},
+      {"open", bitmapOf(1100, 1100, 24, false),
+       "pixelvane: open.bmp: note: 1,210,000 pixels take the game minutes to draw; --size 256x "
+       "gives 256 x 256\n",
+       1100, 1100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -586,7 +609,7 @@ TEST(CommandLine, ABitmapStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
     const ProgramRun streamed = runProgramWith(dir.path(), {"-o", "streamed", picture});
     const ProgramRun twoSteps = runProgramWith(
         dir.path(),
-        {"-o", "whole", "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight), picture});
+        {"-o", "whole", "-s", std::to_string(c.width) + "x" + std::to_string(c.height), picture});
     EXPECT_TRUE(streamed.exitedWith(0)) << streamed.ending();
     EXPECT_TRUE(twoSteps.exitedWith(0)) << twoSteps.ending();
     EXPECT_EQ(streamed.err, c.err);

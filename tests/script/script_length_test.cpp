@@ -39,11 +39,8 @@ TEST(ScriptLength, PastALimitItIsTheLengthWritten) {
     std::uint8_t alpha;
     BlockLimits limits;
   } cases[] = {
-      {3, 2, 0, kGameBlockLimits},
-      {40, 30, 9, kGameBlockLimits},
-      {40, 30, 0, {200, 120}},
-      {60, 50, 1, {100, 60}},
-      {90, 90, 0, {40, 40}},
+      {3, 2, 0, kGameBlockLimits}, {40, 30, 9, kGameBlockLimits}, {40, 30, 0, {200, 120}},
+      {60, 50, 1, {100, 60}},      {90, 90, 0, {40, 40}},
   };
   for (const auto& c : cases) {
     const Picture picture = patterned(c.width, c.height, c.alpha);
@@ -51,22 +48,74 @@ TEST(ScriptLength, PastALimitItIsTheLengthWritten) {
       const ScriptPlan plan = planScript(picture, lineBreak, c.limits);
       NoProgress progress;
       const std::uint64_t written =
-          collected([&](BufferedWriter& script) {
-            writePlannedScript(picture, plan, script, progress, lineBreak);
-          }, 4096).size();
+          collected(
+              [&](BufferedWriter& script) {
+                writePlannedScript(picture, plan, script, progress, lineBreak);
+              },
+              4096)
+              .size();
       const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                ", block " + std::to_string(c.limits.concatBlock);
-      EXPECT_EQ(lengthPastGameLimit(picture, plan.scan, plan.form, lineBreak, written - 1),
-                written)
+      EXPECT_EQ(lengthPastGameLimit(picture, plan.scan, plan.form, lineBreak, written - 1), written)
           << what;
       EXPECT_EQ(lengthPastGameLimit(picture, plan.scan, plan.form, lineBreak, written),
                 std::nullopt)
           << what;
-      EXPECT_EQ(lengthPastGameLimit(picture, plan.scan, plan.form, lineBreak, written / 2),
-                written)
+      EXPECT_EQ(lengthPastGameLimit(picture, plan.scan, plan.form, lineBreak, written / 2), written)
           << what;
+      // From the rows' scan, and their counted blocks where the length
+      // leaves the nesting open, as a first pass over rows finds them: the
+      // same data line.
+      std::optional<std::uint64_t> blocks;
+      if (concatNestingOpen(plan.scan.groupBytes, c.limits)) {
+        blocks = countConcatBlocks(picture, c.limits.concatBlock);
+      }
+      const ScriptPlan measured = planMeasuredScript(plan.scan, blocks, c.limits);
+      EXPECT_EQ(measured.form.opening(), plan.form.opening()) << what;
+      EXPECT_EQ(measured.form.closing(), plan.form.closing()) << what;
+      EXPECT_EQ(measured.form.blockLimit(), plan.form.blockLimit()) << what;
     }
   }
+}
+
+// The bound on the script of any picture of a size holds the longest one,
+// every value 255 with the alpha line, in one block and in concats nested
+// up to twice; the game's own limit rules out pictures of 2^27 pixels and
+// not those of 4096 x 4096.
+TEST(ScriptLength, AnyScriptLoadsBoundsTheLongestScript) {
+  const struct {
+    int width, height;
+    BlockLimits limits;
+  } cases[] = {
+      {3, 2, kGameBlockLimits},
+      {40, 30, {200, 120}},
+      {60, 50, {100, 60}},
+      {90, 90, {40, 40}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<testbmp::Rgba>> rows(
+        static_cast<std::size_t>(c.height),
+        std::vector<testbmp::Rgba>(static_cast<std::size_t>(c.width),
+                                   testbmp::Rgba{255, 255, 255, 255}));
+    const Picture picture = loadedPicture(testbmp::encode(rows, 32));
+    const std::uint64_t pixels =
+        std::uint64_t{static_cast<std::uint32_t>(c.width)} * static_cast<std::uint32_t>(c.height);
+    for (const std::string_view lineBreak : {"\n", "\r\n"}) {
+      NoProgress progress;
+      const std::uint64_t written =
+          collected(
+              [&](BufferedWriter& script) {
+                writeImageScript(picture, script, progress, lineBreak, c.limits);
+              },
+              4096)
+              .size();
+      const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+      EXPECT_FALSE(anyScriptLoads(c.width, pixels, lineBreak, c.limits, written - 1)) << what;
+      EXPECT_TRUE(anyScriptLoads(c.width, pixels, lineBreak, c.limits, 8 * written)) << what;
+    }
+  }
+  EXPECT_FALSE(anyScriptLoads(16384, std::uint64_t{1} << 27, "\r\n"));
+  EXPECT_TRUE(anyScriptLoads(4096, std::uint64_t{4096} * 4096, "\r\n"));
 }
 
 TEST(ScriptLength, ThePlanOfAPictureTheGameLoadsHasNoLength) {

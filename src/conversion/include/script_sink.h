@@ -44,9 +44,10 @@ class ScriptSink {
   virtual SinkResult write(const Picture& picture, PassProgress& progress) = 0;
 
   // Writes the script of the picture `rows` decode while they decode, where
-  // the sink can and the picture's size settles the script's opening; the
-  // bytes are those write() would write of the whole picture. Nothing, with
-  // the rows untouched, where it does not.
+  // the sink can and the script's opening is settled before its first byte
+  // (by the picture's size, or by a first pass over rows that can start
+  // over); the bytes are those write() would write of the whole picture.
+  // Nothing, with the rows untouched, where it does not.
   virtual std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress) {
     static_cast<void>(rows);
     static_cast<void>(progress);

@@ -35,6 +35,7 @@ enum class BmpCause : std::uint8_t {
   Os2Rle24,             // Unsupported: compression 4 in an OS/2 2.x header, RLE24
   UnknownCompression,   // Unsupported: any other compression value
   FileShrank,           // CutShort: the file grew shorter while its rows were read at offsets
+  FileChanged,          // Broken: the rows read again at offsets differ from their first reading
 };
 
 constexpr LoadCode sharedCode(BmpCause cause) {
@@ -43,6 +44,7 @@ constexpr LoadCode sharedCode(BmpCause cause) {
       return LoadCode::Complete;
     case BmpCause::TopDownRunLength:
     case BmpCause::BrokenMasks:
+    case BmpCause::FileChanged:
       return LoadCode::Broken;
     case BmpCause::FileShrank:
       return LoadCode::CutShort;

@@ -52,6 +52,9 @@ std::string causeText(const BmpFacts& f) {
     case BmpCause::FileShrank:
       return "the file became shorter while it was read: its pixel data no longer holds all " +
              std::to_string(h.rows()) + " rows";
+    case BmpCause::FileChanged:
+      return "the file changed while it was read: its pixel data, read twice, differed the "
+             "second time";
     case BmpCause::AlphaBitFieldsDepth:
     case BmpCause::Jpeg:
     case BmpCause::Png:

@@ -26,6 +26,9 @@ bool mayHoldAlpha(const BmpHeader& header, const Prelude& prelude, const MaskFie
   return false;
 }
 
+// The batches of the rows read at offsets apart from the rows' place.
+constexpr std::size_t kPartBatchBytes = std::size_t{64} << 10;
+
 class StoredRows final : public RowSource {
  public:
   StoredRows(ForwardReader& source, const BmpFacts& facts, const DataLayout& layout,
@@ -49,15 +52,34 @@ class StoredRows final : public RowSource {
     const auto width = static_cast<std::size_t>(facts_.header.width);
     const std::size_t count = rows.size() / width;
     assert(count <= facts_.header.rows() - done_ && "no more rows than the picture has");
-    const bool read = rowBytes_ > kChunkBytes ? readWideRows(rows.data(), count)
-                                              : readRowBatches(rows.data(), count);
-    if (!read) {
+    if (!readRows(done_, rows.data(), count, buffer_)) {
       facts_.result = BmpCause::FileShrank;
       return false;
     }
     done_ += count;
     return true;
   }
+
+  bool decodeRowsAt(int first, std::span<Pixel> rows) const override {
+    if (facts_.result != LoadCode::Complete) return false;
+    const auto width = static_cast<std::size_t>(facts_.header.width);
+    const std::size_t count = rows.size() / width;
+    const auto top = static_cast<std::size_t>(first);
+    assert(top + count <= facts_.header.rows() && "no more rows than the picture has");
+    // A buffer of its own for each call, as calls come from several threads
+    // at once: batches of at most kPartBatchBytes keep it out of the pages
+    // the system maps afresh for each large allocation.
+    std::vector<std::uint8_t> buffer;
+    return readRows(top, rows.data(), count, buffer, kPartBatchBytes);
+  }
+
+  bool restart() override {
+    if (facts_.result != LoadCode::Complete) return false;
+    done_ = 0;
+    return true;
+  }
+
+  void noteChanged() override { facts_.result = BmpCause::FileChanged; }
 
   LoadResult failure() const override {
     return finishLoad(
@@ -105,25 +127,35 @@ class StoredRows final : public RowSource {
     return true;
   }
 
-  std::uint8_t* bufferOf(std::size_t bytes) {
-    if (buffer_.size() < bytes) buffer_.resize(bytes);
-    return buffer_.data();
+  static std::uint8_t* bufferOf(std::vector<std::uint8_t>& buffer, std::size_t bytes) {
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    return buffer.data();
   }
 
-  // The next `count` rows, in batches of the rows a chunk holds: each batch
-  // is one read of rows that lie together in the file, decoded top row
-  // first whichever way the file stores them.
-  bool readRowBatches(Pixel* out, std::size_t count) {
+  // The `count` rows from row `top` (0 = the top row) into `out`, read into
+  // `buffer`; false when the file no longer holds them.
+  // Batches of about `batchBytes`, at most a chunk.
+  bool readRows(std::size_t top, Pixel* out, std::size_t count, std::vector<std::uint8_t>& buffer,
+                std::size_t batchBytes = kChunkBytes) const {
+    return rowBytes_ > kChunkBytes ? readWideRows(top, out, count, buffer)
+                                   : readRowBatches(top, out, count, buffer, batchBytes);
+  }
+
+  // The rows, in batches of the rows a chunk holds: each batch is one read
+  // of rows that lie together in the file, decoded top row first whichever
+  // way the file stores them.
+  bool readRowBatches(std::size_t from, Pixel* out, std::size_t count,
+                      std::vector<std::uint8_t>& buffer, std::size_t batchBytes) const {
     const auto width = static_cast<std::size_t>(facts_.header.width);
-    const std::size_t perBatch = std::max<std::size_t>(kChunkBytes / rowBytes_, 1);
+    const std::size_t perBatch = std::max<std::size_t>(batchBytes / rowBytes_, 1);
     const bool topDown = facts_.header.topDown();
     for (std::size_t k = 0; k < count; k += perBatch) {
       const std::size_t rows = std::min(perBatch, count - k);
-      const std::size_t top = done_ + k;
+      const std::size_t top = from + k;
       // The batch's first row in the file: its top row in a top-down file,
       // its bottom row otherwise.
       const std::size_t first = storedRowOf(topDown ? top : top + rows - 1);
-      std::uint8_t* const stored = bufferOf(rows * rowBytes_);
+      std::uint8_t* const stored = bufferOf(buffer, rows * rowBytes_);
       if (!readFully(offsetOf(first), stored, rows * rowBytes_)) return false;
       for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t at = topDown ? r : rows - 1 - r;
@@ -133,18 +165,19 @@ class StoredRows final : public RowSource {
     return true;
   }
 
-  // The next `count` rows, each wider than a chunk, in pieces.
-  bool readWideRows(Pixel* out, std::size_t count) {
+  // The rows, each wider than a chunk, in pieces.
+  bool readWideRows(std::size_t from, Pixel* out, std::size_t count,
+                    std::vector<std::uint8_t>& buffer) const {
     const auto width = static_cast<std::size_t>(facts_.header.width);
-    std::uint8_t* const buffer = bufferOf(kChunkBytes);
+    std::uint8_t* const chunk = bufferOf(buffer, kChunkBytes);
     for (std::size_t k = 0; k < count; ++k) {
-      std::uint64_t offset = offsetOf(storedRowOf(done_ + k));
+      std::uint64_t offset = offsetOf(storedRowOf(from + k));
       const auto read = [&](std::uint8_t* dst, std::size_t bytes) {
         const bool whole = readFully(offset, dst, bytes);
         offset += bytes;
         return whole ? bytes : 0;
       };
-      if (!readWideRow(read, facts_.header, decoder_, buffer, out + k * width)) return false;
+      if (!readWideRow(read, facts_.header, decoder_, chunk, out + k * width)) return false;
     }
     return true;
   }

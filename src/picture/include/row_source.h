@@ -43,6 +43,28 @@ class RowSource {
   // picture, for a writer that needs the whole picture after all.
   virtual LoadResult readWhole() = 0;
 
+  // Starts the rows over, for a writer that reads them twice: a first pass
+  // that measures them, a second that writes them. True where the source
+  // can (its file is read again at offsets): the rows are then as if none
+  // had been decoded, for decodeRows() from the top or readWhole(). False
+  // where they come once only, and for rows that have failed.
+  virtual bool restart() { return false; }
+
+  // Decodes rows.size() / width() rows from row `first` (0 = the top) into
+  // `rows`, apart from decodeRows() and without moving its place, for a
+  // first pass read in parts on several threads at once. Only where
+  // restart() is true; false where the source cannot, or when the rows are
+  // no longer there (decodeRows() then tells why).
+  virtual bool decodeRowsAt(int first, std::span<Pixel> rows) const {
+    static_cast<void>(first);
+    static_cast<void>(rows);
+    return false;
+  }
+
+  // After a restart(): the rows decoded the second time are not those of
+  // the first (the file changed in between). failure() tells so from now on.
+  virtual void noteChanged() {}
+
  protected:
   RowSource(RowSource&&) = default;
   RowSource& operator=(RowSource&&) = default;

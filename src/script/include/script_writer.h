@@ -78,16 +78,21 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // Writes the script of the picture that `rows` decode to `target`, the
 // safe way as writeScriptFile() does, while the rows are decoded: a thread
 // of its own decodes bands of rows while this one formats and writes the
-// bands before them, and only a few bands are in memory at once. Only where
-// the picture's size alone settles the script's opening: its rows have no
+// bands before them, and only a few bands are in memory at once. Where the
+// picture's size alone settles the script's opening (its rows have no
 // alpha, and the bounds of the groups' lengths decide the data line's form
-// and keep the script within the game's load limit. Elsewhere it returns
-// nothing and has not touched the rows nor the disk.
+// and keep the script within the game's load limit), the rows are read
+// once. Elsewhere, rows that can start over are read twice: a first pass
+// finds the alpha switch, the groups' length and the blocks they make, and
+// the second writes the script so planned, and must find the same again.
+// A script that could be past the game's load limit, or rows that cannot
+// start over, are left to the two steps: then it returns nothing, with the
+// rows as if untouched and the disk not touched.
 //
 // The bytes are those writeScriptFile() writes of the whole picture. A
 // decoding that fails on the way, even when the script could not be
-// started, leaves no file and any old script untouched (rowsFailed); the
-// rows' failure() then tells what a whole load would have told.
+// started, and rows that differ the second time, leave no file and any old
+// script untouched (rowsFailed); the rows' failure() then tells why.
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
                                                         PassProgress& progress);

@@ -5,12 +5,14 @@
 // file grows shorter while its rows are read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -85,8 +87,27 @@ BmpLayout layoutOf(const Kind& kind, int width, int height, bool topDown) {
   return plan;
 }
 
+// Every row of `rows` read at offsets, a band of `bandRows` at a time from
+// the bottom band up, as a part of a first pass reads them.
+LoadResult decodedAtOffsets(const RowSource& rows, int bandRows) {
+  std::optional<Picture> picture = Picture::unfilled(rows.width(), rows.height());
+  EXPECT_TRUE(picture.has_value());
+  const auto width = static_cast<std::size_t>(rows.width());
+  for (int top = (rows.height() - 1) / bandRows * bandRows; top >= 0; top -= bandRows) {
+    const auto count = static_cast<std::size_t>(std::min(bandRows, rows.height() - top));
+    const std::span<Pixel> band =
+        picture->pixels().subspan(static_cast<std::size_t>(top) * width, count * width);
+    EXPECT_TRUE(rows.decodeRowsAt(top, band)) << "rows from " << top;
+  }
+  LoadResult result;
+  result.format = PictureFormat::Bmp;
+  result.picture = std::move(*picture);
+  return result;
+}
+
 // The rows of `bytes` as openPictureRows() hands them over, checked against
-// the file's whole load in bands of 1, 4 and more rows than it has, and the
+// the file's whole load in bands of 1, 4 and more rows than it has, again
+// after the rows start over, read at offsets from the bottom up, and the
 // whole load from the rows. Returns whether they were handed over.
 bool checkRows(const std::vector<std::uint8_t>& bytes, const std::string& name,
                std::optional<bool> mayHaveAlpha = std::nullopt) {
@@ -108,6 +129,10 @@ bool checkRows(const std::vector<std::uint8_t>& bytes, const std::string& name,
       EXPECT_EQ(opened.rows->mayHaveAlpha(), *mayHaveAlpha) << trace;
     }
     expectSameLoad(decodedInBands(*opened.rows, bandRows, PictureFormat::Bmp), whole, trace);
+    EXPECT_TRUE(opened.rows->restart()) << trace;
+    expectSameLoad(decodedAtOffsets(*opened.rows, bandRows), whole, trace + ", at offsets");
+    expectSameLoad(decodedInBands(*opened.rows, bandRows, PictureFormat::Bmp), whole,
+                   trace + ", started over");
   }
   OpenedRows opened = openPictureRows(file.path());
   if (opened.rows) expectSameLoad(opened.rows->readWhole(), whole, name + ", whole");
@@ -207,6 +232,8 @@ TEST(BitmapRows, AFileThatGrowsShorterOnTheWayFailsItsRows) {
       EXPECT_EQ(failed, cutReached) << name;
       if (!failed) continue;
       EXPECT_FALSE(opened.rows->decodeRows(band)) << "no rows after a failure: " << name;
+      EXPECT_FALSE(opened.rows->restart()) << "no start over after a failure: " << name;
+      EXPECT_FALSE(opened.rows->decodeRowsAt(0, band)) << name;
       expectRefusal(opened.rows->failure(), LoadCode::CutShort, PictureFormat::Bmp,
                     "the file became shorter while it was read: its pixel data no longer holds "
                     "all 12 rows",
