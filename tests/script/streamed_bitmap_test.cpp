@@ -48,6 +48,21 @@ std::string fileText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A streamed script that failed on the way: no script written, the old
+// one as it was, no temporary file left beside the bitmap, and the rows'
+// failure with its code and words.
+void expectOldScriptKept(const std::optional<ScriptFileResult>& result, const TempDir& dir,
+                         const RowSource& rows, LoadCode code, const std::string& reason) {
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->rowsFailed);
+  EXPECT_FALSE(result->written());
+  EXPECT_EQ(fileText(dir / "art.cfg"), "old script");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.bmp", "art.cfg"}));
+  const LoadResult failure = rows.failure();
+  EXPECT_EQ(failure.code, code);
+  EXPECT_EQ(failure.reason, reason);
+}
+
 // What a 32-bit bitmap, or a palette's fourth bytes, hold as alpha.
 enum class Alpha {
   None,      // a depth without alpha
@@ -233,16 +248,9 @@ TEST(StreamedBitmap, AFileThatGrowsShorterOnTheWayLeavesTheOldScript) {
       NoProgress quiet;
       const std::optional<ScriptFileResult> result =
           writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, kSmallLimits, 20, 16);
-      ASSERT_TRUE(result.has_value());
-      EXPECT_TRUE(result->rowsFailed);
-      EXPECT_FALSE(result->written());
-      EXPECT_EQ(fileText(dir / "art.cfg"), "old script");
-      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.bmp", "art.cfg"}));
-      const LoadResult failure = opened.rows->failure();
-      EXPECT_EQ(failure.code, LoadCode::CutShort);
-      EXPECT_EQ(failure.reason,
-                "the file became shorter while it was read: its pixel data no longer holds all "
-                "300 rows");
+      expectOldScriptKept(result, dir, *opened.rows, LoadCode::CutShort,
+                          "the file became shorter while it was read: its pixel data no longer "
+                          "holds all 300 rows");
     }
   }
 }
@@ -368,16 +376,9 @@ TEST(StreamedBitmap, AFileChangedBetweenThePassesLeavesTheOldScript) {
     });
     const std::optional<ScriptFileResult> result =
         writeScriptFileFromRows(*opened.rows, dir / "art.cfg", changing, kSmallLimits, 20);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_TRUE(result->rowsFailed);
-    EXPECT_FALSE(result->written());
-    EXPECT_EQ(fileText(dir / "art.cfg"), "old script");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.bmp", "art.cfg"}));
-    const LoadResult failure = opened.rows->failure();
-    EXPECT_EQ(failure.code, LoadCode::Broken);
-    EXPECT_EQ(failure.reason,
-              "the file changed while it was read: its pixel data, read twice, differed the "
-              "second time");
+    expectOldScriptKept(result, dir, *opened.rows, LoadCode::Broken,
+                        "the file changed while it was read: its pixel data, read twice, "
+                        "differed the second time");
   }
 }
 
