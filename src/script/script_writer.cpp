@@ -73,6 +73,17 @@ LoadableScript writeScriptTheGameLoads(const Picture& picture, BufferedWriter& s
   return {plan.scan.drawAlpha, plan.pastGameLimit};
 }
 
+namespace {
+
+// Puts a script whose last byte has been written to `script` in place of
+// any old one. A failed flush is the file's write failing: the file keeps why.
+std::optional<Failure> finishScript(BufferedWriter& script, AtomicFile& file) {
+  if (!script.flush()) return file.failure();
+  return file.commit();
+}
+
+}  // namespace
+
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted,
                                  ScriptPastGameLimit pastGameLimit) {
@@ -99,14 +110,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   }
   writePlannedScript(picture, plan, script, progress, hostLineBreak());
   result.drawAlpha = plan.scan.drawAlpha;
-  // A failed flush is the file's write failing: the file keeps why.
-  if (unmade) {
-    result.failure = std::move(unmade);
-  } else if (!script.flush()) {
-    result.failure = file.failure();
-  } else {
-    result.failure = file.commit();
-  }
+  result.failure = unmade ? std::move(unmade) : finishScript(script, file);
   return result;
 }
 
@@ -216,11 +220,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   }
   result.drawAlpha = drawAlpha;
   script.write(plan->form.closing());
-  if (!script.flush()) {
-    result.failure = file.failure();
-  } else {
-    result.failure = file.commit();
-  }
+  result.failure = finishScript(script, file);
   return result;
 }
 
