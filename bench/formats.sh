@@ -32,28 +32,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pixelvane-formats.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-"$python" - <<'PY'
-import random
-from PIL import Image, ImageFilter
-def photo(size, seed):
-    random.seed(seed)
-    small = Image.new("RGB", (64, 64))
-    small.putdata([tuple(random.randrange(256) for _ in range(3)) for _ in range(64 * 64)])
-    fields = small.resize((size, size), Image.BICUBIC).filter(ImageFilter.GaussianBlur(size / 256))
-    grain = Image.effect_noise((size, size), 24).convert("RGB")
-    return Image.blend(fields, grain, 0.15)
-for size in (4096, 1024):
-    p = photo(size, 7)
-    p.save(f"photo{size}.jpg", quality=90, subsampling=2)
-    exif = Image.Exif()
-    exif[0x0112] = 6
-    p.save(f"turned{size}.jpg", quality=90, subsampling=2, exif=exif.tobytes())
-    p.save(f"photo{size}.png")
-import os
-os.makedirs("batch", exist_ok=True)
-for n in range(64):
-    photo(1024, 100 + n).save(f"batch/p{n:02}.jpg", quality=90, subsampling=2)
-PY
+"$python" "$root/bench/make_photos.py" --turned 4096 1024
 
 echo "Each conversion over its yardstick, median of $rounds paired rounds; times are medians in seconds."
 echo

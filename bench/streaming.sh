@@ -27,25 +27,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pixelvane-streaming.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-"$python" - <<'PY'
-import random
-from PIL import Image, ImageFilter
-def photo(size, seed):
-    random.seed(seed)
-    small = Image.new("RGB", (64, 64))
-    small.putdata([tuple(random.randrange(256) for _ in range(3)) for _ in range(64 * 64)])
-    fields = small.resize((size, size), Image.BICUBIC).filter(ImageFilter.GaussianBlur(size / 256))
-    grain = Image.effect_noise((size, size), 24).convert("RGB")
-    return Image.blend(fields, grain, 0.15)
-for size in (4096, 3584, 1024):
-    p = photo(size, 7)
-    p.save(f"photo{size}.jpg", quality=90, subsampling=2)
-    p.save(f"photo{size}.png")
-import os
-os.makedirs("batch", exist_ok=True)
-for n in range(64):
-    photo(1024, 100 + n).save(f"batch/p{n:02}.jpg", quality=90, subsampling=2)
-PY
+"$python" "$root/bench/make_photos.py" 4096 3584 1024
 
 echo "Median of $rounds paired rounds; times are medians in seconds."
 echo
