@@ -189,6 +189,12 @@ TEST(StreamedJpeg, AFileCutOrChangedBetweenThePassesLeavesTheOldScript) {
       EXPECT_EQ(failure.code, LoadCode::Broken);
       EXPECT_EQ(failure.reason, c.reason);
     }
+    // The whole load asked for after the change tells the same.
+    if (!c.reason.empty()) {
+      const LoadResult whole = opened.rows->readWhole();
+      EXPECT_EQ(whole.code, LoadCode::Broken);
+      EXPECT_EQ(whole.reason, c.reason);
+    }
   }
 }
 

@@ -379,6 +379,8 @@ class JpegRows final : public RowSource {
   }
 
   LoadResult readWhole() override {
+    // Rows that failed, or a restart that left no decoder, tell why.
+    if (!session_ || code_ != LoadCode::Complete) return failure();
     wholeRead_ = true;
     return finishLoad(
         PictureFormat::Jpeg, options_,
