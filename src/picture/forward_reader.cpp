@@ -1,6 +1,7 @@
 #include "forward_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <istream>
 #include <limits>
@@ -74,6 +75,26 @@ void ForwardReader::skipTo(std::uint64_t target) {
     return;
   }
   discard(gap);
+}
+
+bool ForwardReader::rewind() {
+  assert(file_ != nullptr && "only a regular file is read again");
+  in_.clear();
+  try {
+    in_.seekg(0);
+  } catch (const std::ios_base::failure&) {
+    in_.clear();
+    return false;
+  }
+  if (in_.fail()) {
+    in_.clear();
+    return false;
+  }
+  offset_ = 0;
+  ended_ = false;
+  headAt_ = 0;
+  headSize_ = 0;
+  return true;
 }
 
 bool ForwardReader::seekForward(std::uint64_t count) {

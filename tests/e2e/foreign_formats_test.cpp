@@ -184,7 +184,9 @@ Faulty faultsOf(const testenc::Bytes& whole, const testenc::Bytes& damage) {
 // picture fits, so nothing is scaled) it takes the two steps, loading the
 // whole picture first. Whole, cut short or damaged after its headers, the
 // picture gives the same script, lines and status either way, and a
-// failure keeps the old script and leaves no other file.
+// failure keeps the old script and leaves no other file. A JPEG of 1100 x
+// 1100, whose size leaves the data line's form open (one block or a
+// concat), streams after a first decoding of its rows, with the same ends.
 TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
   testenc::JpegPlan plan;
   plan.width = 600;  // bands of 110 rows: four of them
@@ -200,6 +202,12 @@ TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
   }
   const testenc::Bytes png = testpng::encode(rows, 8, 2);
   const Faulty pngFaults = faultsOf(png, testenc::Bytes(8, 0x55));
+  testenc::JpegPlan openPlan;
+  openPlan.width = 1100;
+  openPlan.height = 1100;
+  const testenc::Bytes openJpeg =
+      testenc::encodeJpeg(openPlan, testenc::samplePixels(1100, 1100, 3));
+  const Faulty openFaults = faultsOf(openJpeg, marker);
   const std::string jpegEnds = "file ends before the end of the JPEG data (its EOI marker)\n";
   const std::string pngEnds = "file ends before the end of the PNG data (its IEND chunk)\n";
   const struct {
@@ -207,6 +215,7 @@ TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
     const testenc::Bytes& file;
     int status;
     std::string err;  // the start of standard error
+    std::string size = "600x400";
   } cases[] = {
       {"whole.jpg", jpeg, 0, ""},
       {"cut.jpg", jpegFaults.cut, 1, "pixelvane: cut.jpg: not converted: " + jpegEnds},
@@ -215,6 +224,11 @@ TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
       {"whole.png", png, 0, ""},
       {"cut.png", pngFaults.cut, 1, "pixelvane: cut.png: not converted: " + pngEnds},
       {"damaged.png", pngFaults.damaged, 1, "pixelvane: damaged.png: not converted: "},
+      {"open.jpg", openJpeg, 0, "", "1100x1100"},
+      {"opencut.jpg", openFaults.cut, 1, "pixelvane: opencut.jpg: not converted: " + jpegEnds,
+       "1100x1100"},
+      {"opendamaged.jpg", openFaults.damaged, 1,
+       "pixelvane: opendamaged.jpg: not converted: the JPEG data is damaged (", "1100x1100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,8 +241,7 @@ TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
       std::ofstream(dir.path() / folder / scriptName) << "old script";
     }
     const ProgramRun streamed = runProgramWith(dir.path(), {"-o", "streamed", c.name});
-    const ProgramRun twoSteps =
-        runProgramWith(dir.path(), {"-o", "whole", "-s", "600x400", c.name});
+    const ProgramRun twoSteps = runProgramWith(dir.path(), {"-o", "whole", "-s", c.size, c.name});
     EXPECT_TRUE(streamed.exitedWith(c.status)) << streamed.ending();
     EXPECT_TRUE(twoSteps.exitedWith(c.status)) << twoSteps.ending();
     EXPECT_TRUE(streamed.err.starts_with(c.err)) << streamed.err;
@@ -242,10 +255,12 @@ TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
     const std::string script = fileText(dir / "streamed" / scriptName);
     EXPECT_EQ(script, fileText(dir / "whole" / scriptName));
     if (c.status == 0) {
+      std::string shownSize = c.size;
+      shownSize.replace(shownSize.find('x'), 1, " x ");
       EXPECT_TRUE(script.starts_with("echo")) << script.substr(0, 40);
-      EXPECT_NE(
-          streamed.out.find(": 600 x 400 pixels, " + std::to_string(script.size()) + " bytes\n"),
-          std::string::npos)
+      EXPECT_NE(streamed.out.find(": " + shownSize + " pixels, " + std::to_string(script.size()) +
+                                  " bytes\n"),
+                std::string::npos)
           << streamed.out;
     } else {
       EXPECT_EQ(script, "old script");

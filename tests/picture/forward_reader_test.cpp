@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <sstream>
@@ -98,6 +99,63 @@ TEST(ForwardReader, APeekLooksFromWhereTheReadsAre) {
     rest.resize(source.read(rest.data(), rest.size()));
     EXPECT_EQ(rest, Bytes(file.begin() + 30, file.end()));
     EXPECT_EQ(source.offset(), 40u);
+  }
+}
+
+// The bytes of a regular file at offsets, here from memory.
+class MemoryRanges final : public FileRanges {
+ public:
+  explicit MemoryRanges(const Bytes& bytes) : bytes_(bytes) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::size_t readAt(std::uint64_t offset, std::uint8_t* dst, std::size_t count) const override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t got = std::min<std::size_t>(count, bytes_.size() - offset);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), got, dst);
+    return got;
+  }
+
+ private:
+  const Bytes& bytes_;
+};
+
+// A rewind starts the reads over from the first byte, whatever came before:
+// bytes peeked at and not read, a skip seeked over, or the end reached. The
+// reads after it give the whole file once more, with its offsets.
+TEST(ForwardReader, ARewindReadsTheFileAgainFromItsStart) {
+  const Bytes file = counting(300'000);
+  const struct {
+    const char* name;
+    void (*before)(ForwardReader&);
+  } cases[] = {
+      {"nothing read", [](ForwardReader&) {}},
+      {"bytes peeked at", [](ForwardReader& source) { source.peek(ForwardReader::kMaxPeek); }},
+      {"a read and a peek after it",
+       [](ForwardReader& source) {
+         Bytes some(5);
+         source.read(some.data(), some.size());
+         source.peek(4);
+       }},
+      {"a skip seeked over", [](ForwardReader& source) { source.skipTo(250'000); }},
+      {"the end reached",
+       [](ForwardReader& source) {
+         Bytes all(400'000);
+         source.read(all.data(), all.size());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream memory(std::string(file.begin(), file.end()));
+    const MemoryRanges ranges(file);
+    ForwardReader source(memory, ranges);
+    c.before(source);
+    ASSERT_TRUE(source.rewind());
+    EXPECT_EQ(source.offset(), 0u);
+    const auto head = source.peek(4);
+    EXPECT_EQ(Bytes(head.begin(), head.end()), (Bytes{0, 1, 2, 3}));
+    Bytes all(file.size() + 10);
+    all.resize(source.read(all.data(), all.size()));
+    EXPECT_EQ(all, file);
+    EXPECT_EQ(source.offset(), file.size());
   }
 }
 

@@ -357,6 +357,17 @@ class JpegRows final : public RowSource {
     return false;
   }
 
+  // Starts a new decoding of the same regular file from its first byte: a
+  // JPEG cannot be decoded from the middle, so a first pass over its rows
+  // reads them in order (decodeRowsAt() stays false). The head is read and
+  // checked again, as the file may have changed since.
+  bool restart() override;
+
+  void noteChanged() override {
+    facts_.detail = kChanged;
+    code_ = JpegCause::Broken;
+  }
+
   LoadResult failure() const override {
     return finishLoad(
         PictureFormat::Jpeg, options_, [this](Picture&) { return code_; },
@@ -368,6 +379,9 @@ class JpegRows final : public RowSource {
   }
 
   LoadResult readWhole() override {
+    // Rows that failed, or a restart that left no decoder, tell why.
+    if (!session_ || code_ != LoadCode::Complete) return failure();
+    wholeRead_ = true;
     return finishLoad(
         PictureFormat::Jpeg, options_,
         [this](Picture& picture) { return decodePicture(*session_, *head_, facts_, picture); },
@@ -383,7 +397,51 @@ class JpegRows final : public RowSource {
   JpegFacts facts_;
   LoadOptions options_;
   JpegCode code_ = LoadCode::Complete;
+  bool wholeRead_ = false;
+
+  static constexpr const char* kChanged =
+      "the file changed while it was read: its rows, decoded twice, differed the second time";
 };
+
+bool JpegRows::restart() {
+  if (code_ != LoadCode::Complete) return false;
+  // A stream (a pipe) cannot be read again.
+  ForwardReader& source = *session_->reader;
+  if (source.file() == nullptr) return false;
+  // Nothing decoded yet: the rows are already at their top.
+  if (session_->cinfo.output_scanline == 0 && !wholeRead_) return true;
+  // The old decoder ends before the file is read again.
+  session_.reset();
+  if (!source.rewind()) {
+    facts_.detail = "the file could not be read again from its start";
+    code_ = JpegCause::Broken;
+    return false;
+  }
+  JpegFacts facts;
+  facts.maxPixels = facts_.maxPixels;
+  facts.decoderMemory = facts_.decoderMemory;
+  facts.maxScans = facts_.maxScans;
+  facts.maxScanPixels = facts_.maxScanPixels;
+  auto head = std::make_unique<JpegHead>();
+  JpegCode problem = jpeg_detail::readHead(source, *head, facts);
+  if (problem == LoadCode::Complete &&
+      (facts.frame.width != facts_.frame.width || facts.frame.height != facts_.frame.height ||
+       head->orientation != head_->orientation)) {
+    facts.detail = kChanged;
+    problem = JpegCause::Broken;
+  }
+  std::unique_ptr<Session> session;
+  if (problem == LoadCode::Complete) problem = startSession(source, *head, facts, session);
+  facts_ = std::move(facts);
+  if (problem != LoadCode::Complete) {
+    code_ = problem;
+    return false;
+  }
+  session_ = std::move(session);
+  head_ = std::move(head);
+  wholeRead_ = false;
+  return true;
+}
 
 }  // namespace
 

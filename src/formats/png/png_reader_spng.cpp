@@ -326,6 +326,10 @@ class PngRows final : public RowSource {
   int height() const override { return static_cast<int>(facts_.header.height); }
   bool mayHaveAlpha() const override { return false; }
 
+  // restart() stays false: the inflating dominates a PNG's time, so two
+  // decodes, one to measure and one to write, would take longer than the
+  // whole picture decoded once and written in two steps.
+
   bool decodeRows(std::span<Pixel> rows) override {
     if (code_ != LoadCode::Complete) return false;
     // The rows may be decoded on another thread than the one that started.

@@ -59,6 +59,11 @@ class ForwardReader {
 
   std::uint64_t offset() const { return offset_; }
 
+  // Starts the reads over from the file's first byte, for a reader that
+  // decodes a regular file twice. Only where file() is not null (a stream
+  // cannot go back); false when the stream refused to seek.
+  bool rewind();
+
  private:
   std::size_t readStream(std::uint8_t* dst, std::size_t count);
   bool seekForward(std::uint64_t count);

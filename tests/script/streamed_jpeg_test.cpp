@@ -1,0 +1,203 @@
+// A JPEG's script written as its rows are decoded, where its size leaves
+// the data line's form open: a first pass decodes the rows, the decoding
+// starts over from the file's first byte, and the second pass writes the
+// whole picture's script; a file cut or changed between the passes fails
+// and leaves the old script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image_script.h"
+#include "line_break.h"
+#include "load_picture.h"
+#include "picture_encoders.h"
+#include "script_writer.h"
+#include "streamed_script.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// As in the bitmaps' streamed tests: blocks of at most 66 bytes, so that
+// the form is open from 5 to 8 pixels and from 88 to 200, and where a
+// concat nests once or twice from 2001 pixels.
+constexpr BlockLimits kSmallLimits{66, 66};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> jpegOf(int width, int height, bool progressive) {
+  testenc::JpegPlan plan;
+  plan.width = width;
+  plan.height = height;
+  plan.progressive = progressive;
+  return testenc::encodeJpeg(plan, testenc::samplePixels(width, height, plan.channels));
+}
+
+std::string wholeScript(const Picture& picture) {
+  NoProgress quiet;
+  return collected(
+      [&](BufferedWriter& script) {
+        writeImageScript(picture, script, quiet, hostLineBreak(), kSmallLimits);
+      },
+      std::size_t{1} << 20);
+}
+
+// Sizes whose form the header leaves open: one block or a concat, a concat
+// nested or not, nested once or twice.
+struct Size {
+  int width;
+  int height;
+};
+const Size kOpenSizes[] = {{7, 1}, {2, 3}, {10, 10}, {13, 15}, {4, 547}};
+
+TEST(StreamedJpeg, AnOpenSizeStreamsAfterAFirstPassAsTheTwoStepsWriteIt) {
+  for (const bool progressive : {false, true}) {
+    for (const Size& size : kOpenSizes) {
+      SCOPED_TRACE(std::string(progressive ? "progressive " : "baseline ") +
+                   std::to_string(size.width) + " x " + std::to_string(size.height));
+      TempDir dir;
+      writeFile(dir / "art.jpg", jpegOf(size.width, size.height, progressive));
+      const LoadResult whole = loadPictureFile(dir / "art.jpg");
+      ASSERT_EQ(whole.code, LoadCode::Complete);
+      const std::string expected = wholeScript(whole.picture);
+      for (const int bandRows : {1, 4, 5000}) {
+        SCOPED_TRACE("bands of " + std::to_string(bandRows));
+        OpenedRows opened = openPictureRows(dir / "art.jpg");
+        ASSERT_TRUE(opened.rows);
+        NoProgress quiet;
+        // Parts of 16 pixels: the first pass asks for rows at offsets,
+        // which a JPEG cannot give, and then reads them in order.
+        const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+            *opened.rows, dir / "art.cfg", quiet, kSmallLimits, bandRows, 16);
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->written());
+        EXPECT_FALSE(result->drawAlpha);
+        EXPECT_EQ(fileText(dir / "art.cfg"), expected);
+        fs::remove(dir / "art.cfg");
+      }
+    }
+  }
+}
+
+// The rows decoded again after restart(): the same, whether the first
+// decoding reached the end, stopped midway, or never started.
+TEST(StreamedJpeg, RestartGivesTheSameRowsAgain) {
+  constexpr int kWidth = 13;
+  constexpr int kHeight = 40;
+  TempDir dir;
+  writeFile(dir / "art.jpg", jpegOf(kWidth, kHeight, true));
+  const LoadResult whole = loadPictureFile(dir / "art.jpg");
+  ASSERT_EQ(whole.code, LoadCode::Complete);
+  const std::span<const Pixel> expected = whole.picture.pixels();
+  for (const int firstRows : {0, 17, kHeight}) {
+    SCOPED_TRACE("first decoding of " + std::to_string(firstRows) + " rows");
+    OpenedRows opened = openPictureRows(dir / "art.jpg");
+    ASSERT_TRUE(opened.rows);
+    std::vector<Pixel> rows(static_cast<std::size_t>(kWidth) * kHeight);
+    const std::span<Pixel> first(
+        rows.data(), static_cast<std::size_t>(kWidth) * static_cast<std::size_t>(firstRows));
+    ASSERT_TRUE(opened.rows->decodeRows(first));
+    ASSERT_TRUE(opened.rows->restart());
+    std::vector<Pixel> again(rows.size());
+    ASSERT_TRUE(opened.rows->decodeRows(again));
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), expected.begin(), expected.end()));
+    // And once more after the whole picture.
+    ASSERT_TRUE(opened.rows->restart());
+    const LoadResult read = opened.rows->readWhole();
+    ASSERT_EQ(read.code, LoadCode::Complete);
+    EXPECT_EQ(read.picture.pixels().size(), expected.size());
+    EXPECT_TRUE(std::equal(read.picture.pixels().begin(), read.picture.pixels().end(),
+                           expected.begin(), expected.end()));
+  }
+}
+
+// The file is cut or replaced after the rows were opened, and so before the
+// second decoding: no script, the old one kept, and the reason a whole load
+// of the file as it is now gives, or that the file changed.
+TEST(StreamedJpeg, AFileCutOrChangedBetweenThePassesLeavesTheOldScript) {
+  constexpr int kWidth = 4;
+  constexpr int kHeight = 547;
+  const std::vector<std::uint8_t> bytes = jpegOf(kWidth, kHeight, false);
+  std::vector<std::uint8_t> flat = testenc::encodeJpeg(
+      [] {
+        testenc::JpegPlan p;
+        p.width = kWidth;
+        p.height = kHeight;
+        return p;
+      }(),
+      std::vector<std::uint8_t>(static_cast<std::size_t>(kWidth) * kHeight * 3, 128));
+  const std::string changed =
+      "the JPEG data is damaged (the file changed while it was read: its rows, decoded twice, "
+      "differed the second time)";
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> after;
+    // Empty: the reason a whole load of `after` gives.
+    std::string reason;
+  } cases[] = {
+      {"cut in half",
+       {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)},
+       ""},
+      {"the same size, other pixels", flat, changed},
+      {"another size", jpegOf(kHeight, kWidth, false), changed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "art.jpg", c.after);
+    const LoadResult afterLoad = loadPictureFile(dir / "art.jpg");
+    writeFile(dir / "art.jpg", bytes);
+    writeFile(dir / "art.cfg", {'o', 'l', 'd'});
+    OpenedRows opened = openPictureRows(dir / "art.jpg");
+    ASSERT_TRUE(opened.rows);
+    writeFile(dir / "art.jpg", c.after);
+    NoProgress quiet;
+    const std::optional<ScriptFileResult> result =
+        writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, kSmallLimits, 20, 16);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->rowsFailed);
+    EXPECT_FALSE(result->written());
+    EXPECT_EQ(fileText(dir / "art.cfg"), "old");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.jpg"}));
+    const LoadResult failure = opened.rows->failure();
+    if (c.reason.empty()) {
+      ASSERT_NE(afterLoad.code, LoadCode::Complete);
+      EXPECT_EQ(failure.code, afterLoad.code);
+      EXPECT_EQ(failure.reason, afterLoad.reason);
+    } else {
+      EXPECT_EQ(failure.code, LoadCode::Broken);
+      EXPECT_EQ(failure.reason, c.reason);
+    }
+    // The whole load asked for after the change tells the same.
+    if (!c.reason.empty()) {
+      const LoadResult whole = opened.rows->readWhole();
+      EXPECT_EQ(whole.code, LoadCode::Broken);
+      EXPECT_EQ(whole.reason, c.reason);
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace pixelvane
