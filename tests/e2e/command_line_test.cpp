@@ -531,11 +531,6 @@ TEST(CommandLine, NamesOutsideAscii) {
   EXPECT_EQ(readWholeFile(dir.path() / fromUtf8(script)), good("art")->script());
 }
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The command line writes an uncompressed bitmap's script as its rows are
 // read, after a first pass over them for 32 bits and for a size that leaves
 // the data line's form open (1100 x 1100: one block or a concat); with a
@@ -620,8 +615,8 @@ TEST(CommandLine, ABitmapStreamedIntoItsScriptEndsAsTheTwoStepsDo) {
       out.replace(at, 8, "-> streamed");
     }
     EXPECT_EQ(streamed.out, out);
-    const std::string text = fileText(dir / "streamed" / script);
-    EXPECT_EQ(text, fileText(dir / "whole" / script));
+    const std::string text = readWholeFile(dir / "streamed" / script);
+    EXPECT_EQ(text, readWholeFile(dir / "whole" / script));
     EXPECT_TRUE(text.starts_with("echo")) << text.substr(0, 40);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "streamed"), fs::directory_iterator()), 1);
   }

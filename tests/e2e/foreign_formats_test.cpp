@@ -160,11 +160,6 @@ TEST(ForeignFormats, AFileOfNoKnownFormatIsRefusedInBothFrontEnds) {
   EXPECT_FALSE(fs::exists(dir / "cut.cfg"));
 }
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The file cut at three fifths, and damaged there.
 struct Faulty {
   testenc::Bytes cut;
@@ -252,8 +247,8 @@ TEST(ForeignFormats, AScriptStreamedFromTheDecoderEndsAsTheTwoStepsDo) {
       out.replace(at, 8, "-> streamed");
     }
     EXPECT_EQ(streamed.out, out);
-    const std::string script = fileText(dir / "streamed" / scriptName);
-    EXPECT_EQ(script, fileText(dir / "whole" / scriptName));
+    const std::string script = readWholeFile(dir / "streamed" / scriptName);
+    EXPECT_EQ(script, readWholeFile(dir / "whole" / scriptName));
     if (c.status == 0) {
       std::string shownSize = c.size;
       shownSize.replace(shownSize.find('x'), 1, " x ");

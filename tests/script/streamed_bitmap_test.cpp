@@ -43,11 +43,6 @@ namespace fs = std::filesystem;
 // nests surely once from 201 pixels and twice from 5001.
 constexpr BlockLimits kSmallLimits{66, 66};
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A streamed script that failed on the way: no script written, the old
 // one as it was, no temporary file left beside the bitmap, and the rows'
 // failure with its code and words.
@@ -56,7 +51,7 @@ void expectOldScriptKept(const std::optional<ScriptFileResult>& result, const Te
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->rowsFailed);
   EXPECT_FALSE(result->written());
-  EXPECT_EQ(fileText(dir / "art.cfg"), "old script");
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.bmp", "art.cfg"}));
   const LoadResult failure = rows.failure();
   EXPECT_EQ(failure.code, code);
@@ -213,7 +208,7 @@ TEST(StreamedBitmap, WritesTheWholePicturesScript) {
           ASSERT_TRUE(result.has_value()) << bands;
           ASSERT_TRUE(result->written()) << bands;
           EXPECT_EQ(result->drawAlpha, whole.picture.anyAlpha()) << bands;
-          EXPECT_EQ(fileText(dir / "art.cfg"), expected) << bands;
+          EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected) << bands;
           fs::remove(dir / "art.cfg");
         }
       }

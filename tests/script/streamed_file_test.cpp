@@ -65,11 +65,6 @@ Pixel mixed(int x, int y) {
   return {value(0), value(1), value(2), 0};
 }
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class RowCount final : public PassProgress {
  public:
   void startRow(int row, int, std::size_t) override {
@@ -138,7 +133,7 @@ TEST_P(StreamedForms, WriteTheBytesOfTheWholePicturesScriptOrLeaveItToTheTwoStep
     ASSERT_TRUE(result->written()) << result->failure->reason;
     EXPECT_FALSE(result->drawAlpha);
     EXPECT_EQ(progress.rows, c.height);
-    const std::string text = fileText(dir / "art.cfg");
+    const std::string text = readWholeFile(dir / "art.cfg");
     EXPECT_EQ(text, whole) << "band " << bandRows;
     std::string opening = "imgdata = ";
     for (int level = 0; level < *c.concats; ++level) opening += "(concat ";
@@ -167,7 +162,7 @@ TEST(StreamedFile, TheGamesLimitsStreamWhatTheBoundsDecide) {
       writeScriptFileFromRows(rows, dir / "streamed.cfg", quiet);
   ASSERT_TRUE(streamed.has_value());
   ASSERT_TRUE(streamed->written());
-  EXPECT_EQ(fileText(dir / "streamed.cfg"), fileText(dir / "whole.cfg"));
+  EXPECT_EQ(readWholeFile(dir / "streamed.cfg"), readWholeFile(dir / "whole.cfg"));
 
   EXPECT_TRUE(planOpaqueScript(1024, 1024, "\n").has_value());
   EXPECT_FALSE(planOpaqueScript(4096, 4096, "\n").has_value());
@@ -217,7 +212,7 @@ TEST(StreamedFile, AFailedDecodingLeavesNoFileAndTheOldScript) {
         EXPECT_FALSE(result->failure.has_value());
       }
       EXPECT_EQ(progress.rows, row / 4 * 4) << "the bands before the failure are written";
-      EXPECT_EQ(fileText(dir / "art.cfg"), "old script");
+      EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
       EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
     }
   }

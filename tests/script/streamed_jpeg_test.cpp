@@ -35,11 +35,6 @@ namespace fs = std::filesystem;
 // concat nests once or twice from 2001 pixels.
 constexpr BlockLimits kSmallLimits{66, 66};
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -93,7 +88,7 @@ TEST(StreamedJpeg, AnOpenSizeStreamsAfterAFirstPassAsTheTwoStepsWriteIt) {
         ASSERT_TRUE(result.has_value());
         ASSERT_TRUE(result->written());
         EXPECT_FALSE(result->drawAlpha);
-        EXPECT_EQ(fileText(dir / "art.cfg"), expected);
+        EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected);
         fs::remove(dir / "art.cfg");
       }
     }
@@ -178,7 +173,7 @@ TEST(StreamedJpeg, AFileCutOrChangedBetweenThePassesLeavesTheOldScript) {
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->rowsFailed);
     EXPECT_FALSE(result->written());
-    EXPECT_EQ(fileText(dir / "art.cfg"), "old");
+    EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.jpg"}));
     const LoadResult failure = opened.rows->failure();
     if (c.reason.empty()) {
