@@ -126,6 +126,7 @@ class FileRows final : public RowSource {
   bool decodeRows(std::span<Pixel> rows) override { return rows_->decodeRows(rows); }
   LoadResult failure() const override { return rows_->failure(); }
   LoadResult readWhole() override { return rows_->readWhole(); }
+  bool readsAtOffsets() const override { return rows_->readsAtOffsets(); }
   bool decodeRowsAt(int first, std::span<Pixel> rows) const override {
     return rows_->decodeRowsAt(first, rows);
   }

@@ -40,8 +40,8 @@ bool scanPart(const RowSource& rows, int first, int end, int bandRows, PictureSc
 }
 
 // The scan of every row, read in parts on threads of their own; nothing
-// when the picture is too small for parts, no thread could be started, or
-// a part could not be read.
+// when the rows are read in order only, the picture is too small for
+// parts, no thread could be started, or a part could not be read.
 std::optional<PictureScan> scanInParts(const RowSource& rows, int bandRows,
                                        std::size_t partPixels) {
   const int height = rows.height();
@@ -50,7 +50,7 @@ std::optional<PictureScan> scanInParts(const RowSource& rows, int bandRows,
   const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
   const std::size_t parts =
       std::min({pixels / partPixels, kMostParts, cores, static_cast<std::size_t>(height)});
-  if (parts < 2) return std::nullopt;
+  if (parts < 2 || !rows.readsAtOffsets()) return std::nullopt;
   std::vector<PictureScan> scans(parts);
   // A vector<bool> would pack the threads' results into shared words.
   std::vector<char> read(parts, 0);

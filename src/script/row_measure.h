@@ -25,11 +25,11 @@ struct RowMeasure {
 inline constexpr std::size_t kMeasurePartPixels = std::size_t{1} << 18;
 
 // Measures every row of `rows`, whose restart() must have been true. A
-// picture of at least two parts of `partPixels` is read in parts of rows
-// on up to eight threads at once (decodeRowsAt); otherwise, and where that
-// fails, its rows are read in order, in bands of `bandRows` rows decoded on
-// a thread of its own into a ring of `bands`. Nothing when the decoding
-// failed; the rows' failure() then tells why.
+// picture of at least two parts of `partPixels` whose rows read at offsets
+// (readsAtOffsets) is read in parts of rows on up to eight threads at once;
+// otherwise, and where that fails, its rows are read in order, in bands of
+// `bandRows` rows decoded on a thread of its own into a ring of `bands`.
+// Nothing when the decoding failed; the rows' failure() then tells why.
 std::optional<RowMeasure> measureRows(RowSource& rows, int bandRows, int bands,
                                       const BlockLimits& limits,
                                       std::size_t partPixels = kMeasurePartPixels);

@@ -60,6 +60,8 @@ class StoredRows final : public RowSource {
     return true;
   }
 
+  bool readsAtOffsets() const override { return true; }
+
   bool decodeRowsAt(int first, std::span<Pixel> rows) const override {
     if (facts_.result != LoadCode::Complete) return false;
     const auto width = static_cast<std::size_t>(facts_.header.width);

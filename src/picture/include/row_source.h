@@ -50,6 +50,11 @@ class RowSource {
   // where they come once only, and for rows that have failed.
   virtual bool restart() { return false; }
 
+  // Whether decodeRowsAt() can read rows apart from their place, so that a
+  // first pass may read the rows in parts on several threads. False where
+  // the rows can only be decoded in order (a JPEG's, say).
+  virtual bool readsAtOffsets() const { return false; }
+
   // Decodes rows.size() / width() rows from row `first` (0 = the top) into
   // `rows`, apart from decodeRows() and without moving its place, for a
   // first pass read in parts on several threads at once. Only where
