@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -198,8 +199,8 @@ class BackgroundFlush {
 
 struct AtomicFile::State {
   int descriptor = -1;
-  // Bytes written so far, and where the stretch starts that no flush to the
-  // disk has been asked for yet.
+  // The file's length, where write() appends, and where the stretch starts
+  // that no flush to the disk has been asked for yet.
   std::uint64_t written = 0;
   std::uint64_t writeBackFrom = 0;
   // Flushes what has been written to the disk on a thread of its own while
@@ -280,7 +281,7 @@ std::optional<Failure> AtomicFile::create() {
       const auto processId = static_cast<unsigned long>(::getpid());
       for (int attempt = 0; attempt < kAttemptsAtAName && state_->descriptor < 0; ++attempt) {
         std::filesystem::path candidate = temporaryNameFor(processId, attempt);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = errno;
         if (fd >= 0) {
           state_->descriptor = fd;
@@ -329,6 +330,52 @@ bool AtomicFile::write(const char* data, std::size_t size) {
   if (kFlushesToDisk && !failure_ && state_->written - state_->writeBackFrom >= kFlushStretch) {
     state_->flushInBackground();
     state_->writeBackFrom = state_->written;
+  }
+  return !failure_;
+}
+
+std::uint64_t AtomicFile::length() const { return state_->written; }
+
+bool AtomicFile::readAt(std::uint64_t offset, char* data, std::size_t size) {
+  while (!failure_ && size > 0) {
+    const ssize_t n = ::pread(state_->descriptor, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail("reading it back failed", n < 0 ? systemReason(errno) : "it ended early");
+      break;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return !failure_;
+}
+
+bool AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+  while (!failure_ && size > 0) {
+    const ssize_t n = ::pwrite(state_->descriptor, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail("writing failed", n < 0 ? systemReason(errno) : "nothing was written");
+      break;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return !failure_;
+}
+
+bool AtomicFile::setLength(std::uint64_t length) {
+  if (failure_) return false;
+  const auto end = static_cast<off_t>(length);
+  if (::ftruncate(state_->descriptor, end) != 0) {
+    fail("writing failed", systemReason(errno));
+  } else if (::lseek(state_->descriptor, end, SEEK_SET) != end) {
+    fail("writing failed", systemReason(errno));
+  } else {
+    state_->written = length;
+    state_->writeBackFrom = std::min(state_->writeBackFrom, length);
   }
   return !failure_;
 }

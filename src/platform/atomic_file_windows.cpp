@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -59,7 +60,8 @@ bool isReadOnlyFile(const std::filesystem::path& target) {
 }  // namespace
 
 struct AtomicFile::State {
-  HANDLE handle = nullptr;  // the temporary file while it is open
+  HANDLE handle = nullptr;    // the temporary file while it is open
+  std::uint64_t written = 0;  // its length, where write() appends
 };
 
 AtomicFile::AtomicFile(std::filesystem::path target)
@@ -89,9 +91,9 @@ std::optional<Failure> AtomicFile::create() {
   DWORD error = 0;
   for (int attempt = 0; attempt < kAttemptsAtAName && state_->handle == nullptr; ++attempt) {
     std::filesystem::path candidate = temporaryNameFor(GetCurrentProcessId(), attempt);
-    const HANDLE file =
-        CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) {
       state_->handle = file;
@@ -126,6 +128,69 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     }
     data += written;
     size -= written;
+    state_->written += written;
+  }
+  return !failure_;
+}
+
+std::uint64_t AtomicFile::length() const { return state_->written; }
+
+namespace {
+
+// An OVERLAPPED that makes a read or write on a handle opened for plain
+// (not overlapped) use start at `offset`; the call still waits for it.
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+}  // namespace
+
+bool AtomicFile::readAt(std::uint64_t offset, char* data, std::size_t size) {
+  while (!failure_ && size > 0) {
+    const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD read = 0;
+    OVERLAPPED where = at(offset);
+    const BOOL done = ReadFile(state_->handle, data, piece, &read, &where);
+    if (done == 0 || read == 0) {
+      fail("reading it back failed", done == 0 ? systemReason(GetLastError()) : "it ended early");
+      break;
+    }
+    data += read;
+    size -= read;
+    offset += read;
+  }
+  return !failure_;
+}
+
+bool AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+  while (!failure_ && size > 0) {
+    const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    OVERLAPPED where = at(offset);
+    const BOOL wrote = WriteFile(state_->handle, data, piece, &written, &where);
+    if (wrote == 0 || written == 0) {
+      fail("writing failed", wrote == 0 ? systemReason(GetLastError()) : "nothing was written");
+      break;
+    }
+    data += written;
+    size -= written;
+    offset += written;
+  }
+  return !failure_;
+}
+
+bool AtomicFile::setLength(std::uint64_t length) {
+  if (failure_) return false;
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(length);
+  if (SetFilePointerEx(state_->handle, end, nullptr, FILE_BEGIN) == 0 ||
+      SetEndOfFile(state_->handle) == 0) {
+    fail("writing failed", systemReason(GetLastError()));
+  } else {
+    state_->written = length;
   }
   return !failure_;
 }

@@ -115,6 +115,53 @@ TEST(AtomicFile, ALongFileIsWrittenWholeOrLeavesNoTrace) {
   }
 }
 
+// Bytes put in or taken out of what has been written move the rest, in
+// files shorter and longer than the buffer they move through (1 MiB), and
+// what is written next goes after them.
+TEST(AtomicFile, BytesPutInOrTakenOutMoveTheRest) {
+  struct Case {
+    std::size_t length;
+    std::size_t offset;
+    std::string inserted;  // put in when not empty
+    std::size_t erased;    // taken out otherwise
+  };
+  const std::size_t big = (std::size_t{5} << 20) / 2 + 7;
+  const std::vector<Case> cases = {
+      {40, 0, " (concat", 0},   {40, 17, " (concat", 0},
+      {40, 40, "end", 0},       {40, 0, "", 8},
+      {40, 17, "", 8},          {40, 32, "", 8},
+      {big, 21, " (concat", 0}, {big, big - 3, "xy", 0},
+      {big, 21, "", 8},         {big, (std::size_t{1} << 20) - 4, "", 9},
+      {0, 0, "only", 0},        {40, 0, "", 40},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string content(c.length, '\0');
+    for (std::size_t n = 0; n < content.size(); ++n) {
+      content[n] = static_cast<char>('a' + (n * 7 + n / 26) % 26);
+    }
+    std::string expected = content;
+    {
+      AtomicFile file(dir / "moved.cfg");
+      ASSERT_EQ(file.create(), std::nullopt);
+      ASSERT_TRUE(file.write(content.data(), content.size()));
+      if (!c.inserted.empty()) {
+        ASSERT_TRUE(file.insert(c.offset, c.inserted)) << reasonOf(file.failure());
+        expected.insert(c.offset, c.inserted);
+      } else {
+        ASSERT_TRUE(file.erase(c.offset, c.erased)) << reasonOf(file.failure());
+        expected.erase(c.offset, c.erased);
+      }
+      ASSERT_TRUE(file.write(" tail", 5));
+      expected += " tail";
+      ASSERT_EQ(file.commit(), std::nullopt) << reasonOf(file.failure());
+    }
+    const std::string written = readWholeFile(dir / "moved.cfg");
+    ASSERT_EQ(written.size(), expected.size()) << c.length << " " << c.offset;
+    EXPECT_TRUE(written == expected) << c.length << " " << c.offset << " " << c.inserted;
+  }
+}
+
 TEST(AtomicFile, CannotBeCreatedInAMissingFolder) {
   TempDir dir;
   AtomicFile file(dir / "missing" / "art.cfg");

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "failure.h"
 
@@ -33,6 +35,15 @@ class AtomicFile {
   [[nodiscard]] std::optional<Failure> create();
   // Appends bytes; false once any write has failed.
   [[nodiscard]] bool write(const char* data, std::size_t size);
+  // Puts `text` at `offset`, at most the length written so far, and moves
+  // the bytes from there on later by its length; write() appends after
+  // them. For a writer that learns late that its opening needs more.
+  // False once any write has failed.
+  [[nodiscard]] bool insert(std::uint64_t offset, std::string_view text);
+  // Takes the `count` bytes at `offset` out, the bytes after them moving
+  // earlier and the file getting shorter; write() appends after them.
+  // False once any write has failed.
+  [[nodiscard]] bool erase(std::uint64_t offset, std::uint64_t count);
   // Flushes the temporary file to the disk, closes it and moves it over the
   // target, which keeps the permission bits of the file it replaces, and its
   // owner and group as far as this process may set them (POSIX).
@@ -62,6 +73,15 @@ class AtomicFile {
   enum class FolderFault { Other, Missing, NotWritable };
   // Records that failure in words about the folder where it is the folder's.
   void failCreation(FolderFault fault, const std::string& why);
+
+  // The bytes written so far; each system keeps count.
+  std::uint64_t length() const;
+  // The positional reads and writes that insert() and erase() move bytes
+  // with, and the file's new length, at which write() then appends. Each
+  // records its failure and returns false.
+  bool readAt(std::uint64_t offset, char* data, std::size_t size);
+  bool writeAt(std::uint64_t offset, const char* data, std::size_t size);
+  bool setLength(std::uint64_t length);
 
   // What the system keeps of the open temporary file: its handle or
   // descriptor, and on POSIX systems the flushes under way.
