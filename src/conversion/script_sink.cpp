@@ -13,8 +13,10 @@ SinkResult ScriptFileSink::write(const Picture& picture, PassProgress& progress)
                                   ScriptPastGameLimit::Refuse));
 }
 
-std::optional<SinkResult> ScriptFileSink::writeRows(RowSource& rows, PassProgress& progress) {
-  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(rows, path_, progress);
+std::optional<SinkResult> ScriptFileSink::writeRows(RowSource& rows, PassProgress& progress,
+                                                    const RowOpener& again) {
+  const std::optional<ScriptFileResult> result =
+      writeScriptFileFromRows(rows, path_, progress, again);
   if (!result) return std::nullopt;
   if (result->rowsFailed) {
     SinkResult sunk;

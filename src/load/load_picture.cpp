@@ -131,6 +131,7 @@ class FileRows final : public RowSource {
     return rows_->decodeRowsAt(first, rows);
   }
   bool restart() override { return rows_->restart(); }
+  bool decodesFast() const override { return rows_->decodesFast(); }
   void noteChanged() override { rows_->noteChanged(); }
 
  private:

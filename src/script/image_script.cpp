@@ -170,6 +170,21 @@ std::optional<DataLineForm> opaqueDataLineForm(std::uint64_t pixels, const Block
   return DataLineForm::concat(nesting, limits.concatBlock);
 }
 
+std::optional<std::size_t> opaqueNestingStep(std::uint64_t pixels, const BlockLimits& limits) {
+  const std::uint64_t least = pixels * kMinGroupSize;
+  const std::uint64_t most = pixels * kMaxOpaqueGroupSize;
+  if (least + 2 <= limits.oneBlock) return std::nullopt;
+  const std::size_t lower = concatNesting(fewestBlocks(least, limits.concatBlock));
+  if (concatNesting(mostBlocks(most, limits.concatBlock)) != lower + 1) return std::nullopt;
+  return lower;
+}
+
+std::uint64_t mostBlocksAtNesting(std::size_t nesting) {
+  std::uint64_t blocks = kMaxConcatArguments;
+  for (std::size_t level = 0; level < nesting; ++level) blocks *= kMaxConcatArguments;
+  return blocks;
+}
+
 DataLineForm dataLineForm(const Picture& picture, std::uint64_t groupBytes,
                           const BlockLimits& limits) {
   if (groupBytes + 2 <= limits.oneBlock) return DataLineForm::oneBlock();

@@ -232,4 +232,15 @@ inline constexpr std::size_t kMaxOpaqueGroupSize = 14;
 std::optional<DataLineForm> opaqueDataLineForm(std::uint64_t pixels,
                                                const BlockLimits& limits = kGameBlockLimits);
 
+// Where the bounds of the groups of `pixels` pixels that all have Alpha 0
+// leave only the nesting of their concat open, between two levels next to
+// each other: the lower level. Nothing where the form is settled, or where
+// one block and a concat are both possible.
+std::optional<std::size_t> opaqueNestingStep(std::uint64_t pixels,
+                                             const BlockLimits& limits = kGameBlockLimits);
+
+// The blocks a concat of `nesting` levels holds at most: 25 for none, 625
+// for one, and so on.
+std::uint64_t mostBlocksAtNesting(std::size_t nesting);
+
 }  // namespace pixelvane

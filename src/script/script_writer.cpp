@@ -6,6 +6,7 @@
 
 #include "atomic_file.h"
 #include "conversion_pass.h"
+#include "guessed_nesting.h"
 #include "image_script.h"
 #include "line_break.h"
 #include "read_ahead.h"
@@ -164,16 +165,26 @@ bool writeBands(ReadAhead& ahead, ConversionPass& pass, const ScriptPlan& plan, 
 
 }  // namespace
 
-std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
-                                                        const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        const BlockLimits& limits, int bandRows,
-                                                        std::size_t partPixels) {
+std::optional<ScriptFileResult> writeScriptFileFromRows(
+    RowSource& rows, const std::filesystem::path& target, PassProgress& progress,
+    const BlockLimits& limits, int bandRows, std::size_t partPixels, const RowOpener& again) {
   const int width = rows.width();
   const int height = rows.height();
   ScriptFileResult result;
   std::optional<ScriptPlan> plan;
   if (!rows.mayHaveAlpha()) plan = planOpaqueScript(width, height, hostLineBreak(), limits);
+  // Rows read in order only, whose size leaves only the nesting open, are
+  // read once, the opening guessed and put right where it was wrong.
+  if (!plan && !rows.mayHaveAlpha() && !rows.readsAtOffsets()) {
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::optional<std::size_t> lower = opaqueNestingStep(pixels, limits);
+    if (lower &&
+        opaqueScriptLoads(width, pixels, DataLineForm::concat(*lower + 1, limits.concatBlock),
+                          hostLineBreak())) {
+      return writeScriptGuessingNesting(rows, again, target, progress, limits, bandRows, *lower);
+    }
+  }
   // Where the size leaves the opening open, a first pass over the rows
   // settles it, and the second must find the same.
   const bool measured = !plan;
@@ -226,9 +237,11 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
 
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
-                                                        PassProgress& progress) {
+                                                        PassProgress& progress,
+                                                        const RowOpener& again) {
   return writeScriptFileFromRows(rows, target, progress, kGameBlockLimits,
-                                 ReadAhead::bandRowsFor(rows.width(), rows.height()));
+                                 ReadAhead::bandRowsFor(rows.width(), rows.height()),
+                                 kMeasurePartPixels, again);
 }
 
 }  // namespace pixelvane

@@ -80,7 +80,8 @@ struct FormCase {
   int height;
   PixelAt pixelAt;
   // The concats the streamed line starts with ("(concat" and one more for
-  // each nesting), or nothing where the size leaves the form open.
+  // each nesting), or nothing where the size leaves open whether the line
+  // is one block or a concat.
   std::optional<int> concats;
 
   friend std::ostream& operator<<(std::ostream& out, const FormCase& c) { return out << c.name; }
@@ -94,12 +95,12 @@ std::vector<FormCase> formCases() {
       {"NinePixelsAreAConcat", 3, 3, black, 1},
       {"NinePixelsOfLongGroups", 3, 3, white, 1},
       {"EightySevenPixelsNeverNest", 3, 29, white, 1},
-      {"EightyEightPixelsMayNest", 8, 11, black, std::nullopt},
-      {"TwoHundredPixelsMayNest", 8, 25, mixed, std::nullopt},
+      {"EightyEightPixelsMayNest", 8, 11, black, 1},
+      {"TwoHundredPixelsMayNest", 8, 25, mixed, 2},
       {"TwoHundredAndOnePixelsNestOnceEvenWhenShortest", 3, 67, black, 2},
       {"TwoHundredAndOnePixelsOfLongGroups", 67, 3, white, 2},
       {"MixedGroupsNestOnce", 27, 81, mixed, 2},
-      {"TwoThousandOneHundredAndEightyEightPixelsMayNestTwice", 4, 547, white, std::nullopt},
+      {"TwoThousandOneHundredAndEightyEightPixelsMayNestTwice", 4, 547, white, 2},
       {"FiveThousandAndOnePixelsNestTwice", 3, 1667, mixed, 3},
   };
 }

@@ -1,8 +1,10 @@
 // A JPEG's script written as its rows are decoded, where its size leaves
-// the data line's form open: a first pass decodes the rows, the decoding
-// starts over from the file's first byte, and the second pass writes the
-// whole picture's script; a file cut or changed between the passes fails
-// and leaves the old script.
+// the data line's form open. Where one block and a concat are both
+// possible, a first pass decodes the rows, the decoding starts over from
+// the file's first byte, and the second pass writes the whole picture's
+// script; a file cut or changed between the passes fails and leaves the old
+// script. Where only the nesting is open, the rows are read once and the
+// opening put right as they tell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,8 +133,9 @@ TEST(StreamedJpeg, RestartGivesTheSameRowsAgain) {
 // second decoding: no script, the old one kept, and the reason a whole load
 // of the file as it is now gives, or that the file changed.
 TEST(StreamedJpeg, AFileCutOrChangedBetweenThePassesLeavesTheOldScript) {
-  constexpr int kWidth = 4;
-  constexpr int kHeight = 547;
+  // One block or a concat: the size that is read twice.
+  constexpr int kWidth = 7;
+  constexpr int kHeight = 1;
   const std::vector<std::uint8_t> bytes = jpegOf(kWidth, kHeight, false);
   std::vector<std::uint8_t> flat = testenc::encodeJpeg(
       [] {

@@ -30,6 +30,7 @@ class PictureRows final : public RowSource {
   void failAt(int row) { failAt_ = row; }
   void throwAt(int row) { throwAt_ = row; }
   void setMayHaveAlpha(bool may) { mayHaveAlpha_ = may; }
+  void setDecodesFast(bool fast) { decodesFast_ = fast; }
   // Called with each band's buffer before it is written, on the thread that
   // decodes.
   void onDecode(std::function<void(std::span<const Pixel>)> watch) { watch_ = std::move(watch); }
@@ -37,6 +38,7 @@ class PictureRows final : public RowSource {
   int width() const override { return picture_.width(); }
   int height() const override { return picture_.height(); }
   bool mayHaveAlpha() const override { return mayHaveAlpha_; }
+  bool decodesFast() const override { return decodesFast_; }
 
   bool decodeRows(std::span<Pixel> rows) override {
     const auto width = static_cast<std::size_t>(picture_.width());
@@ -87,6 +89,7 @@ class PictureRows final : public RowSource {
   std::optional<int> failAt_;
   std::optional<int> throwAt_;
   bool mayHaveAlpha_ = false;
+  bool decodesFast_ = false;
   std::function<void(std::span<const Pixel>)> watch_;
   bool failed_ = false;
   // Read by the test's thread once the decoding thread has stopped.

@@ -343,6 +343,9 @@ class JpegRows final : public RowSource {
   int width() const override { return static_cast<int>(facts_.frame.width); }
   int height() const override { return static_cast<int>(facts_.frame.height); }
   bool mayHaveAlpha() const override { return false; }
+  // libjpeg decodes a photo's rows in about half the time their script
+  // takes to write.
+  bool decodesFast() const override { return true; }
 
   bool decodeRows(std::span<Pixel> rows) override {
     const std::size_t count = rows.size() / facts_.frame.width;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -66,6 +67,13 @@ class RowSource {
     return false;
   }
 
+  // Whether the rows decode in much less time than a writer takes to
+  // format and write them (a JPEG's), so that a second decoding of the same
+  // file, on a thread of its own, runs well ahead of the writer and can
+  // tell it early what the rows hold. False where decoding is what a
+  // conversion waits for (a PNG's inflating).
+  virtual bool decodesFast() const { return false; }
+
   // After a restart(): the rows decoded the second time are not those of
   // the first (the file changed in between). failure() tells so from now on.
   virtual void noteChanged() {}
@@ -83,5 +91,9 @@ struct OpenedRows {
   std::unique_ptr<RowSource> rows;
   LoadResult whole;
 };
+
+// Opens a picture for its rows (again), for a second reading beside the
+// first.
+using RowOpener = std::function<OpenedRows()>;
 
 }  // namespace pixelvane

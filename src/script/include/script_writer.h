@@ -85,9 +85,14 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // once. Elsewhere, rows that can start over are read twice: a first pass
 // finds the alpha switch, the groups' length and the blocks they make, and
 // the second writes the script so planned, and must find the same again.
-// A script that could be past the game's load limit, or rows that cannot
-// start over, are left to the two steps: then it returns nothing, with the
-// rows as if untouched and the disk not touched.
+// Rows without alpha that are read in order only, whose size leaves only
+// the nesting of the data line's concats open, are read once: the opening
+// guesses the nesting and is put right, the bytes after it moved, where the
+// rows tell otherwise; where they decode fast, `again` opens them a second
+// time, and a count of their blocks run ahead on a thread of its own tells
+// early. A script that could be past the game's load limit, or rows that
+// cannot start over, are left to the two steps: then it returns nothing,
+// with the rows as if untouched and the disk not touched.
 //
 // The bytes are those writeScriptFile() writes of the whole picture. A
 // decoding that fails on the way, even when the script could not be
@@ -95,6 +100,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // script untouched (rowsFailed); the rows' failure() then tells why.
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
-                                                        PassProgress& progress);
+                                                        PassProgress& progress,
+                                                        const RowOpener& again = {});
 
 }  // namespace pixelvane

@@ -1,0 +1,51 @@
+// A second reading of a picture's rows, on a thread of its own, for a
+// writer that has guessed how deep its script's concats nest: it counts the
+// blocks the rows' groups make and tells the nesting as soon as it is
+// certain, well before the writer, whose rows take longer to format and
+// write than to decode, gets there itself.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <optional>
+#include <thread>
+
+#include "row_source.h"
+
+namespace pixelvane {
+
+class NestingLookAhead {
+ public:
+  // Opens the rows again with `again` on a thread of its own (nothing is
+  // done for an empty opener, or where no thread is to be had) and counts
+  // their concat blocks of at most `blockLimit` bytes, reading bands of
+  // `bandRows` rows. The picture is `width` x `height` and its nesting is
+  // `lower` or the level above; rows of another size, or that may have
+  // alpha, are not counted.
+  NestingLookAhead(const RowOpener& again, int width, int height, std::size_t blockLimit,
+                   int bandRows, std::size_t lower);
+  // Stops the count after the band it is at, and waits for its thread.
+  ~NestingLookAhead();
+  NestingLookAhead(const NestingLookAhead&) = delete;
+  NestingLookAhead& operator=(const NestingLookAhead&) = delete;
+
+  // The nesting of the rows read, once the count is certain of it; nothing
+  // before, and where the rows could not be read.
+  std::optional<std::size_t> nesting() const;
+
+ private:
+  struct Count {
+    int width;
+    int height;
+    std::size_t blockLimit;
+    int bandRows;
+    std::size_t lower;
+  };
+  void count(const RowOpener& again, const Count& picture);
+
+  std::atomic<bool> stop_{false};
+  std::atomic<int> nesting_{-1};  // -1 until told
+  std::thread thread_;
+};
+
+}  // namespace pixelvane

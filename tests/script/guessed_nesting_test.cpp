@@ -1,0 +1,261 @@
+// Rows whose size leaves only the nesting of their concats open, read
+// once: the opening is guessed and put right as the rows, or a count run
+// ahead on a second reading, tell. Whatever the count ahead reads (the same
+// picture, another one, rows that fail, nothing at all), the script is the
+// two steps' script of the rows written.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "conversion_pass.h"
+#include "file_names.h"
+#include "image_script.h"
+#include "line_break.h"
+#include "picture_rows.h"
+#include "script_writer.h"
+#include "streamed_script.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+// Blocks of at most 66 bytes of content: 8 of the shortest groups, " 0 0 0
+// 0", to a block, so that 88 to 200 pixels nest not at all or once, and
+// 2188 to 5000 once or twice.
+constexpr BlockLimits kSmallLimits{66, 66};
+
+Picture blackPicture(int width, int height) {
+  std::optional<Picture> picture = Picture::unfilled(width, height);
+  EXPECT_TRUE(picture.has_value());
+  for (Pixel& pixel : picture->pixels()) pixel = {0, 0, 0, 0};
+  return std::move(*picture);
+}
+
+// The same with one long group at the end, which takes one group of the
+// last full block into one more.
+Picture withOneLongGroup(Picture picture) {
+  picture.pixels().back() = {255, 255, 255, 0};
+  return picture;
+}
+
+Picture mixedPicture(int width, int height) {
+  Picture picture = blackPicture(width, height);
+  std::size_t n = 0;
+  for (Pixel& pixel : picture.pixels()) {
+    const auto value = [&](std::size_t c) {
+      return static_cast<std::uint8_t>((n * 37 + c * 101) * (c + 3) & 255);
+    };
+    pixel = {value(0), value(1), value(2), 0};
+    ++n;
+  }
+  return picture;
+}
+
+std::string wholeScript(const Picture& picture) {
+  NoProgress quiet;
+  return collected(
+      [&](BufferedWriter& script) {
+        writeImageScript(picture, script, quiet, hostLineBreak(), kSmallLimits);
+      },
+      std::size_t{1} << 20);
+}
+
+class RowCount final : public PassProgress {
+ public:
+  void startRow(int row, int, std::size_t) override {
+    EXPECT_EQ(row, rows) << "rows told in order";
+    ++rows;
+  }
+  int rows = 0;
+};
+
+// Rows that say when they are gone: the count ahead lets go of its rows
+// only once it has told what it counted.
+class TellsWhenGone final : public RowSource {
+ public:
+  TellsWhenGone(std::unique_ptr<PictureRows> rows, std::atomic<bool>& gone)
+      : rows_(std::move(rows)), gone_(gone) {}
+  ~TellsWhenGone() override { gone_ = true; }
+  TellsWhenGone(const TellsWhenGone&) = delete;
+  TellsWhenGone& operator=(const TellsWhenGone&) = delete;
+  int width() const override { return rows_->width(); }
+  int height() const override { return rows_->height(); }
+  bool mayHaveAlpha() const override { return rows_->mayHaveAlpha(); }
+  bool decodeRows(std::span<Pixel> rows) override { return rows_->decodeRows(rows); }
+  LoadResult failure() const override { return rows_->failure(); }
+  LoadResult readWhole() override { return rows_->readWhole(); }
+
+ private:
+  std::unique_ptr<PictureRows> rows_;
+  std::atomic<bool>& gone_;
+};
+
+// What the second reading gives.
+enum class Again { None, Same, Other, Fails, OtherSize, NoRows, Throws };
+
+const char* nameOf(Again again) {
+  switch (again) {
+    case Again::None:
+      return "no second reading";
+    case Again::Same:
+      return "the same picture";
+    case Again::Other:
+      return "a picture of the other nesting";
+    case Again::Fails:
+      return "rows that fail";
+    case Again::OtherSize:
+      return "a picture of another size";
+    case Again::NoRows:
+      return "no rows";
+    case Again::Throws:
+      return "no memory";
+  }
+  return "";
+}
+
+struct StepCase {
+  const char* name;
+  Picture picture;
+  Picture other;        // of the same size, at the other nesting
+  std::size_t concats;  // "(concat" at the line's start: one more for each level
+};
+
+std::vector<StepCase> stepCases() {
+  std::vector<StepCase> cases;
+  cases.push_back({"EighyEightPixelsOfElevenBlocks", blackPicture(8, 11), mixedPicture(8, 11), 1});
+  cases.push_back(
+      {"TwentyFiveFullBlocks", blackPicture(8, 25), withOneLongGroup(blackPicture(8, 25)), 1});
+  cases.push_back({"OneGroupMoreMakesTwentySix", withOneLongGroup(blackPicture(8, 25)),
+                   blackPicture(8, 25), 2});
+  cases.push_back({"MixedGroupsNest", mixedPicture(8, 25), blackPicture(8, 25), 2});
+  cases.push_back({"SixHundredAndTwentyFiveFullBlocks", blackPicture(4, 1250),
+                   withOneLongGroup(blackPicture(4, 1250)), 2});
+  cases.push_back({"SixHundredAndTwentySixNestTwice", withOneLongGroup(blackPicture(4, 1250)),
+                   blackPicture(4, 1250), 3});
+  return cases;
+}
+
+TEST(GuessedNesting, TheSizesOfTheCasesLeaveOnlyTheNestingOpen) {
+  for (const StepCase& c : stepCases()) {
+    const auto pixels = static_cast<std::uint64_t>(c.picture.pixels().size());
+    const std::optional<std::size_t> lower = opaqueNestingStep(pixels, kSmallLimits);
+    ASSERT_TRUE(lower.has_value()) << c.name;
+    EXPECT_TRUE(c.concats == *lower + 1 || c.concats == *lower + 2) << c.name;
+  }
+  // Either side of the steps, and where one block is possible, nothing.
+  EXPECT_EQ(opaqueNestingStep(87, kSmallLimits), std::nullopt);
+  EXPECT_EQ(opaqueNestingStep(201, kSmallLimits), std::nullopt);
+  EXPECT_EQ(opaqueNestingStep(8, kSmallLimits), std::nullopt);
+  EXPECT_EQ(opaqueNestingStep(std::uint64_t{4096} * 4096), std::size_t{0});
+  EXPECT_EQ(opaqueNestingStep(std::uint64_t{3584} * 3584), std::nullopt);
+}
+
+// Bands of one row, of a few, and of the whole picture; the writer's last
+// band waits for the count ahead, so that what it tells is taken.
+TEST(GuessedNesting, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
+  for (const StepCase& c : stepCases()) {
+    const std::string expected = wholeScript(c.picture);
+    std::string opening = "imgdata = ";
+    for (std::size_t level = 0; level < c.concats; ++level) opening += "(concat ";
+    ASSERT_NE(expected.find(opening + "[ "), std::string::npos) << c.name;
+    for (const Again again : {Again::None, Again::Same, Again::Other, Again::Fails,
+                              Again::OtherSize, Again::NoRows, Again::Throws}) {
+      for (const int bandRows : {1, 7, 5000}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + nameOf(again) + ", bands of " +
+                     std::to_string(bandRows));
+        TempDir dir;
+        std::atomic<bool> counted{false};
+        RowOpener opener;
+        if (again != Again::None) {
+          opener = [&]() -> OpenedRows {
+            OpenedRows opened;
+            if (again == Again::Throws || again == Again::NoRows) {
+              counted = true;
+              if (again == Again::Throws) throw std::bad_alloc();
+              return opened;
+            }
+            Picture picture = again == Again::Other       ? c.other
+                              : again == Again::OtherSize ? blackPicture(1, 1)
+                                                          : c.picture;
+            auto rows = std::make_unique<PictureRows>(std::move(picture));
+            if (again == Again::Fails) rows->failAt(0);
+            opened.rows = std::make_unique<TellsWhenGone>(std::move(rows), counted);
+            return opened;
+          };
+        }
+        PictureRows rows(c.picture);
+        rows.setDecodesFast(true);
+        const int height = c.picture.height();
+        rows.onDecode([&](std::span<const Pixel> band) {
+          const int first = rows.rowsDecoded();
+          if (again == Again::None ||
+              first + static_cast<int>(band.size()) / c.picture.width() < height) {
+            return;
+          }
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!counted && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        });
+        RowCount progress;
+        const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+            rows, dir / "art.cfg", progress, kSmallLimits, bandRows, kMeasurePartPixels, opener);
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->written()) << (result->failure ? result->failure->reason : "");
+        EXPECT_FALSE(result->drawAlpha);
+        EXPECT_EQ(progress.rows, height);
+        EXPECT_TRUE(readWholeFile(dir / "art.cfg") == expected);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+      }
+    }
+  }
+}
+
+// A decoding that fails, at the first band or the last, after the opening
+// was put right or before: no script, and the old one kept.
+TEST(GuessedNesting, AFailedDecodingLeavesTheOldScript) {
+  for (const int row : {0, 24}) {
+    for (const bool throws : {false, true}) {
+      TempDir dir;
+      {
+        std::ofstream old(dir / "art.cfg", std::ios::binary);
+        old << "old script";
+      }
+      PictureRows rows(mixedPicture(8, 25));
+      if (throws) {
+        rows.throwAt(row);
+      } else {
+        rows.failAt(row);
+      }
+      NoProgress quiet;
+      if (throws) {
+        EXPECT_THROW(static_cast<void>(
+                         writeScriptFileFromRows(rows, dir / "art.cfg", quiet, kSmallLimits, 1)),
+                     std::bad_alloc);
+      } else {
+        const std::optional<ScriptFileResult> result =
+            writeScriptFileFromRows(rows, dir / "art.cfg", quiet, kSmallLimits, 1);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->rowsFailed);
+        EXPECT_FALSE(result->written());
+      }
+      EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script") << row;
+      EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"}) << row;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace pixelvane
