@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,37 +27,81 @@ constexpr std::size_t kMoveChunk = std::size_t{1} << 20;
 
 }  // namespace
 
-bool AtomicFile::insert(std::uint64_t offset, std::string_view text) {
-  const std::uint64_t end = length();
-  assert(offset <= end && "bytes are put within what has been written");
-  if (failure_) return false;
-  // The last bytes move first, so that none is written over before it has
-  // been read.
+std::optional<Failure> AtomicFile::moveLater(std::uint64_t offset, std::uint64_t end,
+                                             std::uint64_t by) const {
   std::vector<char> chunk(
       static_cast<std::size_t>(std::min<std::uint64_t>(kMoveChunk, end - offset)));
   for (std::uint64_t at = end; at > offset;) {
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), at - offset));
     at -= size;
-    if (!readAt(at, chunk.data(), size) || !writeAt(at + text.size(), chunk.data(), size)) {
-      return false;
-    }
+    if (std::optional<Failure> failed = readAt(at, chunk.data(), size)) return failed;
+    if (std::optional<Failure> failed = writeAt(at + by, chunk.data(), size)) return failed;
   }
-  return writeAt(offset, text.data(), text.size()) && setLength(end + text.size());
+  return std::nullopt;
+}
+
+std::optional<Failure> AtomicFile::moveEarlier(std::uint64_t offset, std::uint64_t end,
+                                               std::uint64_t by) const {
+  std::vector<char> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kMoveChunk, end - offset)));
+  for (std::uint64_t at = offset; at < end;) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), end - at));
+    if (std::optional<Failure> failed = readAt(at, chunk.data(), size)) return failed;
+    if (std::optional<Failure> failed = writeAt(at - by, chunk.data(), size)) return failed;
+    at += size;
+  }
+  return std::nullopt;
+}
+
+void AtomicFile::record(std::optional<Failure> failure) {
+  if (failure && !failure_) failure_ = std::move(failure);
+}
+
+void AtomicFile::finishMove() {
+  if (!mover_.joinable()) return;
+  mover_.join();
+  record(std::move(moveFailure_));
+  moveFailure_.reset();
+}
+
+bool AtomicFile::insert(std::uint64_t offset, std::string_view text) {
+  finishMove();
+  const std::uint64_t end = length();
+  assert(offset <= end && "bytes are put within what has been written");
+  if (failure_ || !setLength(end + text.size())) return false;
+  record(moveLater(offset, end, text.size()));
+  if (!failure_) record(writeAt(offset, text.data(), text.size()));
+  return !failure_;
+}
+
+bool AtomicFile::insertAside(std::uint64_t offset, std::string_view text) {
+  finishMove();
+  const std::uint64_t end = length();
+  assert(offset <= end && "bytes are put within what has been written");
+  if (failure_ || !setLength(end + text.size())) return false;
+  try {
+    mover_ = std::thread([this, offset, end, put = std::string(text)] {
+      moveFailure_ = moveLater(offset, end, put.size());
+      if (!moveFailure_) moveFailure_ = writeAt(offset, put.data(), put.size());
+    });
+    return true;
+  } catch (const std::system_error&) {
+    // No thread: the bytes are moved here.
+  } catch (const std::bad_alloc&) {
+    // No memory for the text's copy: the same.
+  }
+  record(moveLater(offset, end, text.size()));
+  if (!failure_) record(writeAt(offset, text.data(), text.size()));
+  return !failure_;
 }
 
 bool AtomicFile::erase(std::uint64_t offset, std::uint64_t count) {
+  finishMove();
   const std::uint64_t end = length();
   assert(offset + count <= end && "bytes are taken from what has been written");
   if (failure_) return false;
-  // The first bytes move first, for the same reason.
-  std::vector<char> chunk(
-      static_cast<std::size_t>(std::min<std::uint64_t>(kMoveChunk, end - offset - count)));
-  for (std::uint64_t at = offset + count; at < end;) {
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), end - at));
-    if (!readAt(at, chunk.data(), size) || !writeAt(at - count, chunk.data(), size)) return false;
-    at += size;
-  }
-  return setLength(end - count);
+  record(moveEarlier(offset + count, end, count));
+  return !failure_ && setLength(end - count);
 }
 
 void AtomicFile::fail(const std::string& what, const std::string& why) {

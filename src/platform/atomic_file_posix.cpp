@@ -336,34 +336,32 @@ bool AtomicFile::write(const char* data, std::size_t size) {
 
 std::uint64_t AtomicFile::length() const { return state_->written; }
 
-bool AtomicFile::readAt(std::uint64_t offset, char* data, std::size_t size) {
-  while (!failure_ && size > 0) {
+std::optional<Failure> AtomicFile::readAt(std::uint64_t offset, char* data,
+                                          std::size_t size) const {
+  while (size > 0) {
     const ssize_t n = ::pread(state_->descriptor, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fail("reading it back failed", n < 0 ? systemReason(errno) : "it ended early");
-      break;
-    }
+    if (n < 0) return Failure{"reading it back failed: " + systemReason(errno)};
+    if (n == 0) return Failure{"reading it back failed: it ended early"};
     data += n;
     size -= static_cast<std::size_t>(n);
     offset += static_cast<std::uint64_t>(n);
   }
-  return !failure_;
+  return std::nullopt;
 }
 
-bool AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
-  while (!failure_ && size > 0) {
+std::optional<Failure> AtomicFile::writeAt(std::uint64_t offset, const char* data,
+                                           std::size_t size) const {
+  while (size > 0) {
     const ssize_t n = ::pwrite(state_->descriptor, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fail("writing failed", n < 0 ? systemReason(errno) : "nothing was written");
-      break;
-    }
+    if (n < 0) return Failure{"writing failed: " + systemReason(errno)};
+    if (n == 0) return Failure{"writing failed: nothing was written"};
     data += n;
     size -= static_cast<std::size_t>(n);
     offset += static_cast<std::uint64_t>(n);
   }
-  return !failure_;
+  return std::nullopt;
 }
 
 bool AtomicFile::setLength(std::uint64_t length) {
@@ -381,6 +379,7 @@ bool AtomicFile::setLength(std::uint64_t length) {
 }
 
 std::optional<Failure> AtomicFile::commit() {
+  finishMove();
   if (state_->descriptor < 0) {
     fail("it was never created", "");
     return failure_;
@@ -417,6 +416,7 @@ std::optional<Failure> AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
+  if (mover_.joinable()) mover_.join();
   if (state_->descriptor < 0) return;
   state_->backgroundFlush.reset();
   ::close(state_->descriptor);

@@ -117,24 +117,6 @@ std::optional<Failure> AtomicFile::create() {
   return failure_;
 }
 
-bool AtomicFile::write(const char* data, std::size_t size) {
-  while (!failure_ && size > 0) {
-    const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD written = 0;
-    const BOOL wrote = WriteFile(state_->handle, data, piece, &written, nullptr);
-    if (wrote == 0 || written == 0) {
-      fail("writing failed", wrote == 0 ? systemReason(GetLastError()) : "nothing was written");
-      break;
-    }
-    data += written;
-    size -= written;
-    state_->written += written;
-  }
-  return !failure_;
-}
-
-std::uint64_t AtomicFile::length() const { return state_->written; }
-
 namespace {
 
 // An OVERLAPPED that makes a read or write on a handle opened for plain
@@ -148,28 +130,13 @@ OVERLAPPED at(std::uint64_t offset) {
 
 }  // namespace
 
-bool AtomicFile::readAt(std::uint64_t offset, char* data, std::size_t size) {
-  while (!failure_ && size > 0) {
-    const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD read = 0;
-    OVERLAPPED where = at(offset);
-    const BOOL done = ReadFile(state_->handle, data, piece, &read, &where);
-    if (done == 0 || read == 0) {
-      fail("reading it back failed", done == 0 ? systemReason(GetLastError()) : "it ended early");
-      break;
-    }
-    data += read;
-    size -= read;
-    offset += read;
-  }
-  return !failure_;
-}
-
-bool AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+bool AtomicFile::write(const char* data, std::size_t size) {
   while (!failure_ && size > 0) {
     const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    OVERLAPPED where = at(offset);
+    // At the length kept, not the file pointer: the reads and writes of a
+    // move on another thread move the pointer too.
+    OVERLAPPED where = at(state_->written);
     const BOOL wrote = WriteFile(state_->handle, data, piece, &written, &where);
     if (wrote == 0 || written == 0) {
       fail("writing failed", wrote == 0 ? systemReason(GetLastError()) : "nothing was written");
@@ -177,9 +144,45 @@ bool AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t siz
     }
     data += written;
     size -= written;
-    offset += written;
+    state_->written += written;
   }
   return !failure_;
+}
+
+std::uint64_t AtomicFile::length() const { return state_->written; }
+
+std::optional<Failure> AtomicFile::readAt(std::uint64_t offset, char* data,
+                                          std::size_t size) const {
+  while (size > 0) {
+    const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD read = 0;
+    OVERLAPPED where = at(offset);
+    if (ReadFile(state_->handle, data, piece, &read, &where) == 0) {
+      return Failure{"reading it back failed: " + systemReason(GetLastError())};
+    }
+    if (read == 0) return Failure{"reading it back failed: it ended early"};
+    data += read;
+    size -= read;
+    offset += read;
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> AtomicFile::writeAt(std::uint64_t offset, const char* data,
+                                           std::size_t size) const {
+  while (size > 0) {
+    const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    OVERLAPPED where = at(offset);
+    if (WriteFile(state_->handle, data, piece, &written, &where) == 0) {
+      return Failure{"writing failed: " + systemReason(GetLastError())};
+    }
+    if (written == 0) return Failure{"writing failed: nothing was written"};
+    data += written;
+    size -= written;
+    offset += written;
+  }
+  return std::nullopt;
 }
 
 bool AtomicFile::setLength(std::uint64_t length) {
@@ -196,6 +199,7 @@ bool AtomicFile::setLength(std::uint64_t length) {
 }
 
 std::optional<Failure> AtomicFile::commit() {
+  finishMove();
   if (state_->handle == nullptr) {
     fail("it was never created", "");
     return failure_;
@@ -221,6 +225,7 @@ std::optional<Failure> AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
+  if (mover_.joinable()) mover_.join();
   if (state_->handle == nullptr) return;
   CloseHandle(state_->handle);
   state_->handle = nullptr;

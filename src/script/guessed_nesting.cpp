@@ -32,14 +32,16 @@ class GuessedOpening {
       : file_(file), script_(script), at_(at), nesting_(nesting) {}
 
   // Makes the opening that of `nesting` levels, a level away from the one
-  // written, moving the bytes written after it. A write that fails here is
-  // kept by the file and told when the script is finished.
+  // written, moving the bytes written after it: one level deeper on a
+  // thread of its own while the writing goes on, since that is learnt
+  // midway; one level less, which only the end tells, here. A write that
+  // fails here is kept by the file and told when the script is finished.
   void settle(std::size_t nesting) {
     if (nesting == nesting_) return;
     const bool deeper = nesting > nesting_;
     nesting_ = nesting;
     if (!script_.flush()) return;
-    static_cast<void>(deeper ? file_.insert(at_, kOneMoreConcat)
+    static_cast<void>(deeper ? file_.insertAside(at_, kOneMoreConcat)
                              : file_.erase(at_, kOneMoreConcat.size()));
   }
 
@@ -88,18 +90,18 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const RowOpener& ag
   script.write(opening);
   GuessedOpening guessed(file, script, at, lower);
   ConversionPass pass(script, progress, deeper, width, height);
-  bool told = false;
+  // Once the rows written are past what the lower level holds, they
+  // decide; until then, the count ahead's latest word is taken.
+  bool decided = false;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     pass.writeRows(band);
+    if (decided) continue;
     if (pass.blocks() > lowerMost) {
       guessed.settle(lower + 1);
-      told = true;
-    } else if (!told) {
-      const std::optional<std::size_t> counted = lookAhead.nesting();
-      if (counted && (*counted == lower || *counted == lower + 1)) {
-        guessed.settle(*counted);
-        told = true;
-      }
+      decided = true;
+    } else if (const std::optional<std::size_t> counted = lookAhead.nesting();
+               counted && (*counted == lower || *counted == lower + 1)) {
+      guessed.settle(*counted);
     }
   }
   // The temporary file goes with `file`, and any old script stays.

@@ -33,6 +33,24 @@ std::optional<std::size_t> NestingLookAhead::nesting() const {
   return static_cast<std::size_t>(told);
 }
 
+bool NestingLookAhead::project(std::uint64_t blocks, int rows, const Count& picture) {
+  // Once an eighth of the rows is counted, their blocks, as many again for
+  // every such part, tell the likely nesting when they fall clear of the
+  // step: the writer moves its bytes when it learns the level, and learnt
+  // early there are few to move. A projection that proves wrong costs one
+  // more move when the count is certain.
+  if (static_cast<std::int64_t>(rows) * 8 < picture.height) return false;
+  const double projection =
+      static_cast<double>(blocks) * picture.height / static_cast<double>(rows);
+  const auto step = static_cast<double>(mostBlocksAtNesting(picture.lower));
+  if (projection > step * (1 + kClearOfTheStep)) {
+    nesting_.store(static_cast<int>(picture.lower + 1), std::memory_order_release);
+  } else if (projection < step * (1 - kClearOfTheStep)) {
+    nesting_.store(static_cast<int>(picture.lower), std::memory_order_release);
+  }
+  return true;
+}
+
 void NestingLookAhead::count(const RowOpener& again, const Count& picture) {
   // Whatever stops the count (no memory for the decoder, say) leaves the
   // writer to learn the nesting from its own rows, as it would without it.
@@ -47,6 +65,7 @@ void NestingLookAhead::count(const RowOpener& again, const Count& picture) {
     std::vector<Pixel> band(static_cast<std::size_t>(picture.bandRows) * width);
     ConcatBlockCount blocks(picture.blockLimit);
     const std::uint64_t lowerMost = mostBlocksAtNesting(picture.lower);
+    bool projected = false;
     for (int top = 0; top < picture.height; top += picture.bandRows) {
       if (stop_.load(std::memory_order_relaxed)) return;
       const auto count = static_cast<std::size_t>(std::min(picture.bandRows, picture.height - top));
@@ -58,6 +77,7 @@ void NestingLookAhead::count(const RowOpener& again, const Count& picture) {
       }
       // Past the blocks the lower level holds, the rest cannot take it back.
       if (blocks.blocks() > lowerMost) break;
+      if (!projected) projected = project(blocks.blocks(), top + static_cast<int>(count), picture);
     }
     nesting_.store(static_cast<int>(concatNesting(blocks.blocks())), std::memory_order_release);
   } catch (...) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <thread>
 
@@ -29,8 +30,10 @@ class NestingLookAhead {
   NestingLookAhead(const NestingLookAhead&) = delete;
   NestingLookAhead& operator=(const NestingLookAhead&) = delete;
 
-  // The nesting of the rows read, once the count is certain of it; nothing
-  // before, and where the rows could not be read.
+  // The nesting the rows read take: once an eighth of them is counted, the
+  // level their blocks so far point to where that is clear of the step
+  // between the two, and the count's own once it is certain. Nothing
+  // before either, and nothing more where the rows could not be read.
   std::optional<std::size_t> nesting() const;
 
  private:
@@ -42,6 +45,13 @@ class NestingLookAhead {
     std::size_t lower;
   };
   void count(const RowOpener& again, const Count& picture);
+  // Tells the nesting the blocks of the first `rows` rows point to, where
+  // that is clear; true once the rows were enough to look.
+  bool project(std::uint64_t blocks, int rows, const Count& picture);
+
+  // How far from the step, as a share of its blocks, a projection must
+  // fall to be told.
+  static constexpr double kClearOfTheStep = 0.04;
 
   std::atomic<bool> stop_{false};
   std::atomic<int> nesting_{-1};  // -1 until told

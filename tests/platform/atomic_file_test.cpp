@@ -117,7 +117,8 @@ TEST(AtomicFile, ALongFileIsWrittenWholeOrLeavesNoTrace) {
 
 // Bytes put in or taken out of what has been written move the rest, in
 // files shorter and longer than the buffer they move through (1 MiB), and
-// what is written next goes after them.
+// what is written next goes after them, while a move aside is still going
+// on too.
 TEST(AtomicFile, BytesPutInOrTakenOutMoveTheRest) {
   struct Case {
     std::size_t length;
@@ -136,29 +137,34 @@ TEST(AtomicFile, BytesPutInOrTakenOutMoveTheRest) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    std::string content(c.length, '\0');
-    for (std::size_t n = 0; n < content.size(); ++n) {
-      content[n] = static_cast<char>('a' + (n * 7 + n / 26) % 26);
-    }
-    std::string expected = content;
-    {
-      AtomicFile file(dir / "moved.cfg");
-      ASSERT_EQ(file.create(), std::nullopt);
-      ASSERT_TRUE(file.write(content.data(), content.size()));
-      if (!c.inserted.empty()) {
-        ASSERT_TRUE(file.insert(c.offset, c.inserted)) << reasonOf(file.failure());
-        expected.insert(c.offset, c.inserted);
-      } else {
-        ASSERT_TRUE(file.erase(c.offset, c.erased)) << reasonOf(file.failure());
-        expected.erase(c.offset, c.erased);
+    for (const bool aside : {false, true}) {
+      if (aside && c.inserted.empty()) continue;
+      std::string content(c.length, '\0');
+      for (std::size_t n = 0; n < content.size(); ++n) {
+        content[n] = static_cast<char>('a' + (n * 7 + n / 26) % 26);
       }
-      ASSERT_TRUE(file.write(" tail", 5));
-      expected += " tail";
-      ASSERT_EQ(file.commit(), std::nullopt) << reasonOf(file.failure());
+      std::string expected = content;
+      {
+        AtomicFile file(dir / "moved.cfg");
+        ASSERT_EQ(file.create(), std::nullopt);
+        ASSERT_TRUE(file.write(content.data(), content.size()));
+        if (!c.inserted.empty()) {
+          ASSERT_TRUE(aside ? file.insertAside(c.offset, c.inserted)
+                            : file.insert(c.offset, c.inserted))
+              << reasonOf(file.failure());
+          expected.insert(c.offset, c.inserted);
+        } else {
+          ASSERT_TRUE(file.erase(c.offset, c.erased)) << reasonOf(file.failure());
+          expected.erase(c.offset, c.erased);
+        }
+        ASSERT_TRUE(file.write(" tail", 5));
+        expected += " tail";
+        ASSERT_EQ(file.commit(), std::nullopt) << reasonOf(file.failure());
+      }
+      const std::string written = readWholeFile(dir / "moved.cfg");
+      ASSERT_EQ(written.size(), expected.size()) << c.length << " " << c.offset;
+      EXPECT_TRUE(written == expected) << c.length << " " << c.offset << " " << c.inserted;
     }
-    const std::string written = readWholeFile(dir / "moved.cfg");
-    ASSERT_EQ(written.size(), expected.size()) << c.length << " " << c.offset;
-    EXPECT_TRUE(written == expected) << c.length << " " << c.offset << " " << c.inserted;
   }
 }
 

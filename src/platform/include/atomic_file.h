@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "failure.h"
 
@@ -40,6 +41,12 @@ class AtomicFile {
   // them. For a writer that learns late that its opening needs more.
   // False once any write has failed.
   [[nodiscard]] bool insert(std::uint64_t offset, std::string_view text);
+  // The same, with the bytes moved on a thread of its own while write()
+  // goes on appending after them: a long move costs the writer nothing.
+  // Where no thread is to be had, they are moved here. The file is whole
+  // once the move has ended: commit() and the next insert() or erase()
+  // wait for it.
+  [[nodiscard]] bool insertAside(std::uint64_t offset, std::string_view text);
   // Takes the `count` bytes at `offset` out, the bytes after them moving
   // earlier and the file getting shorter; write() appends after them.
   // False once any write has failed.
@@ -77,11 +84,22 @@ class AtomicFile {
   // The bytes written so far; each system keeps count.
   std::uint64_t length() const;
   // The positional reads and writes that insert() and erase() move bytes
-  // with, and the file's new length, at which write() then appends. Each
-  // records its failure and returns false.
-  bool readAt(std::uint64_t offset, char* data, std::size_t size);
-  bool writeAt(std::uint64_t offset, const char* data, std::size_t size);
+  // with, from any thread: why they failed, recorded by no one. They leave
+  // where write() appends as it was.
+  std::optional<Failure> readAt(std::uint64_t offset, char* data, std::size_t size) const;
+  std::optional<Failure> writeAt(std::uint64_t offset, const char* data, std::size_t size) const;
+  // Moves the bytes from `offset` to `end` later by `by` bytes, the last
+  // first, or earlier by `by`, the first first, so that none is written
+  // over before it has been read.
+  std::optional<Failure> moveLater(std::uint64_t offset, std::uint64_t end, std::uint64_t by) const;
+  std::optional<Failure> moveEarlier(std::uint64_t offset, std::uint64_t end,
+                                     std::uint64_t by) const;
+  // Sets the file's length, at which write() then appends; records its
+  // failure and returns false.
   bool setLength(std::uint64_t length);
+  // Waits for a move on its own thread to end, and records its failure.
+  void finishMove();
+  void record(std::optional<Failure> failure);
 
   // What the system keeps of the open temporary file: its handle or
   // descriptor, and on POSIX systems the flushes under way.
@@ -90,6 +108,9 @@ class AtomicFile {
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   std::unique_ptr<State> state_;
+  // The thread of an insertAside() move, and why the move failed.
+  std::thread mover_;
+  std::optional<Failure> moveFailure_;
   int cleanupSlot_ = -1;  // the interrupt cleanup's slot while the temporary file exists
   std::optional<Failure> failure_;
 };
