@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the benchmarks' photos into the working folder: for each SIZE,
 photoSIZE.jpg (quality 90, 4:2:0) and photoSIZE.png of one picture, and with
---turned also turnedSIZE.jpg, the same JPEG with Exif orientation 6; then
-batch/p00.jpg to batch/p63.jpg, 64 photos of 1024².
+--turned also turnedSIZE.jpg, the same JPEG with Exif orientation 6, and
+with --dark also darkSIZE.jpg and darkSIZE.png, the same photo at three
+quarters of its brightness: at 4096² the photo's script nests its concats
+one level deeper than the dark one's, and a writer that has to guess the
+level meets both; then batch/p00.jpg to batch/p63.jpg, 64 photos of 1024².
 
 A photo is soft fields of colour (64 x 64 random colours, enlarged and
 blurred) with film grain blended in, so that it compresses and formats as
 a camera's picture does, and the same seed always gives the same picture.
 
-Usage: make_photos.py [--turned] SIZE...
+Usage: make_photos.py [--turned] [--dark] SIZE...
 """
 import os
 import random
@@ -29,7 +32,8 @@ def photo(size, seed):
 def main():
     args = sys.argv[1:]
     turned = "--turned" in args
-    sizes = [int(a) for a in args if a != "--turned"]
+    dark = "--dark" in args
+    sizes = [int(a) for a in args if a not in ("--turned", "--dark")]
     if not sizes:
         sys.exit(__doc__)
     for size in sizes:
@@ -40,6 +44,10 @@ def main():
             exif[0x0112] = 6
             p.save(f"turned{size}.jpg", quality=90, subsampling=2, exif=exif.tobytes())
         p.save(f"photo{size}.png")
+        if dark:
+            d = p.point(lambda v: v * 3 // 4)
+            d.save(f"dark{size}.jpg", quality=90, subsampling=2)
+            d.save(f"dark{size}.png")
     os.makedirs("batch", exist_ok=True)
     for n in range(64):
         photo(1024, 100 + n).save(f"batch/p{n:02}.jpg", quality=90, subsampling=2)

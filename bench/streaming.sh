@@ -4,7 +4,8 @@
 # the yardsticks of formats.sh, as ratios of paired rounds in one run: JPEG
 # and PNG photos at 1024² (one block, streamed), 3584² (the largest square
 # whose concat nesting the header decides, streamed) and 4096² (the nesting
-# left open, the two steps), a batch of 64 photos of 1024² on every core
+# left open: streamed with the opening guessed, which is right for the dark
+# photo and put right for the other), a batch of 64 photos of 1024² on every core
 # against the same before and against djpeg in parallel, then the peak
 # memory (max RSS) of each conversion.
 #
@@ -27,28 +28,29 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pixelvane-streaming.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-"$python" "$root/bench/make_photos.py" 4096 3584 1024
+"$python" "$root/bench/make_photos.py" --dark 4096 3584 1024
 
 echo "Median of $rounds paired rounds; times are medians in seconds."
 echo
 echo "| Picture | Conversion | Time (s) | Against | Time (s) | Ratio |"
 echo "|---|---|---|---|---|---|"
-for size in 1024 3584 4096; do
+for picture in photo1024 photo3584 photo4096 dark4096; do
+  size=${picture//[!0-9]/}
   for f in jpg png; do
     mkdir -p "keep-$f" "keep-before-$f"
-    "$program" -q -o "keep-$f" "photo$size.$f"
-    "$before" -q -o "keep-before-$f" "photo$size.$f"
-    cmp -s "keep-$f/photo$size.cfg" "keep-before-$f/photo$size.cfg" ||
-      { echo "photo$size.$f: the scripts differ" >&2; exit 1; }
+    "$program" -q -o "keep-$f" "$picture.$f"
+    "$before" -q -o "keep-before-$f" "$picture.$f"
+    cmp -s "keep-$f/$picture.cfg" "keep-before-$f/$picture.cfg" ||
+      { echo "$picture.$f: the scripts differ" >&2; exit 1; }
   done
   "$python" "$rounds_py" --prepare "rm -rf o c; mkdir o c" "$rounds" \
-    "jpeg=$program -q -o o photo$size.jpg" \
-    "jpeg_before=$before -q -o o photo$size.jpg" \
-    "cp=cp keep-jpg/photo$size.cfg c/" \
-    "djpeg=djpeg -outfile /dev/null photo$size.jpg" \
-    "png=$program -q -o o photo$size.png" \
-    "png_before=$before -q -o o photo$size.png" \
-    "spng=$spng photo$size.png" \
+    "jpeg=$program -q -o o $picture.jpg" \
+    "jpeg_before=$before -q -o o $picture.jpg" \
+    "cp=cp keep-jpg/$picture.cfg c/" \
+    "djpeg=djpeg -outfile /dev/null $picture.jpg" \
+    "png=$program -q -o o $picture.png" \
+    "png_before=$before -q -o o $picture.png" \
+    "spng=$spng $picture.png" \
     -- jpeg:jpeg_before jpeg:cp jpeg_before:cp jpeg:djpeg jpeg_before:djpeg \
     png:png_before png:spng png_before:spng |
     while IFS='|' read -r name time yard ytime ratio; do
@@ -64,7 +66,9 @@ for size in 1024 3584 4096; do
         djpeg) stick="djpeg -outfile /dev/null" ;;
         spng) stick="libspng's bare decode" ;;
       esac
-      echo "| ${size}² | $what | $time | $stick | $ytime | $ratio |"
+      shade=""
+      [[ $picture == dark* ]] && shade=", dark"
+      echo "| ${size}²$shade | $what | $time | $stick | $ytime | $ratio |"
     done
 done
 
@@ -88,10 +92,11 @@ rss() { # the peak memory of a conversion in KiB
   rm -rf o && mkdir o
   /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
 }
-for size in 1024 3584 4096; do
+for picture in photo1024 photo3584 photo4096 dark4096; do
+  size=${picture//[!0-9]/}
   for f in jpg png; do
-    old=$(rss "$before" -q -o o "photo$size.$f")
-    new=$(rss "$program" -q -o o "photo$size.$f")
-    "$python" -c "print(f'| ${size}² | $f | {$old/1024:.1f} | {$new/1024:.1f} | {$new*1024/$size**2:.2f} |')"
+    old=$(rss "$before" -q -o o "$picture.$f")
+    new=$(rss "$program" -q -o o "$picture.$f")
+    "$python" -c "print(f'| $picture | $f | {$old/1024:.1f} | {$new/1024:.1f} | {$new*1024/$size**2:.2f} |')"
   done
 done

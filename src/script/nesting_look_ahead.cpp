@@ -33,15 +33,16 @@ std::optional<std::size_t> NestingLookAhead::nesting() const {
   return static_cast<std::size_t>(told);
 }
 
-bool NestingLookAhead::project(std::uint64_t blocks, int rows, const Count& picture) {
-  // Once an eighth of the rows is counted, their blocks, as many again for
-  // every such part, tell the likely nesting when they fall clear of the
-  // step: the writer moves its bytes when it learns the level, and learnt
-  // early there are few to move. A projection that proves wrong costs one
-  // more move when the count is certain.
+bool NestingLookAhead::project(std::uint64_t groupBytes, int rows, const Count& picture) {
+  // Once an eighth of the rows is counted, the length of their groups, as
+  // much again for every such part, tells the likely nesting when the
+  // blocks it fills fall clear of the step: the writer moves its bytes when
+  // it learns the level, and learnt early there are few to move. A
+  // projection that proves wrong costs one more move when the count is
+  // certain.
   if (static_cast<std::int64_t>(rows) * 8 < picture.height) return false;
-  const double projection =
-      static_cast<double>(blocks) * picture.height / static_cast<double>(rows);
+  const double projection = static_cast<double>(groupBytes) * picture.height /
+                            static_cast<double>(rows) / static_cast<double>(picture.blockLimit - 2);
   const auto step = static_cast<double>(mostBlocksAtNesting(picture.lower));
   if (projection > step * (1 + kClearOfTheStep)) {
     nesting_.store(static_cast<int>(picture.lower + 1), std::memory_order_release);
@@ -66,6 +67,7 @@ void NestingLookAhead::count(const RowOpener& again, const Count& picture) {
     ConcatBlockCount blocks(picture.blockLimit);
     const std::uint64_t lowerMost = mostBlocksAtNesting(picture.lower);
     bool projected = false;
+    std::uint64_t groupBytes = 0;
     for (int top = 0; top < picture.height; top += picture.bandRows) {
       if (stop_.load(std::memory_order_relaxed)) return;
       const auto count = static_cast<std::size_t>(std::min(picture.bandRows, picture.height - top));
@@ -73,11 +75,13 @@ void NestingLookAhead::count(const RowOpener& again, const Count& picture) {
       if (!rows->decodeRows(into)) return;
       for (std::size_t first = 0; first < into.size(); first += width) {
         const std::span<const Pixel> row = into.subspan(first, width);
-        blocks.addRow(row, rowGroupBytes(row));
+        const std::uint64_t bytes = rowGroupBytes(row);
+        groupBytes += bytes;
+        blocks.addRow(row, bytes);
       }
       // Past the blocks the lower level holds, the rest cannot take it back.
       if (blocks.blocks() > lowerMost) break;
-      if (!projected) projected = project(blocks.blocks(), top + static_cast<int>(count), picture);
+      if (!projected) projected = project(groupBytes, top + static_cast<int>(count), picture);
     }
     nesting_.store(static_cast<int>(concatNesting(blocks.blocks())), std::memory_order_release);
   } catch (...) {

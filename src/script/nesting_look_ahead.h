@@ -45,9 +45,10 @@ class NestingLookAhead {
     std::size_t lower;
   };
   void count(const RowOpener& again, const Count& picture);
-  // Tells the nesting the blocks of the first `rows` rows point to, where
-  // that is clear; true once the rows were enough to look.
-  bool project(std::uint64_t blocks, int rows, const Count& picture);
+  // Tells the nesting that the groups of the first `rows` rows, of
+  // `groupBytes` bytes, point to, where that is clear; true once the rows
+  // were enough to look.
+  bool project(std::uint64_t groupBytes, int rows, const Count& picture);
 
   // How far from the step, as a share of its blocks, a projection must
   // fall to be told.
