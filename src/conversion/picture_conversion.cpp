@@ -41,8 +41,7 @@ Conversion convertPicture(const PictureSource& source, const Scaling& scaling, S
     OpenedRows opened = source.openRows();
     if (!opened.rows) {
       conversion.loaded = std::move(opened.whole);
-    } else if (std::optional<SinkResult> streamed =
-                   sink->writeRows(*opened.rows, progress, source.openRows)) {
+    } else if (std::optional<SinkResult> streamed = sink->writeRows(*opened.rows, progress)) {
       return streamedConversion(*opened.rows, std::move(*streamed), scaling);
     } else {
       conversion.loaded = opened.rows->readWhole();

@@ -13,10 +13,8 @@ SinkResult ScriptFileSink::write(const Picture& picture, PassProgress& progress)
                                   ScriptPastGameLimit::Refuse));
 }
 
-std::optional<SinkResult> ScriptFileSink::writeRows(RowSource& rows, PassProgress& progress,
-                                                    const RowOpener& again) {
-  const std::optional<ScriptFileResult> result =
-      writeScriptFileFromRows(rows, path_, progress, again);
+std::optional<SinkResult> ScriptFileSink::writeRows(RowSource& rows, PassProgress& progress) {
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(rows, path_, progress);
   if (!result) return std::nullopt;
   if (result->rowsFailed) {
     SinkResult sunk;

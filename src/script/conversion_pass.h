@@ -71,11 +71,8 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
 // game's, bands of `bandRows` rows and a first pass in parts of
 // `partPixels`, so that a test reaches many blocks, bands and parts with a
 // small picture.
-std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
-                                                        const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        const BlockLimits& limits, int bandRows,
-                                                        std::size_t partPixels = kMeasurePartPixels,
-                                                        const RowOpener& again = {});
+std::optional<ScriptFileResult> writeScriptFileFromRows(
+    RowSource& rows, const std::filesystem::path& target, PassProgress& progress,
+    const BlockLimits& limits, int bandRows, std::size_t partPixels = kMeasurePartPixels);
 
 }  // namespace pixelvane

@@ -54,8 +54,7 @@ class GuessedOpening {
 
 }  // namespace
 
-ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const RowOpener& again,
-                                            const std::filesystem::path& target,
+ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesystem::path& target,
                                             PassProgress& progress, const BlockLimits& limits,
                                             int bandRows, std::size_t lower) {
   const int width = rows.width();
@@ -69,8 +68,7 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const RowOpener& ag
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
   // Both threads stop before the file and its buffer go, on every way out.
-  NestingLookAhead lookAhead(rows.decodesFast() ? again : RowOpener{}, width, height,
-                             limits.concatBlock, bandRows, lower);
+  NestingLookAhead lookAhead(rows, limits.concatBlock, bandRows, lower);
   ReadAhead ahead(rows, bandRows, kBands);
   if (std::optional<Failure> unmade = file.create()) {
     // A whole load would have told a broken picture before the script was

@@ -19,12 +19,11 @@ namespace pixelvane {
 // Writes the script of `rows`, which have no alpha and whose nesting is
 // `lower` or the level above (opaqueNestingStep), to `target` the safe
 // way, in bands of `bandRows` rows decoded on a thread of their own. Where
-// the rows decode fast, `again` opens them a second time for a count that
-// runs ahead. The bytes are those writeScriptFile() writes of the whole
+// the rows decode fast, a second reading of them (reopen()) is counted on a
+// thread of its own, running ahead. The bytes are those writeScriptFile() writes of the whole
 // picture; the count ahead only tells early where they go. A decoding that
 // fails leaves no file and any old script untouched (rowsFailed).
-ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const RowOpener& again,
-                                            const std::filesystem::path& target,
+ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesystem::path& target,
                                             PassProgress& progress, const BlockLimits& limits,
                                             int bandRows, std::size_t lower);
 

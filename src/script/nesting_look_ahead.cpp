@@ -1,6 +1,7 @@
 #include "nesting_look_ahead.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -9,13 +10,13 @@
 
 namespace pixelvane {
 
-NestingLookAhead::NestingLookAhead(const RowOpener& again, int width, int height,
-                                   std::size_t blockLimit, int bandRows, std::size_t lower) {
-  if (!again) return;
+NestingLookAhead::NestingLookAhead(const RowSource& rows, std::size_t blockLimit, int bandRows,
+                                   std::size_t lower) {
+  if (!rows.decodesFast()) return;
   try {
-    thread_ =
-        std::thread([this, again, picture = Count{width, height, blockLimit, bandRows, lower}] {
-          count(again, picture);
+    thread_ = std::thread(
+        [this, &rows, picture = Count{rows.width(), rows.height(), blockLimit, bandRows, lower}] {
+          count(rows, picture);
         });
   } catch (const std::system_error&) {
     // No thread: the writer learns the nesting from its own rows.
@@ -52,12 +53,12 @@ bool NestingLookAhead::project(std::uint64_t groupBytes, int rows, const Count& 
   return true;
 }
 
-void NestingLookAhead::count(const RowOpener& again, const Count& picture) {
+void NestingLookAhead::count(const RowSource& original, const Count& picture) {
   // Whatever stops the count (no memory for the decoder, say) leaves the
   // writer to learn the nesting from its own rows, as it would without it.
   try {
-    const OpenedRows opened = again();
-    RowSource* rows = opened.rows.get();
+    const std::unique_ptr<RowSource> again = original.reopen();
+    RowSource* rows = again.get();
     if (rows == nullptr || rows->width() != picture.width || rows->height() != picture.height ||
         rows->mayHaveAlpha()) {
       return;

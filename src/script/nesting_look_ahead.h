@@ -17,14 +17,13 @@ namespace pixelvane {
 
 class NestingLookAhead {
  public:
-  // Opens the rows again with `again` on a thread of its own (nothing is
-  // done for an empty opener, or where no thread is to be had) and counts
-  // their concat blocks of at most `blockLimit` bytes, reading bands of
-  // `bandRows` rows. The picture is `width` x `height` and its nesting is
-  // `lower` or the level above; rows of another size, or that may have
-  // alpha, are not counted.
-  NestingLookAhead(const RowOpener& again, int width, int height, std::size_t blockLimit,
-                   int bandRows, std::size_t lower);
+  // Where `rows` decode fast (decodesFast), reads them again (reopen()) on
+  // a thread of its own and counts their concat blocks of at most
+  // `blockLimit` bytes, in bands of `bandRows` rows; nothing is done for
+  // other rows, or where no thread is to be had. The rows' nesting is
+  // `lower` or the level above; a second reading of another size, or that
+  // may have alpha, is not counted. `rows` must outlive the count.
+  NestingLookAhead(const RowSource& rows, std::size_t blockLimit, int bandRows, std::size_t lower);
   // Stops the count after the band it is at, and waits for its thread.
   ~NestingLookAhead();
   NestingLookAhead(const NestingLookAhead&) = delete;
@@ -44,7 +43,7 @@ class NestingLookAhead {
     int bandRows;
     std::size_t lower;
   };
-  void count(const RowOpener& again, const Count& picture);
+  void count(const RowSource& rows, const Count& picture);
   // Tells the nesting that the groups of the first `rows` rows, of
   // `groupBytes` bytes, point to, where that is clear; true once the rows
   // were enough to look.

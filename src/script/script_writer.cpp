@@ -165,9 +165,11 @@ bool writeBands(ReadAhead& ahead, ConversionPass& pass, const ScriptPlan& plan, 
 
 }  // namespace
 
-std::optional<ScriptFileResult> writeScriptFileFromRows(
-    RowSource& rows, const std::filesystem::path& target, PassProgress& progress,
-    const BlockLimits& limits, int bandRows, std::size_t partPixels, const RowOpener& again) {
+std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
+                                                        const std::filesystem::path& target,
+                                                        PassProgress& progress,
+                                                        const BlockLimits& limits, int bandRows,
+                                                        std::size_t partPixels) {
   const int width = rows.width();
   const int height = rows.height();
   ScriptFileResult result;
@@ -182,7 +184,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(
     if (lower &&
         opaqueScriptLoads(width, pixels, DataLineForm::concat(*lower + 1, limits.concatBlock),
                           hostLineBreak())) {
-      return writeScriptGuessingNesting(rows, again, target, progress, limits, bandRows, *lower);
+      return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower);
     }
   }
   // Where the size leaves the opening open, a first pass over the rows
@@ -237,11 +239,10 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(
 
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        const RowOpener& again) {
+                                                        PassProgress& progress) {
   return writeScriptFileFromRows(rows, target, progress, kGameBlockLimits,
                                  ReadAhead::bandRowsFor(rows.width(), rows.height()),
-                                 kMeasurePartPixels, again);
+                                 kMeasurePartPixels);
 }
 
 }  // namespace pixelvane

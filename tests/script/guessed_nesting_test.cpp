@@ -102,6 +102,7 @@ class TellsWhenGone final : public RowSource {
 };
 
 // What the second reading gives.
+// None: the rows do not decode fast, and are not read again.
 enum class Again { None, Same, Other, Fails, OtherSize, NoRows, Throws };
 
 const char* nameOf(Again again) {
@@ -176,26 +177,21 @@ TEST(GuessedNesting, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
                      std::to_string(bandRows));
         TempDir dir;
         std::atomic<bool> counted{false};
-        RowOpener opener;
-        if (again != Again::None) {
-          opener = [&]() -> OpenedRows {
-            OpenedRows opened;
-            if (again == Again::Throws || again == Again::NoRows) {
-              counted = true;
-              if (again == Again::Throws) throw std::bad_alloc();
-              return opened;
-            }
-            Picture picture = again == Again::Other       ? c.other
-                              : again == Again::OtherSize ? blackPicture(1, 1)
-                                                          : c.picture;
-            auto rows = std::make_unique<PictureRows>(std::move(picture));
-            if (again == Again::Fails) rows->failAt(0);
-            opened.rows = std::make_unique<TellsWhenGone>(std::move(rows), counted);
-            return opened;
-          };
-        }
         PictureRows rows(c.picture);
-        rows.setDecodesFast(true);
+        rows.setDecodesFast(again != Again::None);
+        rows.onReopen([&]() -> std::unique_ptr<RowSource> {
+          if (again == Again::Throws || again == Again::NoRows) {
+            counted = true;
+            if (again == Again::Throws) throw std::bad_alloc();
+            return nullptr;
+          }
+          Picture picture = again == Again::Other       ? c.other
+                            : again == Again::OtherSize ? blackPicture(1, 1)
+                                                        : c.picture;
+          auto read = std::make_unique<PictureRows>(std::move(picture));
+          if (again == Again::Fails) read->failAt(0);
+          return std::make_unique<TellsWhenGone>(std::move(read), counted);
+        });
         const int height = c.picture.height();
         rows.onDecode([&](std::span<const Pixel> band) {
           const int first = rows.rowsDecoded();
@@ -209,8 +205,8 @@ TEST(GuessedNesting, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
           }
         });
         RowCount progress;
-        const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
-            rows, dir / "art.cfg", progress, kSmallLimits, bandRows, kMeasurePartPixels, opener);
+        const std::optional<ScriptFileResult> result =
+            writeScriptFileFromRows(rows, dir / "art.cfg", progress, kSmallLimits, bandRows);
         ASSERT_TRUE(result.has_value());
         ASSERT_TRUE(result->written()) << (result->failure ? result->failure->reason : "");
         EXPECT_FALSE(result->drawAlpha);

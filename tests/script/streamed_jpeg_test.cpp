@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "image_script.h"
@@ -124,6 +126,47 @@ TEST(StreamedJpeg, RestartGivesTheSameRowsAgain) {
     const LoadResult read = opened.rows->readWhole();
     ASSERT_EQ(read.code, LoadCode::Complete);
     EXPECT_EQ(read.picture.pixels().size(), expected.size());
+    EXPECT_TRUE(std::equal(read.picture.pixels().begin(), read.picture.pixels().end(),
+                           expected.begin(), expected.end()));
+  }
+}
+
+// A second reading (reopen()) reads the file that was opened, even after
+// another file took its name, from its first byte and beside the first
+// reading, and can start over as the first can.
+TEST(StreamedJpeg, AReopenedReadingGivesTheSameRowsBesideTheFirst) {
+  constexpr int kWidth = 21;
+  constexpr int kHeight = 30;
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    TempDir dir;
+    writeFile(dir / "art.jpg", jpegOf(kWidth, kHeight, progressive));
+    const LoadResult whole = loadPictureFile(dir / "art.jpg");
+    ASSERT_EQ(whole.code, LoadCode::Complete);
+    const std::span<const Pixel> expected = whole.picture.pixels();
+    OpenedRows opened = openPictureRows(dir / "art.jpg");
+    ASSERT_TRUE(opened.rows);
+    EXPECT_TRUE(opened.rows->decodesFast());
+    const std::size_t half = static_cast<std::size_t>(kWidth) * (kHeight / 2);
+    std::vector<Pixel> first(expected.size());
+    ASSERT_TRUE(opened.rows->decodeRows(std::span<Pixel>(first.data(), half)));
+    // Where the system lets an open file go (not Windows, which keeps it).
+    std::error_code kept;
+    fs::remove(dir / "art.jpg", kept);
+    if (!kept) writeFile(dir / "art.jpg", jpegOf(kHeight, kWidth, progressive));
+    const std::unique_ptr<RowSource> again = opened.rows->reopen();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->width(), kWidth);
+    EXPECT_EQ(again->height(), kHeight);
+    std::vector<Pixel> second(expected.size());
+    ASSERT_TRUE(again->decodeRows(std::span<Pixel>(second.data(), half)));
+    ASSERT_TRUE(opened.rows->decodeRows(std::span<Pixel>(first).subspan(half)));
+    ASSERT_TRUE(again->decodeRows(std::span<Pixel>(second).subspan(half)));
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), expected.begin(), expected.end()));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), expected.begin(), expected.end()));
+    ASSERT_TRUE(again->restart());
+    const LoadResult read = again->readWhole();
+    ASSERT_EQ(read.code, LoadCode::Complete);
     EXPECT_TRUE(std::equal(read.picture.pixels().begin(), read.picture.pixels().end(),
                            expected.begin(), expected.end()));
   }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -31,6 +32,9 @@ class PictureRows final : public RowSource {
   void throwAt(int row) { throwAt_ = row; }
   void setMayHaveAlpha(bool may) { mayHaveAlpha_ = may; }
   void setDecodesFast(bool fast) { decodesFast_ = fast; }
+  // What reopen() gives: a second reading made by `reopen`, on the thread
+  // that asks.
+  void onReopen(std::function<std::unique_ptr<RowSource>()> reopen) { reopen_ = std::move(reopen); }
   // Called with each band's buffer before it is written, on the thread that
   // decodes.
   void onDecode(std::function<void(std::span<const Pixel>)> watch) { watch_ = std::move(watch); }
@@ -39,6 +43,7 @@ class PictureRows final : public RowSource {
   int height() const override { return picture_.height(); }
   bool mayHaveAlpha() const override { return mayHaveAlpha_; }
   bool decodesFast() const override { return decodesFast_; }
+  std::unique_ptr<RowSource> reopen() const override { return reopen_ ? reopen_() : nullptr; }
 
   bool decodeRows(std::span<Pixel> rows) override {
     const auto width = static_cast<std::size_t>(picture_.width());
@@ -90,6 +95,7 @@ class PictureRows final : public RowSource {
   std::optional<int> throwAt_;
   bool mayHaveAlpha_ = false;
   bool decodesFast_ = false;
+  std::function<std::unique_ptr<RowSource>()> reopen_;
   std::function<void(std::span<const Pixel>)> watch_;
   bool failed_ = false;
   // Read by the test's thread once the decoding thread has stopped.

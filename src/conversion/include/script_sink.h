@@ -47,13 +47,10 @@ class ScriptSink {
   // the sink can and the script's opening is settled before its first byte
   // (by the picture's size, or by a first pass over rows that can start
   // over); the bytes are those write() would write of the whole picture.
-  // Nothing, with the rows untouched, where it does not. `again` opens
-  // the same rows a second time, for a sink that reads them twice at once.
-  virtual std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress,
-                                              const RowOpener& again) {
+  // Nothing, with the rows untouched, where it does not.
+  virtual std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress) {
     static_cast<void>(rows);
     static_cast<void>(progress);
-    static_cast<void>(again);
     return std::nullopt;
   }
 
@@ -69,8 +66,7 @@ class ScriptFileSink final : public ScriptSink {
   ScriptFileSink(std::filesystem::path path, std::string shownName)
       : path_(std::move(path)), shownName_(std::move(shownName)) {}
   SinkResult write(const Picture& picture, PassProgress& progress) override;
-  std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress,
-                                      const RowOpener& again) override;
+  std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress) override;
 
  private:
   // The sink's words for what the script file's writer did.

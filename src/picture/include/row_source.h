@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -74,6 +73,12 @@ class RowSource {
   // conversion waits for (a PNG's inflating).
   virtual bool decodesFast() const { return false; }
 
+  // A second reading of the same rows from the top, apart from this one:
+  // the same file read again at offsets, from any thread while this one
+  // decodes on. It must not outlive this source. Null where the source
+  // cannot, or the file no longer gives rows.
+  virtual std::unique_ptr<RowSource> reopen() const { return nullptr; }
+
   // After a restart(): the rows decoded the second time are not those of
   // the first (the file changed in between). failure() tells so from now on.
   virtual void noteChanged() {}
@@ -91,9 +96,5 @@ struct OpenedRows {
   std::unique_ptr<RowSource> rows;
   LoadResult whole;
 };
-
-// Opens a picture for its rows (again), for a second reading beside the
-// first.
-using RowOpener = std::function<OpenedRows()>;
 
 }  // namespace pixelvane

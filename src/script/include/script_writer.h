@@ -88,9 +88,9 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // Rows without alpha that are read in order only, whose size leaves only
 // the nesting of the data line's concats open, are read once: the opening
 // guesses the nesting and is put right, the bytes after it moved, where the
-// rows tell otherwise; where they decode fast, `again` opens them a second
-// time, and a count of their blocks run ahead on a thread of its own tells
-// early. A script that could be past the game's load limit, or rows that
+// rows tell otherwise; where they decode fast, a count of their blocks on a
+// second reading of them (reopen()), run ahead on a thread of its own,
+// tells early. A script that could be past the game's load limit, or rows that
 // cannot start over, are left to the two steps: then it returns nothing,
 // with the rows as if untouched and the disk not touched.
 //
@@ -100,7 +100,6 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // script untouched (rowsFailed); the rows' failure() then tells why.
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        const RowOpener& again = {});
+                                                        PassProgress& progress);
 
 }  // namespace pixelvane
