@@ -367,9 +367,8 @@ std::optional<Failure> AtomicFile::writeAt(std::uint64_t offset, const char* dat
 bool AtomicFile::setLength(std::uint64_t length) {
   if (failure_) return false;
   const auto end = static_cast<off_t>(length);
-  if (::ftruncate(state_->descriptor, end) != 0) {
-    fail("writing failed", systemReason(errno));
-  } else if (::lseek(state_->descriptor, end, SEEK_SET) != end) {
+  if (::ftruncate(state_->descriptor, end) != 0 ||
+      ::lseek(state_->descriptor, end, SEEK_SET) != end) {
     fail("writing failed", systemReason(errno));
   } else {
     state_->written = length;
