@@ -2,8 +2,9 @@
 // row by row (BMP, PNG, JPEG), and checks that the rows tell what a whole
 // load of the same file tells: the same pixels when it loads, the same
 // code, cause and reason when it is refused, wherever on the way the rows
-// find the fault; no alpha where the rows said none could come; and the same
-// result again from readWhole() in place of the rows.
+// find the fault; no alpha where the rows said none could come; the same
+// rows from a second reading (reopen()); and the same result again from
+// readWhole() in place of the rows.
 //
 // The seeds are those of the three readers' own targets.
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -98,7 +100,8 @@ void checkRows(const std::string& bytes) {
     if (whole.loaded()) broken("rows of another size than the whole load's picture");
   }
   std::vector<Pixel> pixels;
-  if (!decodeAll(rows, pixels)) {
+  const bool firstDecoded = decodeAll(rows, pixels);
+  if (!firstDecoded) {
     if (whole.code == LoadCode::Complete) broken("rows failed where the whole load did not");
     sameResult(rows.failure(), whole, "the rows' failure differs from the whole load's refusal");
   } else {
@@ -108,6 +111,15 @@ void checkRows(const std::string& bytes) {
       broken("rows give other pixels than the whole load");
     }
     if (!rows.mayHaveAlpha() && anyAlpha(expected)) broken("alpha where the rows said none");
+  }
+
+  if (const std::unique_ptr<RowSource> second = rows.reopen()) {
+    std::vector<Pixel> read;
+    const bool decoded = second->width() == rows.width() && second->height() == rows.height() &&
+                         decodeAll(*second, read);
+    if (decoded != firstDecoded || (decoded && read != pixels)) {
+      broken("a second reading differs from the first");
+    }
   }
 
   OpenedRows again = openPictureRows(path, kOptions);
