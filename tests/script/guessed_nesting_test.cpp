@@ -62,15 +62,6 @@ Picture mixedPicture(int width, int height) {
   return picture;
 }
 
-std::string wholeScript(const Picture& picture) {
-  NoProgress quiet;
-  return collected(
-      [&](BufferedWriter& script) {
-        writeImageScript(picture, script, quiet, hostLineBreak(), kSmallLimits);
-      },
-      std::size_t{1} << 20);
-}
-
 class RowCount final : public PassProgress {
  public:
   void startRow(int row, int, std::size_t) override {
@@ -166,7 +157,7 @@ TEST(GuessedNesting, TheSizesOfTheCasesLeaveOnlyTheNestingOpen) {
 // band waits for the count ahead, so that what it tells is taken.
 TEST(GuessedNesting, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
   for (const StepCase& c : stepCases()) {
-    const std::string expected = wholeScript(c.picture);
+    const std::string expected = fileScript(c.picture, kSmallLimits);
     std::string opening = "imgdata = ";
     for (std::size_t level = 0; level < c.concats; ++level) opening += "(concat ";
     ASSERT_NE(expected.find(opening + "[ "), std::string::npos) << c.name;

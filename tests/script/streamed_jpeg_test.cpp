@@ -53,15 +53,6 @@ std::vector<std::uint8_t> jpegOf(int width, int height, bool progressive) {
   return testenc::encodeJpeg(plan, testenc::samplePixels(width, height, plan.channels));
 }
 
-std::string wholeScript(const Picture& picture) {
-  NoProgress quiet;
-  return collected(
-      [&](BufferedWriter& script) {
-        writeImageScript(picture, script, quiet, hostLineBreak(), kSmallLimits);
-      },
-      std::size_t{1} << 20);
-}
-
 // Sizes whose form the header leaves open: one block or a concat, a concat
 // nested or not, nested once or twice.
 struct Size {
@@ -79,7 +70,7 @@ TEST(StreamedJpeg, AnOpenSizeStreamsAfterAFirstPassAsTheTwoStepsWriteIt) {
       writeFile(dir / "art.jpg", jpegOf(size.width, size.height, progressive));
       const LoadResult whole = loadPictureFile(dir / "art.jpg");
       ASSERT_EQ(whole.code, LoadCode::Complete);
-      const std::string expected = wholeScript(whole.picture);
+      const std::string expected = fileScript(whole.picture, kSmallLimits);
       for (const int bandRows : {1, 4, 5000}) {
         SCOPED_TRACE("bands of " + std::to_string(bandRows));
         OpenedRows opened = openPictureRows(dir / "art.jpg");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversion_pass.h"
+#include "line_break.h"
 #include "load_picture.h"
 #include "reference_script.h"
 #include "script_writer.h"
@@ -74,6 +75,17 @@ inline std::string streamedScript(const Picture& picture, std::size_t bufferSize
                                   const BlockLimits& limits = kGameBlockLimits) {
   NoProgress progress;
   return streamedScript(picture, bufferSize, progress, limits);
+}
+
+// The whole script of `picture` with the host's line breaks, as a script
+// file holds it.
+inline std::string fileScript(const Picture& picture, const BlockLimits& limits) {
+  NoProgress progress;
+  return collected(
+      [&](BufferedWriter& script) {
+        writeImageScript(picture, script, progress, hostLineBreak(), limits);
+      },
+      std::size_t{1} << 20);
 }
 
 // The length of the pixel groups in a script whose data line is one block:
