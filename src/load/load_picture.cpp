@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -123,6 +124,7 @@ class FileRows final : public RowSource {
   int width() const override { return rows_->width(); }
   int height() const override { return rows_->height(); }
   bool mayHaveAlpha() const override { return rows_->mayHaveAlpha(); }
+  std::optional<RowsForecast> forecast() const override { return rows_->forecast(); }
   bool decodeRows(std::span<Pixel> rows) override { return rows_->decodeRows(rows); }
   LoadResult failure() const override { return rows_->failure(); }
   LoadResult readWhole() override { return rows_->readWhole(); }
@@ -163,6 +165,9 @@ OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions&
       break;
     case Format::Bmp:
       opened = readBmpRows(source->reader, options);
+      break;
+    case Format::Script:
+      opened = readScriptRows(source->reader, options);
       break;
     default:
       opened.whole = loadFrom(source->reader, options);

@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "picture.h"
 
 namespace pixelvane {
@@ -24,6 +29,25 @@ void freePixels(Pixel* pixels) noexcept { std::free(pixels); }
 Pixel* resizePixels(Pixel* pixels, std::size_t count) {
   if (count == 0 || count > SIZE_MAX / sizeof(Pixel)) return nullptr;
   return static_cast<Pixel*>(std::realloc(pixels, count * sizeof(Pixel)));
+}
+
+std::size_t discardPages(void* first, std::size_t bytes) noexcept {
+#if defined(__linux__)
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return 0;
+  const auto size = static_cast<std::uintptr_t>(page);
+  const auto begin = reinterpret_cast<std::uintptr_t>(first);
+  const std::uintptr_t from = (begin + size - 1) / size * size;
+  const std::uintptr_t to = (begin + bytes) / size * size;
+  if (from >= to) return 0;
+  // A refusal leaves the pages as they are, which is no harm.
+  static_cast<void>(madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED));
+  return static_cast<std::size_t>(to - begin);
+#else
+  static_cast<void>(first);
+  static_cast<void>(bytes);
+  return 0;
+#endif
 }
 
 }  // namespace picture_detail

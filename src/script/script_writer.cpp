@@ -139,6 +139,21 @@ std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limit
   return planMeasuredScript(measure->scan, measure->blocks, limits);
 }
 
+// The plan of a script of rows from their source's forecast, where it
+// settles the opening: the script within the game's load limit whatever its
+// groups, and a groups' length that leaves the nesting of a concat closed.
+// Nothing otherwise.
+std::optional<ScriptPlan> forecastPlan(const RowsForecast& forecast, int width, int height,
+                                       const BlockLimits& limits) {
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (!anyScriptLoads(width, pixels, hostLineBreak(), limits) ||
+      concatNestingOpen(forecast.valueTextBytes, limits)) {
+    return std::nullopt;
+  }
+  return planMeasuredScript({forecast.alpha, forecast.valueTextBytes}, std::nullopt, limits);
+}
+
 // Writes every band `ahead` gives through `pass`, the second pass after a
 // first that made `plan` when `measured`, and then checks the rows against
 // it, looking for alpha where `lookForAlpha`. False, as soon as a pixel has
@@ -174,6 +189,15 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   ScriptFileResult result;
   std::optional<ScriptPlan> plan;
   if (!rows.mayHaveAlpha()) plan = planOpaqueScript(width, height, hostLineBreak(), limits);
+  // A source that tells its rows before decoding them may be planned by
+  // that; the rows written must then give the same, and the source must
+  // still tell the same after them.
+  const std::optional<RowsForecast> forecast = rows.forecast();
+  const bool forecastPlanned = !plan && forecast;
+  if (forecastPlanned) {
+    plan = forecastPlan(*forecast, width, height, limits);
+    if (!plan) return std::nullopt;
+  }
   // Where the size leaves the opening open, a first pass over the rows
   // settles it, and the second must find the same.
   const bool measured = !plan;
@@ -201,18 +225,24 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
       }
       result.rowsFailed = ahead.failed();
     }
+    // Rows that were not the whole load's leave it to the two steps.
+    if (!result.rowsFailed && rows.forecast() != forecast) return std::nullopt;
     if (!result.rowsFailed) result.failure = std::move(unmade);
     return result;
   }
   const bool drawAlpha = plan->scan.drawAlpha;
   script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
-  const bool matched = writeBands(ahead, pass, *plan, measured && rows.mayHaveAlpha(), measured);
+  const bool checked = measured || forecastPlanned;
+  const bool matched = writeBands(ahead, pass, *plan, checked && rows.mayHaveAlpha(), checked);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {
     result.rowsFailed = true;
     return result;
   }
+  // Rows that do not fit a forecast, or that the source no longer
+  // forecasts, are written again in the two steps.
+  if (forecast && (!matched || rows.forecast() != forecast)) return std::nullopt;
   if (!matched) {
     rows.noteChanged();
     result.rowsFailed = true;

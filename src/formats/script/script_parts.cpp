@@ -29,25 +29,6 @@ constexpr std::size_t kMostMarks = 4096;
 // looks at past it.
 constexpr std::size_t kPadding = 16;
 
-// A bracket, or the first line break, with the values that came before it
-// in its part since the mark before.
-struct Mark {
-  char kind;  // '[', ']', '(' for "(concat", ')', or '\n' for a line break
-  std::uint64_t valuesBefore;
-};
-
-struct Part {
-  std::uint64_t begin = 0;  // file offsets; every part but the first starts at a blank
-  std::uint64_t end = 0;
-  // The first pass: the marks, and the values after the last of them.
-  std::vector<Mark> marks;
-  std::uint64_t valuesAfter = 0;
-  std::uint64_t values = 0;  // all of the part's
-  // The second pass: the part's first value in the picture's bytes.
-  std::uint64_t firstValue = 0;
-  bool plain = true;  // false when the part holds anything the parts do not read
-};
-
 // A window of its own for each thread.
 class Window {
  public:
@@ -136,6 +117,7 @@ class Counter {
     if (others != 0) return false;
     const std::uint64_t starts = digits & ~((digits << 1) | (inDigits_ ? 1u : 0u));
     run_ += static_cast<std::uint64_t>(std::popcount(starts));
+    part_.digits += static_cast<std::uint64_t>(std::popcount(digits));
     inDigits_ = (digits >> 63) != 0;
     return true;
   }
@@ -145,6 +127,7 @@ class Counter {
     if (c >= '0' && c <= '9') {
       if (!inDigits_) ++run_;
       inDigits_ = true;
+      ++part_.digits;
       ++p;
       return true;
     }
@@ -422,33 +405,50 @@ bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
 
 }  // namespace
 
-bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
-                         std::uint64_t maxPixels, PartReading& how, Picture& picture) {
+std::optional<CountedLine> CountedLine::count(const FileRanges& file, std::uint64_t from,
+                                              const ScriptHead& head, std::uint64_t maxPixels,
+                                              const PartReading& how) {
   const std::uint64_t size = file.size();
-  if (from >= size || how.chunkBytes < kStretch) return false;
+  if (from >= size || how.chunkBytes < kStretch) return std::nullopt;
   unsigned threads =
       how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts = partCount(size - from, how, threads);
-  if (parts < 2) return false;
+  if (parts < 2) return std::nullopt;
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, parts));
 
-  std::vector<Part> cut(parts);
-  if (!cutAtBlanks(file, from, how.chunkBytes, cut)) return false;
+  CountedLine line(file, how.chunkBytes, threads, head.drawAlpha);
+  line.cut_.resize(parts);
+  std::vector<Part>& cut = line.cut_;
+  if (!cutAtBlanks(file, from, how.chunkBytes, cut)) return std::nullopt;
   const bool counted = onThreads(
       parts, threads, [&](std::size_t n) { return countPart(file, how.chunkBytes, cut[n]); });
-  std::uint64_t values = 0;
-  if (!counted || !placeParts(cut, head, maxPixels, values)) return false;
+  if (!counted || !placeParts(cut, head, maxPixels, line.values_)) return std::nullopt;
+  for (const Part& part : cut) line.digits_ += part.digits;
+  line.size_ = size;
+  return line;
+}
 
-  GrowingPicture pixels(head.width);
-  pixels.growTo(static_cast<std::size_t>(values / 4));
-  std::uint8_t* const bytes = pixels.bytes();
-  const bool parsed = onThreads(parts, threads, [&](std::size_t n) {
-    return parsePart(file, how.chunkBytes, cut[n], bytes, head.drawAlpha);
-  });
-  // A file that has grown since it was opened has more to read than its size.
+bool CountedLine::parse(std::size_t part, std::uint8_t* bytes) const {
+  return parsePart(*file_, chunkBytes_, cut_[part], bytes, drawAlpha_);
+}
+
+bool CountedLine::grown() const {
   std::uint8_t more = 0;
-  if (!parsed || file.readAt(size, &more, 1) != 0) return false;
-  picture = pixels.finish(static_cast<int>(values / (4 * static_cast<std::uint64_t>(head.width))));
+  return file_->readAt(size_, &more, 1) != 0;
+}
+
+bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
+                         std::uint64_t maxPixels, PartReading& how, Picture& picture) {
+  const std::optional<CountedLine> line = CountedLine::count(file, from, head, maxPixels, how);
+  if (!line) return false;
+  GrowingPicture pixels(head.width);
+  pixels.growTo(static_cast<std::size_t>(line->values() / 4));
+  std::uint8_t* const bytes = pixels.bytes();
+  const bool parsed = onThreads(line->parts(), line->threads(),
+                                [&](std::size_t n) { return line->parse(n, bytes); });
+  // A file that has grown since it was opened has more to read than its size.
+  if (!parsed || line->grown()) return false;
+  picture = pixels.finish(line->height(head.width));
   how.used = true;
   return true;
 }

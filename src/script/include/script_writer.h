@@ -87,7 +87,12 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // the second writes the script so planned, and must find the same again.
 // A script that could be past the game's load limit, or rows that cannot
 // start over, are left to the two steps: then it returns nothing, with the
-// rows as if untouched and the disk not touched.
+// rows as if untouched and the disk not touched. Rows whose source
+// forecasts them (RowsForecast) are read once where the forecast settles
+// the opening; rows that then do not fit the forecast, or after which the
+// source no longer forecasts the same, are left to the two steps too, once
+// written: the temporary file is gone, any old script untouched, and the
+// rows' readWhole() gives the whole load.
 //
 // The bytes are those writeScriptFile() writes of the whole picture. A
 // decoding that fails on the way, even when the script could not be
