@@ -37,12 +37,14 @@ std::size_t discardPages(void* first, std::size_t bytes) noexcept {
   if (page <= 0) return 0;
   const auto size = static_cast<std::uintptr_t>(page);
   const auto begin = reinterpret_cast<std::uintptr_t>(first);
-  const std::uintptr_t from = (begin + size - 1) / size * size;
-  const std::uintptr_t to = (begin + bytes) / size * size;
-  if (from >= to) return 0;
+  // The whole pages lie from the first page boundary at or after `first`
+  // to the last one at or before its end.
+  const std::uintptr_t skip = (size - begin % size) % size;
+  const std::uintptr_t end = (begin + bytes) / size * size;
+  if (begin + skip >= end) return 0;
   // A refusal leaves the pages as they are, which is no harm.
-  static_cast<void>(madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED));
-  return static_cast<std::size_t>(to - begin);
+  static_cast<void>(madvise(static_cast<char*>(first) + skip, end - begin - skip, MADV_DONTNEED));
+  return static_cast<std::size_t>(end - begin);
 #else
   static_cast<void>(first);
   static_cast<void>(bytes);

@@ -154,6 +154,36 @@ std::optional<ScriptPlan> forecastPlan(const RowsForecast& forecast, int width, 
   return planMeasuredScript({forecast.alpha, forecast.valueTextBytes}, std::nullopt, limits);
 }
 
+// How the script of rows is planned.
+struct RowsPlan {
+  std::optional<ScriptPlan> plan;  // none for the two steps
+  bool forecastPlanned = false;    // by the source's forecast
+  bool measured = false;           // by a first pass over the rows
+  bool failed = false;             // the first pass could not decode the rows
+};
+
+RowsPlan rowsPlan(RowSource& rows, const std::optional<RowsForecast>& forecast,
+                  const BlockLimits& limits, int bandRows, std::size_t partPixels) {
+  RowsPlan chosen;
+  if (!rows.mayHaveAlpha()) {
+    chosen.plan = planOpaqueScript(rows.width(), rows.height(), hostLineBreak(), limits);
+    if (chosen.plan) return chosen;
+  }
+  // A source that tells its rows before decoding them may be planned by
+  // that; the rows written must then give the same, and the source must
+  // still tell the same after them.
+  if (forecast) {
+    chosen.plan = forecastPlan(*forecast, rows.width(), rows.height(), limits);
+    chosen.forecastPlanned = chosen.plan.has_value();
+    return chosen;
+  }
+  // Where the size leaves the opening open, a first pass over the rows
+  // settles it, and the second must find the same.
+  chosen.measured = true;
+  chosen.plan = measuredPlan(rows, limits, bandRows, partPixels, chosen.failed);
+  return chosen;
+}
+
 // Writes every band `ahead` gives through `pass`, the second pass after a
 // first that made `plan` when `measured`, and then checks the rows against
 // it, looking for alpha where `lookForAlpha`. False, as soon as a pixel has
@@ -187,29 +217,15 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   const int width = rows.width();
   const int height = rows.height();
   ScriptFileResult result;
-  std::optional<ScriptPlan> plan;
-  if (!rows.mayHaveAlpha()) plan = planOpaqueScript(width, height, hostLineBreak(), limits);
-  // A source that tells its rows before decoding them may be planned by
-  // that; the rows written must then give the same, and the source must
-  // still tell the same after them.
   const std::optional<RowsForecast> forecast = rows.forecast();
-  const bool forecastPlanned = !plan && forecast;
-  if (forecastPlanned) {
-    plan = forecastPlan(*forecast, width, height, limits);
-    if (!plan) return std::nullopt;
+  const RowsPlan chosen = rowsPlan(rows, forecast, limits, bandRows, partPixels);
+  if (chosen.failed) {
+    result.rowsFailed = true;
+    return result;
   }
-  // Where the size leaves the opening open, a first pass over the rows
-  // settles it, and the second must find the same.
-  const bool measured = !plan;
-  if (measured) {
-    bool failed = false;
-    plan = measuredPlan(rows, limits, bandRows, partPixels, failed);
-    if (failed) {
-      result.rowsFailed = true;
-      return result;
-    }
-    if (!plan) return std::nullopt;
-  }
+  const std::optional<ScriptPlan>& plan = chosen.plan;
+  if (!plan) return std::nullopt;
+  const bool measured = chosen.measured;
   AtomicFile file(target);
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
@@ -233,7 +249,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   const bool drawAlpha = plan->scan.drawAlpha;
   script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
-  const bool checked = measured || forecastPlanned;
+  const bool checked = measured || chosen.forecastPlanned;
   const bool matched = writeBands(ahead, pass, *plan, checked && rows.mayHaveAlpha(), checked);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {

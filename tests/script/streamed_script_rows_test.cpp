@@ -128,7 +128,7 @@ TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
   const Picture opaque = noisePicture(kSide, kSide, 9, false);
   std::vector<std::string> zeros = valuesOf(noisePicture(kSide, kSide, 9, true));
   for (std::string& value : zeros) {
-    if (value.size() < 3) value = "0" + value;
+    if (value.size() < 3) value.insert(0, 1, '0');
   }
   const std::string texts[] = {handScript(kSide, valuesOf(opaque), true),
                                handScript(kSide, zeros, true)};

@@ -25,6 +25,15 @@ constexpr std::size_t kPartsPerThread = 4;
 // Brackets noted in one part at most; a line of more is read in order.
 constexpr std::size_t kMostMarks = 4096;
 
+// The bytes read first where a part is cut, to find the blank at or after
+// its share.
+constexpr std::size_t kFirstLook = 64;
+
+// The shares of the line the first parts take, in 256ths of the share of
+// each part after them (kWholeShare): each a quarter shorter than the next.
+constexpr std::array<std::uint64_t, 7> kShorterParts = {34, 45, 61, 81, 108, 144, 192};
+constexpr std::uint64_t kWholeShare = 256;
+
 // Room after a window for its NUL and for the bytes a match of "(concat"
 // looks at past it.
 constexpr std::size_t kPadding = 16;
@@ -314,13 +323,19 @@ bool onThreads(std::size_t parts, unsigned threads, Work work) {
 // false when there is none.
 bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Window& window,
                std::size_t size, std::uint64_t& blank) {
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - at));
   char* const bytes = window.bytes();
-  if (file.readAt(at, reinterpret_cast<std::uint8_t*>(bytes), want) != want) return false;
-  const char* const found = std::find_if(bytes, bytes + want, [](char c) { return isSpace(c); });
-  if (found == bytes + want) return false;
-  blank = at + static_cast<std::uint64_t>(found - bytes);
-  return true;
+  // A blank is mostly a few bytes on: a short read finds it without
+  // copying a whole window.
+  for (const std::size_t most : {std::min<std::size_t>(size, kFirstLook), size}) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(most, end - at));
+    if (file.readAt(at, reinterpret_cast<std::uint8_t*>(bytes), want) != want) return false;
+    const char* const found = std::find_if(bytes, bytes + want, [](char c) { return isSpace(c); });
+    if (found != bytes + want) {
+      blank = at + static_cast<std::uint64_t>(found - bytes);
+      return true;
+    }
+  }
+  return false;
 }
 
 // The parts for a line of `length` bytes: as many as `threads` take, but
@@ -339,10 +354,20 @@ bool cutAtBlanks(const FileRanges& file, std::uint64_t from, std::size_t chunkBy
   const std::uint64_t size = file.size();
   const std::uint64_t length = size - from;
   const std::size_t parts = cut.size();
+  // The first parts are shorter, each a quarter shorter than the next up to
+  // the length of the rest, so that rows handed over as the parts are
+  // parsed start to come sooner; later parts are done well before the rows
+  // in them are asked for.
+  std::vector<std::uint64_t> shares(parts + 1, 0);
+  for (std::size_t n = 0; n < parts; ++n) {
+    shares[n + 1] = shares[n] + (n < kShorterParts.size() ? kShorterParts[n] : kWholeShare);
+  }
   Window window(chunkBytes);
   cut.front().begin = from;
   for (std::size_t n = 1; n < parts; ++n) {
-    const std::uint64_t share = from + length / parts * n;
+    const std::uint64_t total = shares[parts];
+    const std::uint64_t share =
+        from + length / total * shares[n] + length % total * shares[n] / total;
     std::uint64_t begin = std::max(share, cut[n - 1].begin);
     if (!blankFrom(file, begin, size, window, chunkBytes, begin)) return false;
     cut[n].begin = begin;
