@@ -1,7 +1,8 @@
 // A script read back and written again as its parts are parsed: the bytes
 // of the whole picture's script for scripts with and without alpha, in one
 // block and in concats, planned by the size or by the script's own
-// forecast; a forecast the rows prove wrong left to the two steps; and a
+// forecast, an alpha line over no alpha among them; a forecast the rows
+// prove wrong left to the two steps; and a
 // value only the parts' parsing refuses, in the first, a middle or the last
 // part, leaving the old script with the whole load's words.
 #include <gtest/gtest.h>
@@ -119,42 +120,58 @@ TEST(StreamedScriptRows, WriteTheWholePicturesScript) {
   }
 }
 
-// Rows that do not fit the forecast, found only once written: an alpha
-// line over alpha values all 0, and values with leading zeros, whose
-// groups are shorter than the text. The streamed script is given up, its
-// temporary file gone and the old script as it was, and the rows' whole
-// load writes the script of the two steps.
-TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
+// An alpha line over alpha values all 0: the rows' forecast waits for the
+// parts to tell that no pixel has alpha, and the script, streamed, is the
+// two steps' one without the alpha line.
+TEST(StreamedScriptRows, AnAlphaLineOverNoAlphaIsForecastWithout) {
   const Picture opaque = noisePicture(kSide, kSide, 9, false);
+  TempDir dir;
+  writeText(dir / "art.in", handScript(kSide, valuesOf(opaque), true));
+  const std::string expected = wholeScript(dir / "art.in", kSmallLimits);
+  EXPECT_EQ(expected.find("drawalpha"), std::string::npos);
+  OpenedRows opened = openPictureRows(dir / "art.in");
+  ASSERT_TRUE(opened.rows);
+  EXPECT_TRUE(opened.rows->mayHaveAlpha());
+  ASSERT_TRUE(opened.rows->forecast().has_value());
+  EXPECT_FALSE(opened.rows->forecast()->alpha);
+  NoProgress quiet;
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+      *opened.rows, dir / "art.cfg", quiet, kSmallLimits, ReadAhead::bandRowsFor(kSide, kSide));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->written());
+  EXPECT_FALSE(result->drawAlpha);
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected);
+}
+
+// Rows that do not fit the forecast, found only once written: values with
+// leading zeros, whose groups are shorter than their text. The streamed
+// script is given up, its temporary file gone and the old script as it
+// was, and the rows' whole load writes the script of the two steps.
+TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
   std::vector<std::string> zeros = valuesOf(noisePicture(kSide, kSide, 9, true));
   for (std::string& value : zeros) {
     if (value.size() < 3) value.insert(0, 1, '0');
   }
-  const std::string texts[] = {handScript(kSide, valuesOf(opaque), true),
-                               handScript(kSide, zeros, true)};
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text.substr(0, 30));
-    TempDir dir;
-    writeText(dir / "art.in", text);
-    writeText(dir / "art.cfg", "old script");
-    const std::string expected = wholeScript(dir / "art.in", kSmallLimits);
-    OpenedRows opened = openPictureRows(dir / "art.in");
-    ASSERT_TRUE(opened.rows);
-    NoProgress quiet;
-    const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
-        *opened.rows, dir / "art.cfg", quiet, kSmallLimits, ReadAhead::bandRowsFor(kSide, kSide));
-    EXPECT_FALSE(result.has_value());
-    EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
-    const LoadResult whole = opened.rows->readWhole();
-    ASSERT_EQ(whole.code, LoadCode::Complete) << whole.reason;
-    EXPECT_EQ(collected(
-                  [&](BufferedWriter& script) {
-                    writeImageScript(whole.picture, script, quiet, hostLineBreak(), kSmallLimits);
-                  },
-                  std::size_t{1} << 20),
-              expected);
-  }
+  TempDir dir;
+  writeText(dir / "art.in", handScript(kSide, zeros, true));
+  writeText(dir / "art.cfg", "old script");
+  const std::string expected = wholeScript(dir / "art.in", kSmallLimits);
+  OpenedRows opened = openPictureRows(dir / "art.in");
+  ASSERT_TRUE(opened.rows);
+  NoProgress quiet;
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+      *opened.rows, dir / "art.cfg", quiet, kSmallLimits, ReadAhead::bandRowsFor(kSide, kSide));
+  EXPECT_FALSE(result.has_value());
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
+  const LoadResult whole = opened.rows->readWhole();
+  ASSERT_EQ(whole.code, LoadCode::Complete) << whole.reason;
+  EXPECT_EQ(collected(
+                [&](BufferedWriter& script) {
+                  writeImageScript(whole.picture, script, quiet, hostLineBreak(), kSmallLimits);
+                },
+                std::size_t{1} << 20),
+            expected);
 }
 
 // A value over 255 in the first part, a middle one or the last, which the

@@ -407,9 +407,10 @@ bool placeParts(std::vector<Part>& cut, const ScriptHead& head, std::uint64_t ma
 }
 
 // The second pass over one part: its values into its range of the picture's
-// `bytes`, which it must fill exactly.
+// `bytes`, which it must fill exactly; `alpha` set where the script has the
+// alpha line and a pixel of the part has an Alpha other than 0.
 bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
-               std::uint8_t* bytes, bool drawAlpha) {
+               std::uint8_t* bytes, bool drawAlpha, bool& alpha) {
   std::uint8_t* const first = bytes + part.firstValue;
   std::uint8_t* const last = first + part.values;
   Window own(chunkBytes);
@@ -422,6 +423,12 @@ bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
       // value becomes 0 while the values are still in the cache.
       const auto index = static_cast<std::uint64_t>(before - bytes);
       for (std::uint8_t* at = before + (3 - index % 4); at < parser.out(); at += 4) *at = 0;
+    } else if (!alpha) {
+      const auto index = static_cast<std::uint64_t>(before - bytes);
+      for (const std::uint8_t* at = before + (3 - index % 4); at < parser.out() && !alpha;
+           at += 4) {
+        alpha = *at != 0;
+      }
     }
     return true;
   });
@@ -453,8 +460,16 @@ std::optional<CountedLine> CountedLine::count(const FileRanges& file, std::uint6
   return line;
 }
 
-bool CountedLine::parse(std::size_t part, std::uint8_t* bytes) const {
-  return parsePart(*file_, chunkBytes_, cut_[part], bytes, drawAlpha_);
+bool CountedLine::parse(std::size_t part, std::uint8_t* bytes, bool& alpha) const {
+  alpha = false;
+  return parsePart(*file_, chunkBytes_, cut_[part], bytes, drawAlpha_, alpha);
+}
+
+bool CountedLine::parseAll(std::uint8_t* bytes) const {
+  return onThreads(parts(), threads_, [&](std::size_t n) {
+    bool alpha = false;
+    return parse(n, bytes, alpha);
+  });
 }
 
 bool CountedLine::grown() const {
@@ -469,8 +484,7 @@ bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const Scrip
   GrowingPicture pixels(head.width);
   pixels.growTo(static_cast<std::size_t>(line->values() / 4));
   std::uint8_t* const bytes = pixels.bytes();
-  const bool parsed = onThreads(line->parts(), line->threads(),
-                                [&](std::size_t n) { return line->parse(n, bytes); });
+  const bool parsed = line->parseAll(bytes);
   // A file that has grown since it was opened has more to read than its size.
   if (!parsed || line->grown()) return false;
   picture = pixels.finish(line->height(head.width));

@@ -91,7 +91,11 @@ class CountedLine {
   // picture's `bytes` (values() of them in all), with Alpha 0 where the
   // script has no alpha line. False where the part holds a value the
   // reader in order would not take, or does not fill its range exactly.
-  bool parse(std::size_t part, std::uint8_t* bytes) const;
+  // `alpha` tells whether, with the alpha line, a pixel of the part has an
+  // Alpha other than 0.
+  bool parse(std::size_t part, std::uint8_t* bytes, bool& alpha) const;
+  // The second pass over every part, on up to threads() threads.
+  bool parseAll(std::uint8_t* bytes) const;
 
   // Whether the file has grown since it was counted.
   bool grown() const;

@@ -48,22 +48,38 @@ ScriptRows::~ScriptRows() {
 
 std::optional<RowsForecast> ScriptRows::forecast() const {
   if (!asForecast_) return std::nullopt;
+  std::unique_lock lock(mutex_);
+  if (!alphaForecast_) {
+    // An alpha line over no alpha would be written for nothing: the parts
+    // are waited for until one has alpha, or all are parsed. A part that
+    // failed leaves the rows to fail or to be read in order. The first
+    // answer stays, so that a writer that asks again learns only whether
+    // the rows are still those forecast.
+    bool alpha = head_.drawAlpha;
+    if (alpha && !threads_.empty()) {
+      parsed_.wait(lock, [&] { return alphaSeen_ || failed_ || parsedFirst_ == done_.size(); });
+      alpha = alphaSeen_ || failed_;
+    }
+    alphaForecast_ = alpha;
+  }
   // Each value's text as the file has it, one space before its digits.
-  return RowsForecast{head_.drawAlpha, line_.values() + line_.digits()};
+  return RowsForecast{*alphaForecast_, line_.values() + line_.digits()};
 }
 
 void ScriptRows::parseParts() {
   std::uint8_t* const bytes = pixels_.bytes();
   for (std::size_t part = next_++; part < line_.parts() && !stopping_; part = next_++) {
     bool parsed = false;
+    bool alpha = false;
     try {
-      parsed = line_.parse(part, bytes);
+      parsed = line_.parse(part, bytes, alpha);
     } catch (const std::exception&) {
       // Read in order, the line tells what is wrong with it.
     }
     {
       const std::lock_guard lock(mutex_);
       done_[part] = parsed ? 1 : 2;
+      alphaSeen_ = alphaSeen_ || (parsed && alpha);
       while (parsedFirst_ < done_.size() && done_[parsedFirst_] == 1) ++parsedFirst_;
       if (!parsed) {
         failed_ = true;
@@ -129,14 +145,26 @@ bool ScriptRows::decodeRows(std::span<Pixel> rows) {
 
 LoadResult ScriptRows::readWhole() {
   if (!inOrder_) {
-    // Once rows have been handed over their memory is gone: the line is
-    // read again in order.
     if (nextRow_ == 0 && waitForValues(line_.values() + 1) && !line_.grown()) {
       threads_.clear();
       return scriptLoad(options_, facts_, [&](Picture& picture) {
         picture = pixels_.finish(height_);
         return ScriptCode(LoadCode::Complete);
       });
+    }
+    if (nextRow_ != 0) {
+      // The memory of the rows handed over is gone: the parts are parsed
+      // again, all at once, into a picture of their own.
+      stopping_ = true;
+      threads_.clear();
+      LoadResult again = scriptLoad(options_, facts_, [&](Picture& picture) -> ScriptCode {
+        GrowingPicture pixels(head_.width);
+        pixels.growTo(static_cast<std::size_t>(line_.values() / 4));
+        if (!line_.parseAll(pixels.bytes()) || line_.grown()) return LoadCode::Broken;
+        picture = pixels.finish(height_);
+        return LoadCode::Complete;
+      });
+      if (again.code == LoadCode::Complete) return again;
     }
     readInOrder();
   }

@@ -73,12 +73,15 @@ class ScriptRows final : public RowSource {
   // load's after all (the file changed while it was read).
   std::atomic<bool> asForecast_{true};
 
-  std::mutex mutex_;
-  std::condition_variable parsed_;
+  // Mutable for forecast(), which waits for the parts to tell the alpha.
+  mutable std::mutex mutex_;
+  mutable std::condition_variable parsed_;
   std::vector<char> done_;       // by part: 0 not yet, 1 parsed, 2 failed
   std::size_t parsedFirst_ = 0;  // the parts parsed, from the first, without a gap
   bool failed_ = false;
-  std::atomic<std::size_t> next_{0};  // the next part to be taken
+  bool alphaSeen_ = false;  // a part parsed has a pixel with an Alpha other than 0
+  mutable std::optional<bool> alphaForecast_;  // the alpha forecast() first gave
+  std::atomic<std::size_t> next_{0};           // the next part to be taken
   std::atomic<bool> stopping_{false};
   // Declared last, so that the threads have stopped before anything they
   // use goes.
