@@ -83,6 +83,7 @@ class FileRows final : public RowSource {
   int width() const override { return rows_->width(); }
   int height() const override { return rows_->height(); }
   bool mayHaveAlpha() const override { return rows_->mayHaveAlpha(); }
+  std::optional<RowsForecast> forecast() const override { return rows_->forecast(); }
   bool decodeRows(std::span<Pixel> rows) override { return rows_->decodeRows(rows); }
   LoadResult failure() const override { return rows_->failure(); }
   LoadResult readWhole() override { return rows_->readWhole(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -114,6 +115,9 @@ OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions&
       break;
     case Format::Bmp:
       reader = readBmpRows;
+      break;
+    case Format::Script:
+      reader = readScriptRows;
       break;
     default:
       opened.whole = loadFrom(source->reader, options);

@@ -17,9 +17,18 @@ void GrowingPicture::growTo(std::size_t pixels) {
   capacity_ = pixels;
 }
 
+void GrowingPicture::discardBefore(std::size_t pixels) {
+  assert(pixels <= capacity_);
+  discarded_ = true;
+  const std::size_t bytes = pixels * sizeof(Pixel);
+  if (bytes <= settledBytes_) return;
+  settledBytes_ +=
+      picture_detail::discardPages(this->bytes() + settledBytes_, bytes - settledBytes_);
+}
+
 Picture GrowingPicture::finish(int height) {
   const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height);
-  assert(height >= 1 && count <= capacity_);
+  assert(height >= 1 && count <= capacity_ && !discarded_);
   Pixel* kept = pixels_;
   // Giving back the tail cannot fail for want of memory in practice; should
   // the system refuse, the larger block is kept as it is.

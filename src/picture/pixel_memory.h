@@ -21,6 +21,13 @@ void freePixels(Pixel* pixels) noexcept;
 // remapped by the system rather than copied where it can.
 Pixel* resizePixels(Pixel* pixels, std::size_t count);
 
+// Gives the whole pages among the `bytes` bytes at `first` back to the
+// system, where it takes them back one by one (Linux); their values are
+// gone. Returns how many bytes from `first` are settled: up to the end of
+// the last page given back, so that the next range can start there; 0
+// where none was (elsewhere always).
+std::size_t discardPages(void* first, std::size_t bytes) noexcept;
+
 }  // namespace picture_detail
 
 }  // namespace pixelvane

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace pixelvane {
@@ -98,18 +100,64 @@ std::uint64_t rowGroupBytes(std::span<const Pixel> row) {
   return 2 * count + extraDigits;
 }
 
-PictureScan scanPicture(const Picture& picture) {
-  // One pass, row by row, while each row is in the cache: the alpha switch
-  // by the picture's rule, and the total of the groups, which is the data
-  // line's exact length.
+namespace {
+
+// No more parts than this are scanned at once, nor more than the machine
+// has cores, so that the scan leaves cores to the machine's other work.
+constexpr std::size_t kMostScanParts = 8;
+
+// The scan of rows `first` to `end`, row by row while each row is in the
+// cache: the alpha switch by the picture's rule, looked for only until a
+// pixel has it, and the total of the groups.
+PictureScan scanRows(const Picture& picture, int first, int end) {
   PictureScan scan;
-  bool any = false;
-  for (int y = 0; y < picture.height(); ++y) {
+  for (int y = first; y < end; ++y) {
     const std::span<const Pixel> row = picture.row(y);
-    any = any || anyAlpha(row);
+    scan.drawAlpha = scan.drawAlpha || anyAlpha(row);
     scan.groupBytes += rowGroupBytes(row);
   }
-  scan.drawAlpha = any;
+  return scan;
+}
+
+}  // namespace
+
+PictureScan scanPicture(const Picture& picture, std::size_t partPixels) {
+  // The groups' total is the data line's exact length. A large picture is
+  // scanned in parts of rows on threads of their own: one thread waits on
+  // the memory of a picture far larger than its cache.
+  const int height = picture.height();
+  const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+  const std::size_t parts =
+      std::min({picture.pixels().size() / std::max<std::size_t>(partPixels, 1), kMostScanParts,
+                cores, static_cast<std::size_t>(height)});
+  if (parts < 2) return scanRows(picture, 0, height);
+  const auto bounds = [&](std::size_t part) {
+    return static_cast<int>(static_cast<std::size_t>(height) * part / parts);
+  };
+  std::vector<PictureScan> scans(parts);
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(parts - 1);
+    std::size_t started = 1;
+    try {
+      for (; started < parts; ++started) {
+        threads.emplace_back([&, part = started] {
+          scans[part] = scanRows(picture, bounds(part), bounds(part + 1));
+        });
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads than parts: this one scans the parts left over.
+    }
+    for (std::size_t part = started; part < parts; ++part) {
+      scans[part] = scanRows(picture, bounds(part), bounds(part + 1));
+    }
+    scans[0] = scanRows(picture, 0, bounds(1));
+  }
+  PictureScan scan;
+  for (const PictureScan& part : scans) {
+    scan.drawAlpha = scan.drawAlpha || part.drawAlpha;
+    scan.groupBytes += part.groupBytes;
+  }
   return scan;
 }
 

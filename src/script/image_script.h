@@ -160,7 +160,15 @@ struct PictureScan {
   std::uint64_t groupBytes = 0;
 };
 
-PictureScan scanPicture(const Picture& picture);
+// A picture of at least two parts of this many pixels is scanned in parts
+// on threads of their own, so that starting a thread (tens of
+// microseconds) pays.
+inline constexpr std::size_t kScanPartPixels = std::size_t{1} << 18;
+
+// The scan of the whole picture, in parts of at least `partPixels` pixels
+// on up to eight threads where it is large enough; the parts' sums are the
+// scan of the rows in order.
+PictureScan scanPicture(const Picture& picture, std::size_t partPixels = kScanPartPixels);
 
 // The length of a row's groups, found without writing a digit.
 std::uint64_t rowGroupBytes(std::span<const Pixel> row);

@@ -140,6 +140,68 @@ std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limit
   return planMeasuredScript(measure->scan, measure->blocks, limits);
 }
 
+// The plan of a script of rows from their source's forecast, where it
+// settles the opening: the script within the game's load limit whatever its
+// groups, and a groups' length that leaves the nesting of a concat closed.
+// Nothing otherwise.
+std::optional<ScriptPlan> forecastPlan(const RowsForecast& forecast, int width, int height,
+                                       const BlockLimits& limits) {
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (!anyScriptLoads(width, pixels, hostLineBreak(), limits) ||
+      concatNestingOpen(forecast.valueTextBytes, limits)) {
+    return std::nullopt;
+  }
+  return planMeasuredScript({forecast.alpha, forecast.valueTextBytes}, std::nullopt, limits);
+}
+
+// How the script of rows is planned.
+struct RowsPlan {
+  std::optional<ScriptPlan> plan;  // none for the two steps
+  bool forecastPlanned = false;    // by the source's forecast
+  bool measured = false;           // by a first pass over the rows
+  bool failed = false;             // the first pass could not decode the rows
+};
+
+// The lower of the two levels of nesting that opaque rows read in order
+// may take, where their size leaves only that open and their script is
+// within the game's load limit at the deeper one; nothing elsewhere.
+std::optional<std::size_t> guessableNesting(const RowSource& rows, const BlockLimits& limits) {
+  if (rows.mayHaveAlpha() || rows.readsAtOffsets()) return std::nullopt;
+  const int width = rows.width();
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows.height());
+  const std::optional<std::size_t> lower = opaqueNestingStep(pixels, limits);
+  if (!lower ||
+      !opaqueScriptLoads(width, pixels, DataLineForm::concat(*lower + 1, limits.concatBlock),
+                         hostLineBreak())) {
+    return std::nullopt;
+  }
+  return lower;
+}
+
+RowsPlan rowsPlan(RowSource& rows, const std::optional<RowsForecast>& forecast,
+                  const BlockLimits& limits, int bandRows, std::size_t partPixels) {
+  RowsPlan chosen;
+  if (!rows.mayHaveAlpha()) {
+    chosen.plan = planOpaqueScript(rows.width(), rows.height(), hostLineBreak(), limits);
+    if (chosen.plan) return chosen;
+  }
+  // A source that tells its rows before decoding them may be planned by
+  // that; the rows written must then give the same, and the source must
+  // still tell the same after them.
+  if (forecast) {
+    chosen.plan = forecastPlan(*forecast, rows.width(), rows.height(), limits);
+    chosen.forecastPlanned = chosen.plan.has_value();
+    return chosen;
+  }
+  // Where the size leaves the opening open, a first pass over the rows
+  // settles it, and the second must find the same.
+  chosen.measured = true;
+  chosen.plan = measuredPlan(rows, limits, bandRows, partPixels, chosen.failed);
+  return chosen;
+}
+
 // Writes every band `ahead` gives through `pass`, the second pass after a
 // first that made `plan` when `measured`, and then checks the rows against
 // it, looking for alpha where `lookForAlpha`. False, as soon as a pixel has
@@ -173,32 +235,22 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   const int width = rows.width();
   const int height = rows.height();
   ScriptFileResult result;
-  std::optional<ScriptPlan> plan;
-  if (!rows.mayHaveAlpha()) plan = planOpaqueScript(width, height, hostLineBreak(), limits);
+  const std::optional<RowsForecast> forecast = rows.forecast();
   // Rows read in order only, whose size leaves only the nesting open, are
   // read once, the opening guessed and put right where it was wrong.
-  if (!plan && !rows.mayHaveAlpha() && !rows.readsAtOffsets()) {
-    const std::uint64_t pixels =
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    const std::optional<std::size_t> lower = opaqueNestingStep(pixels, limits);
-    if (lower &&
-        opaqueScriptLoads(width, pixels, DataLineForm::concat(*lower + 1, limits.concatBlock),
-                          hostLineBreak())) {
+  if (!forecast) {
+    if (const std::optional<std::size_t> lower = guessableNesting(rows, limits)) {
       return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower);
     }
   }
-  // Where the size leaves the opening open, a first pass over the rows
-  // settles it, and the second must find the same.
-  const bool measured = !plan;
-  if (measured) {
-    bool failed = false;
-    plan = measuredPlan(rows, limits, bandRows, partPixels, failed);
-    if (failed) {
-      result.rowsFailed = true;
-      return result;
-    }
-    if (!plan) return std::nullopt;
+  const RowsPlan chosen = rowsPlan(rows, forecast, limits, bandRows, partPixels);
+  if (chosen.failed) {
+    result.rowsFailed = true;
+    return result;
   }
+  const std::optional<ScriptPlan>& plan = chosen.plan;
+  if (!plan) return std::nullopt;
+  const bool measured = chosen.measured;
   AtomicFile file(target);
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
@@ -214,18 +266,24 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
       }
       result.rowsFailed = ahead.failed();
     }
+    // Rows that were not the whole load's leave it to the two steps.
+    if (!result.rowsFailed && rows.forecast() != forecast) return std::nullopt;
     if (!result.rowsFailed) result.failure = std::move(unmade);
     return result;
   }
   const bool drawAlpha = plan->scan.drawAlpha;
   script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
-  const bool matched = writeBands(ahead, pass, *plan, measured && rows.mayHaveAlpha(), measured);
+  const bool checked = measured || chosen.forecastPlanned;
+  const bool matched = writeBands(ahead, pass, *plan, checked && rows.mayHaveAlpha(), checked);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {
     result.rowsFailed = true;
     return result;
   }
+  // Rows that do not fit a forecast, or that the source no longer
+  // forecasts, are written again in the two steps.
+  if (forecast && (!matched || rows.forecast() != forecast)) return std::nullopt;
   if (!matched) {
     rows.noteChanged();
     result.rowsFailed = true;

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
 #include "image_script.h"
+#include "noise_picture.h"
 #include "reference_script.h"
 #include "streamed_script.h"
 
@@ -43,6 +45,30 @@ TEST(PictureScan, AnyNonZeroAlphaSetsTheAlphaSwitch) {
   EXPECT_FALSE(scanPicture(picture(0)).drawAlpha);
   EXPECT_TRUE(scanPicture(picture(1)).drawAlpha);
   EXPECT_TRUE(scanPicture(picture(255)).drawAlpha);
+}
+
+// A picture scanned in parts on threads gives the scan of its rows in order:
+// the groups of every part counted once, and an alpha found in any one part
+// (the first, one in the middle, the last), or in none, set or not set the
+// switch. Parts of 64 pixels make up to eight parts of these pictures, of
+// rows that do not divide evenly among them.
+TEST(PictureScan, PartsOnThreadsGiveTheScanOfTheRowsInOrder) {
+  constexpr std::size_t kPartPixels = 64;
+  for (const auto& [width, height] : {std::pair{16, 37}, std::pair{3, 200}, std::pair{77, 9}}) {
+    const Picture opaque = noisePicture(width, height, 11, false);
+    const std::size_t groups = oneBlockGroupBytes(referenceScript(referenceRows(opaque)));
+    for (const int alphaRow : {-1, 0, height / 2, height - 1}) {
+      Picture picture = opaque;
+      if (alphaRow >= 0) {
+        picture.pixels()[static_cast<std::size_t>(alphaRow) * static_cast<std::size_t>(width)]
+            .alpha = 1;
+      }
+      // An Alpha of 1 takes one digit, as 0 does.
+      const PictureScan scan = scanPicture(picture, kPartPixels);
+      EXPECT_EQ(scan.groupBytes, groups) << width << " x " << height << ", row " << alphaRow;
+      EXPECT_EQ(scan.drawAlpha, alphaRow >= 0) << width << " x " << height << ", row " << alphaRow;
+    }
+  }
 }
 
 }  // namespace

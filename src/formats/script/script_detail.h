@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "growing_picture.h"
 #include "load_result.h"
@@ -74,6 +75,12 @@ ScriptCode readScriptHead(ScriptText& text, ScriptHead& head, ScriptFacts& facts
 ScriptCode readDataLine(ScriptText& text, const ScriptHead& head, GrowingPicture& pixels,
                         std::uint64_t& values, ScriptFacts& facts);
 
+// Reads the data line in order from `text`, which readScriptHead() has
+// left at it, into `picture`, with Alpha 0 everywhere when the head has no
+// alpha line, and checks that its values make whole rows.
+ScriptCode readDataLineInOrder(ScriptText& text, const ScriptHead& head, ScriptFacts& facts,
+                               Picture& picture);
+
 // The text at `at`, up to the next blank or line break and at most a few
 // characters, quoted and safe to show.
 std::string quotedToken(const char* at, const char* end);
@@ -81,5 +88,16 @@ std::string quotedToken(const char* at, const char* end);
 // The reason, in one line without its line break: the place and the words
 // ("line 4, byte 18: \"256\" is over 255"); empty for Complete.
 std::string reasonText(const ScriptFacts& facts);
+
+// The result of a load whose `decode(picture)` gives a ScriptCode, with the
+// reason made of `facts`.
+template <typename Decode>
+LoadResult scriptLoad(const LoadOptions& options, ScriptFacts& facts, Decode&& decode) {
+  return finishLoad(PictureFormat::Script, options, std::forward<Decode>(decode),
+                    [&](ScriptCode code) {
+                      facts.result = code;
+                      return reasonText(facts);
+                    });
+}
 
 }  // namespace pixelvane::script_detail

@@ -25,28 +25,18 @@ constexpr std::size_t kPartsPerThread = 4;
 // Brackets noted in one part at most; a line of more is read in order.
 constexpr std::size_t kMostMarks = 4096;
 
+// The bytes read first where a part is cut, to find the blank at or after
+// its share.
+constexpr std::size_t kFirstLook = 64;
+
+// The shares of the line the first parts take, in 256ths of the share of
+// each part after them (kWholeShare): each a quarter shorter than the next.
+constexpr std::array<std::uint64_t, 7> kShorterParts = {34, 45, 61, 81, 108, 144, 192};
+constexpr std::uint64_t kWholeShare = 256;
+
 // Room after a window for its NUL and for the bytes a match of "(concat"
 // looks at past it.
 constexpr std::size_t kPadding = 16;
-
-// A bracket, or the first line break, with the values that came before it
-// in its part since the mark before.
-struct Mark {
-  char kind;  // '[', ']', '(' for "(concat", ')', or '\n' for a line break
-  std::uint64_t valuesBefore;
-};
-
-struct Part {
-  std::uint64_t begin = 0;  // file offsets; every part but the first starts at a blank
-  std::uint64_t end = 0;
-  // The first pass: the marks, and the values after the last of them.
-  std::vector<Mark> marks;
-  std::uint64_t valuesAfter = 0;
-  std::uint64_t values = 0;  // all of the part's
-  // The second pass: the part's first value in the picture's bytes.
-  std::uint64_t firstValue = 0;
-  bool plain = true;  // false when the part holds anything the parts do not read
-};
 
 // A window of its own for each thread.
 class Window {
@@ -136,6 +126,7 @@ class Counter {
     if (others != 0) return false;
     const std::uint64_t starts = digits & ~((digits << 1) | (inDigits_ ? 1u : 0u));
     run_ += static_cast<std::uint64_t>(std::popcount(starts));
+    part_.digits += static_cast<std::uint64_t>(std::popcount(digits));
     inDigits_ = (digits >> 63) != 0;
     return true;
   }
@@ -145,6 +136,7 @@ class Counter {
     if (c >= '0' && c <= '9') {
       if (!inDigits_) ++run_;
       inDigits_ = true;
+      ++part_.digits;
       ++p;
       return true;
     }
@@ -331,13 +323,19 @@ bool onThreads(std::size_t parts, unsigned threads, Work work) {
 // false when there is none.
 bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Window& window,
                std::size_t size, std::uint64_t& blank) {
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - at));
   char* const bytes = window.bytes();
-  if (file.readAt(at, reinterpret_cast<std::uint8_t*>(bytes), want) != want) return false;
-  const char* const found = std::find_if(bytes, bytes + want, [](char c) { return isSpace(c); });
-  if (found == bytes + want) return false;
-  blank = at + static_cast<std::uint64_t>(found - bytes);
-  return true;
+  // A blank is mostly a few bytes on: a short read finds it without
+  // copying a whole window.
+  for (const std::size_t most : {std::min<std::size_t>(size, kFirstLook), size}) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(most, end - at));
+    if (file.readAt(at, reinterpret_cast<std::uint8_t*>(bytes), want) != want) return false;
+    const char* const found = std::find_if(bytes, bytes + want, [](char c) { return isSpace(c); });
+    if (found != bytes + want) {
+      blank = at + static_cast<std::uint64_t>(found - bytes);
+      return true;
+    }
+  }
+  return false;
 }
 
 // The parts for a line of `length` bytes: as many as `threads` take, but
@@ -356,10 +354,20 @@ bool cutAtBlanks(const FileRanges& file, std::uint64_t from, std::size_t chunkBy
   const std::uint64_t size = file.size();
   const std::uint64_t length = size - from;
   const std::size_t parts = cut.size();
+  // The first parts are shorter, each a quarter shorter than the next up to
+  // the length of the rest, so that rows handed over as the parts are
+  // parsed start to come sooner; later parts are done well before the rows
+  // in them are asked for.
+  std::vector<std::uint64_t> shares(parts + 1, 0);
+  for (std::size_t n = 0; n < parts; ++n) {
+    shares[n + 1] = shares[n] + (n < kShorterParts.size() ? kShorterParts[n] : kWholeShare);
+  }
   Window window(chunkBytes);
   cut.front().begin = from;
   for (std::size_t n = 1; n < parts; ++n) {
-    const std::uint64_t share = from + length / parts * n;
+    const std::uint64_t total = shares[parts];
+    const std::uint64_t share =
+        from + length / total * shares[n] + length % total * shares[n] / total;
     std::uint64_t begin = std::max(share, cut[n - 1].begin);
     if (!blankFrom(file, begin, size, window, chunkBytes, begin)) return false;
     cut[n].begin = begin;
@@ -399,9 +407,10 @@ bool placeParts(std::vector<Part>& cut, const ScriptHead& head, std::uint64_t ma
 }
 
 // The second pass over one part: its values into its range of the picture's
-// `bytes`, which it must fill exactly.
+// `bytes`, which it must fill exactly; `alpha` set where the script has the
+// alpha line and a pixel of the part has an Alpha other than 0.
 bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
-               std::uint8_t* bytes, bool drawAlpha) {
+               std::uint8_t* bytes, bool drawAlpha, bool& alpha) {
   std::uint8_t* const first = bytes + part.firstValue;
   std::uint8_t* const last = first + part.values;
   Window own(chunkBytes);
@@ -414,6 +423,12 @@ bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
       // value becomes 0 while the values are still in the cache.
       const auto index = static_cast<std::uint64_t>(before - bytes);
       for (std::uint8_t* at = before + (3 - index % 4); at < parser.out(); at += 4) *at = 0;
+    } else if (!alpha) {
+      const auto index = static_cast<std::uint64_t>(before - bytes);
+      for (const std::uint8_t* at = before + (3 - index % 4); at < parser.out() && !alpha;
+           at += 4) {
+        alpha = *at != 0;
+      }
     }
     return true;
   });
@@ -422,33 +437,57 @@ bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
 
 }  // namespace
 
-bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
-                         std::uint64_t maxPixels, PartReading& how, Picture& picture) {
+std::optional<CountedLine> CountedLine::count(const FileRanges& file, std::uint64_t from,
+                                              const ScriptHead& head, std::uint64_t maxPixels,
+                                              const PartReading& how) {
   const std::uint64_t size = file.size();
-  if (from >= size || how.chunkBytes < kStretch) return false;
+  if (from >= size || how.chunkBytes < kStretch) return std::nullopt;
   unsigned threads =
       how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts = partCount(size - from, how, threads);
-  if (parts < 2) return false;
+  if (parts < 2) return std::nullopt;
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, parts));
 
-  std::vector<Part> cut(parts);
-  if (!cutAtBlanks(file, from, how.chunkBytes, cut)) return false;
+  CountedLine line(file, how.chunkBytes, threads, head.drawAlpha);
+  line.cut_.resize(parts);
+  std::vector<Part>& cut = line.cut_;
+  if (!cutAtBlanks(file, from, how.chunkBytes, cut)) return std::nullopt;
   const bool counted = onThreads(
       parts, threads, [&](std::size_t n) { return countPart(file, how.chunkBytes, cut[n]); });
-  std::uint64_t values = 0;
-  if (!counted || !placeParts(cut, head, maxPixels, values)) return false;
+  if (!counted || !placeParts(cut, head, maxPixels, line.values_)) return std::nullopt;
+  for (const Part& part : cut) line.digits_ += part.digits;
+  line.size_ = size;
+  return line;
+}
 
-  GrowingPicture pixels(head.width);
-  pixels.growTo(static_cast<std::size_t>(values / 4));
-  std::uint8_t* const bytes = pixels.bytes();
-  const bool parsed = onThreads(parts, threads, [&](std::size_t n) {
-    return parsePart(file, how.chunkBytes, cut[n], bytes, head.drawAlpha);
+bool CountedLine::parse(std::size_t part, std::uint8_t* bytes, bool& alpha) const {
+  alpha = false;
+  return parsePart(*file_, chunkBytes_, cut_[part], bytes, drawAlpha_, alpha);
+}
+
+bool CountedLine::parseAll(std::uint8_t* bytes) const {
+  return onThreads(parts(), threads_, [&](std::size_t n) {
+    bool alpha = false;
+    return parse(n, bytes, alpha);
   });
-  // A file that has grown since it was opened has more to read than its size.
+}
+
+bool CountedLine::grown() const {
   std::uint8_t more = 0;
-  if (!parsed || file.readAt(size, &more, 1) != 0) return false;
-  picture = pixels.finish(static_cast<int>(values / (4 * static_cast<std::uint64_t>(head.width))));
+  return file_->readAt(size_, &more, 1) != 0;
+}
+
+bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
+                         std::uint64_t maxPixels, PartReading& how, Picture& picture) {
+  const std::optional<CountedLine> line = CountedLine::count(file, from, head, maxPixels, how);
+  if (!line) return false;
+  GrowingPicture pixels(head.width);
+  pixels.growTo(static_cast<std::size_t>(line->values() / 4));
+  std::uint8_t* const bytes = pixels.bytes();
+  const bool parsed = line->parseAll(bytes);
+  // A file that has grown since it was opened has more to read than its size.
+  if (!parsed || line->grown()) return false;
+  picture = pixels.finish(line->height(head.width));
   how.used = true;
   return true;
 }

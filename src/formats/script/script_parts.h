@@ -12,10 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "forward_reader.h"
 #include "load_result.h"
 #include "picture.h"
+#include "row_source.h"
 #include "script_detail.h"
 
 namespace pixelvane::script_detail {
@@ -36,12 +39,91 @@ struct PartReading {
   bool used = false;
 };
 
+// A bracket, or the first line break, with the values that came before it
+// in its part since the mark before.
+struct Mark {
+  char kind;  // '[', ']', '(' for "(concat", ')', or '\n' for a line break
+  std::uint64_t valuesBefore;
+};
+
+struct Part {
+  std::uint64_t begin = 0;  // file offsets; every part but the first starts at a blank
+  std::uint64_t end = 0;
+  // The first pass: the marks, and the values after the last of them.
+  std::vector<Mark> marks;
+  std::uint64_t valuesAfter = 0;
+  std::uint64_t values = 0;  // all of the part's
+  std::uint64_t digits = 0;  // the digits of all of its values
+  // The second pass: the part's first value in the picture's bytes.
+  std::uint64_t firstValue = 0;
+};
+
+// A data line cut into parts and counted: the first pass, which finds each
+// part's values and place, done; the second, which parses a part's values
+// into the picture, asked for part by part, on any thread.
+class CountedLine {
+ public:
+  // Cuts the data line that starts at file offset `from` into parts and
+  // counts them on threads; nothing where the parts do not read the line
+  // (the reader in order then does).
+  static std::optional<CountedLine> count(const FileRanges& file, std::uint64_t from,
+                                          const ScriptHead& head, std::uint64_t maxPixels,
+                                          const PartReading& how);
+
+  std::size_t parts() const { return cut_.size(); }
+  // The threads the parts are read on at most.
+  unsigned threads() const { return threads_; }
+  // The values of the whole line, whole rows of the script's width, and the
+  // digits they are written with.
+  std::uint64_t values() const { return values_; }
+  std::uint64_t digits() const { return digits_; }
+  int height(int width) const {
+    // Rows never pass the limit, which fits an int.
+    return static_cast<int>(values_ / (4 * static_cast<std::uint64_t>(width)));
+  }
+  // The first value of part `part` in the line, and the one after its last.
+  std::uint64_t firstValue(std::size_t part) const { return cut_[part].firstValue; }
+  std::uint64_t endValue(std::size_t part) const {
+    return cut_[part].firstValue + cut_[part].values;
+  }
+
+  // The second pass over part `part`: its values into its range of the
+  // picture's `bytes` (values() of them in all), with Alpha 0 where the
+  // script has no alpha line. False where the part holds a value the
+  // reader in order would not take, or does not fill its range exactly.
+  // `alpha` tells whether, with the alpha line, a pixel of the part has an
+  // Alpha other than 0.
+  bool parse(std::size_t part, std::uint8_t* bytes, bool& alpha) const;
+  // The second pass over every part, on up to threads() threads.
+  bool parseAll(std::uint8_t* bytes) const;
+
+  // Whether the file has grown since it was counted.
+  bool grown() const;
+
+ private:
+  CountedLine(const FileRanges& file, std::size_t chunkBytes, unsigned threads, bool drawAlpha)
+      : file_(&file), chunkBytes_(chunkBytes), threads_(threads), drawAlpha_(drawAlpha) {}
+
+  const FileRanges* file_;
+  std::size_t chunkBytes_;
+  unsigned threads_;
+  bool drawAlpha_;
+  std::vector<Part> cut_;
+  std::uint64_t values_ = 0;
+  std::uint64_t digits_ = 0;
+  std::uint64_t size_ = 0;  // the file's size when counted
+};
+
 // Reads the data line that starts at file offset `from`, and what follows
 // it, into `picture`, with Alpha 0 everywhere when the head has no alpha
 // line; true when it did. False, with nothing in `picture`, leaves the line
 // to the reader in order.
 bool readDataLineInParts(const FileRanges& file, std::uint64_t from, const ScriptHead& head,
                          std::uint64_t maxPixels, PartReading& how, Picture& picture);
+
+// readScriptRows() with the parts as `how` says.
+OpenedRows readScriptRows(ForwardReader& source, const LoadOptions& options,
+                          const PartReading& how);
 
 // Reads the image script that `source` holds from offset 0, as
 // readImageScript() does, reading its data line in parts as `how` says

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "growing_picture.h"
 #include "script_detail.h"
 #include "script_parts.h"
+#include "script_rows.h"
 #include "script_text.h"
 
 namespace pixelvane {
@@ -46,6 +50,13 @@ ScriptCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& fact
                                                             head, facts.maxPixels, how, picture)) {
     return LoadCode::Complete;
   }
+  return script_detail::readDataLineInOrder(text, head, facts, picture);
+}
+
+}  // namespace
+
+ScriptCode script_detail::readDataLineInOrder(ScriptText& text, const ScriptHead& head,
+                                              ScriptFacts& facts, Picture& picture) {
   GrowingPicture pixels(head.width);
   std::uint64_t values = 0;
   if (const ScriptCode code = script_detail::readDataLine(text, head, pixels, values, facts);
@@ -73,8 +84,6 @@ ScriptCode readScript(ForwardReader& source, PartReading& how, ScriptFacts& fact
   return LoadCode::Complete;
 }
 
-}  // namespace
-
 bool startsImageScript(std::span<const std::uint8_t> head) {
   const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
   // A bare echo line is one too: it echoes nothing.
@@ -90,13 +99,41 @@ LoadResult script_detail::readImageScript(ForwardReader& source, const LoadOptio
                                           PartReading& how) {
   ScriptFacts facts;
   facts.maxPixels = std::min<std::uint64_t>(options.maxPixels, INT_MAX);
-  return finishLoad(
-      PictureFormat::Script, options,
-      [&](Picture& picture) { return readScript(source, how, facts, picture); },
-      [&](script_detail::ScriptCode code) {
-        facts.result = code;
-        return script_detail::reasonText(facts);
-      });
+  return scriptLoad(options, facts,
+                    [&](Picture& picture) { return readScript(source, how, facts, picture); });
+}
+
+OpenedRows readScriptRows(ForwardReader& source, const LoadOptions& options) {
+  PartReading how;
+  return script_detail::readScriptRows(source, options, how);
+}
+
+OpenedRows script_detail::readScriptRows(ForwardReader& source, const LoadOptions& options,
+                                         const PartReading& how) {
+  OpenedRows opened;
+  ScriptFacts facts;
+  facts.maxPixels = std::min<std::uint64_t>(options.maxPixels, INT_MAX);
+  const FileRanges* file = source.file();
+  auto text = std::make_unique<ScriptText>(source);
+  ScriptHead head;
+  LoadResult whole = scriptLoad(options, facts, [&](Picture& picture) -> ScriptCode {
+    if (const ScriptCode code = readScriptHead(*text, head, facts); code != LoadCode::Complete) {
+      return code;
+    }
+    // Rows are handed over where the parts read the line, as a whole load
+    // reads it; a stream, or a line read in order, loads whole.
+    if (file != nullptr) {
+      if (std::optional<CountedLine> line = CountedLine::count(*file, text->offsetOf(text->begin()),
+                                                               head, facts.maxPixels, how)) {
+        opened.rows =
+            std::make_unique<ScriptRows>(std::move(text), head, facts, options, std::move(*line));
+        return LoadCode::Complete;
+      }
+    }
+    return readDataLineInOrder(*text, head, facts, picture);
+  });
+  if (!opened.rows) opened.whole = std::move(whole);
+  return opened;
 }
 
 }  // namespace pixelvane

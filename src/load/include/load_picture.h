@@ -25,9 +25,10 @@ LoadResult loadPictureFile(const std::filesystem::path& name, const LoadOptions&
 
 // The load of loadPictureFile(), with the rows handed over as they are
 // decoded where the file's reader can: a regular file holding an upright
-// JPEG picture, a PNG picture without alpha and interlacing, or an
-// uncompressed bitmap that holds all of its rows. Every other file gives
-// the whole load's result.
+// JPEG picture, a PNG picture without alpha and interlacing, an
+// uncompressed bitmap that holds all of its rows, or an image script whose
+// data line is read in parts. Every other file gives the whole load's
+// result.
 OpenedRows openPictureRows(const std::filesystem::path& name, const LoadOptions& options = {});
 
 // The size a picture's headers announce, read from the start of `in`

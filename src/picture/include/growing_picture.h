@@ -32,6 +32,13 @@ class GrowingPicture {
   // null before the first growTo().
   std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(pixels_); }
 
+  // The values of the first `pixels` pixels are no longer needed: the whole
+  // pages among those not given back before go back to the system, so that
+  // a picture handed over row by row takes less memory as it goes and costs
+  // less to free at the end. Their values are gone; finish() may no longer
+  // be called.
+  void discardBefore(std::size_t pixels);
+
   // The picture of the first `height` rows (at least 1, within the
   // capacity), whose values the caller has written; the memory beyond them
   // goes back to the system. The growing picture is empty afterwards.
@@ -41,6 +48,8 @@ class GrowingPicture {
   int width_;
   Pixel* pixels_ = nullptr;
   std::size_t capacity_ = 0;
+  std::size_t settledBytes_ = 0;  // the bytes from the first given back, or left to be
+  bool discarded_ = false;
 };
 
 }  // namespace pixelvane

@@ -7,13 +7,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "load_result.h"
 #include "picture.h"
 
 namespace pixelvane {
+
+// What a source whose file holds its pixels as decimal text (an image
+// script) tells of the rows before they are decoded: whether any pixel is to
+// have alpha, and the bytes the values' text takes, one space before each
+// value's digits, as the file writes them. A forecast, not a promise: the
+// rows may prove it wrong.
+struct RowsForecast {
+  bool alpha = false;
+  std::uint64_t valueTextBytes = 0;
+
+  friend bool operator==(const RowsForecast&, const RowsForecast&) = default;
+};
 
 class RowSource {
  public:
@@ -28,6 +42,13 @@ class RowSource {
   // Whether any pixel may have an Alpha other than 0; false when the format
   // holds none.
   virtual bool mayHaveAlpha() const = 0;
+
+  // The source's forecast of its rows, where it has one. A writer that
+  // plans by it checks the rows it writes against it, and asks again after
+  // the last row: a forecast that is gone, or another one, says that the
+  // rows were not the whole load's after all (the file changed as it was
+  // read), and readWhole() then gives the whole load, even after the rows.
+  virtual std::optional<RowsForecast> forecast() const { return std::nullopt; }
 
   // Decodes the next rows.size() / width() rows (a whole number of them, no
   // more than are left) into `rows`. With the last row the rest of the file

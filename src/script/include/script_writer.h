@@ -90,9 +90,14 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // guesses the nesting and is put right, the bytes after it moved, where the
 // rows tell otherwise; where they decode fast, a count of their blocks on a
 // second reading of them (reopen()), run ahead on a thread of its own,
-// tells early. A script that could be past the game's load limit, or rows that
-// cannot start over, are left to the two steps: then it returns nothing,
-// with the rows as if untouched and the disk not touched.
+// tells early. Rows whose source forecasts them (RowsForecast) are read
+// once where the forecast settles the opening; rows that then do not fit
+// the forecast, or after which the source no longer forecasts the same, are
+// left to the two steps too, once written: the temporary file is gone, any
+// old script untouched, and the rows' readWhole() gives the whole load. A
+// script that could be past the game's load limit, or rows that cannot
+// start over, are left to the two steps: then it returns nothing, with the
+// rows as if untouched and the disk not touched.
 //
 // The bytes are those writeScriptFile() writes of the whole picture. A
 // decoding that fails on the way, even when the script could not be

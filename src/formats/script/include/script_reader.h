@@ -30,6 +30,7 @@
 
 #include "forward_reader.h"
 #include "load_result.h"
+#include "row_source.h"
 
 namespace pixelvane {
 
@@ -44,5 +45,15 @@ bool startsImageScript(std::span<const std::uint8_t> head);
 // Loads the image script that `source` holds from offset 0; its first bytes
 // must pass startsImageScript().
 LoadResult readImageScript(ForwardReader& source, const LoadOptions& options);
+
+// The same script's rows, handed over as its data line is parsed in parts
+// on every core, where `source` reads a regular file at offsets and the
+// parts read its line: the writer may write the first rows while later
+// parts are still being parsed. Otherwise the whole load's result. The rows
+// read `source`, which must outlive them. A value the parts find past the
+// first pass's checks (over 255, say), or a file that changed, is read in
+// order again, so that the rows fail with the whole load's words or come
+// from its picture.
+OpenedRows readScriptRows(ForwardReader& source, const LoadOptions& options);
 
 }  // namespace pixelvane

@@ -1,0 +1,212 @@
+// A script read back and written again as its parts are parsed: the bytes
+// of the whole picture's script for scripts with and without alpha, in one
+// block and in concats, planned by the size or by the script's own
+// forecast, an alpha line over no alpha among them; a forecast the rows
+// prove wrong left to the two steps; and a
+// value only the parts' parsing refuses, in the first, a middle or the last
+// part, leaving the old script with the whole load's words.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion_pass.h"
+#include "line_break.h"
+#include "load_picture.h"
+#include "noise_picture.h"
+#include "read_ahead.h"
+#include "script_writer.h"
+#include "streamed_script.h"
+#include "temp_dir.h"
+
+namespace pixelvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr BlockLimits kSmallLimits{66, 66};
+
+// Pictures of 500 x 500 pixels make scripts of more than 3 MiB, which are
+// read in parts of 1 MiB.
+constexpr int kSide = 500;
+
+void writeText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+// A script of `picture` in one block, as a hand might write it: each value
+// in `values` (four a pixel) after a space, the alpha line when `alpha`.
+std::string handScript(int width, const std::vector<std::string>& values, bool alpha) {
+  std::string text = "imgwidth = " + std::to_string(width) + "\n";
+  if (alpha) text += "drawalpha = 1\n";
+  text += "imgdata = [";
+  for (const std::string& value : values) text += " " + value;
+  return text + " ]\n";
+}
+
+std::vector<std::string> valuesOf(const Picture& picture) {
+  std::vector<std::string> values;
+  for (const Pixel& p : picture.pixels()) {
+    for (const int value : {p.red, p.green, p.blue, p.alpha}) {
+      values.push_back(std::to_string(value));
+    }
+  }
+  return values;
+}
+
+// The script of the whole load of `file`, as the two steps write it.
+std::string wholeScript(const fs::path& file, const BlockLimits& limits) {
+  const LoadResult whole = loadPictureFile(file);
+  EXPECT_EQ(whole.code, LoadCode::Complete) << whole.reason;
+  NoProgress quiet;
+  return collected(
+      [&](BufferedWriter& script) {
+        writeImageScript(whole.picture, script, quiet, hostLineBreak(), limits);
+      },
+      std::size_t{1} << 20);
+}
+
+struct Case {
+  const char* name;
+  int side;
+  bool alpha;
+  BlockLimits limits;
+  const char* lineBreak;
+};
+
+// Without alpha the size plans the one block of the game's limits and the
+// nested concat of small blocks, but leaves open whether 1100² pixels take
+// one block or a concat, which the forecast then settles; with alpha the
+// forecast plans them all.
+const Case kCases[] = {
+    {"OneBlock", kSide, false, kGameBlockLimits, "\n"},
+    {"OneBlockWithAlpha", kSide, true, kGameBlockLimits, "\r\n"},
+    {"NestedConcat", kSide, false, kSmallLimits, "\r\n"},
+    {"NestedConcatWithAlpha", kSide, true, kSmallLimits, "\n"},
+    {"ConcatOfAnOpenSize", 1100, false, kGameBlockLimits, "\n"},
+};
+
+TEST(StreamedScriptRows, WriteTheWholePicturesScript) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const Picture picture = noisePicture(c.side, c.side, 7, c.alpha);
+    NoProgress quiet;
+    writeText(dir / "art.in", collected(
+                                  [&](BufferedWriter& script) {
+                                    writeImageScript(picture, script, quiet, c.lineBreak,
+                                                     kGameBlockLimits);
+                                  },
+                                  std::size_t{1} << 20));
+    const std::string expected = wholeScript(dir / "art.in", c.limits);
+    for (const int bandRows : {7, 1000}) {
+      OpenedRows opened = openPictureRows(dir / "art.in");
+      ASSERT_TRUE(opened.rows) << "the script is read in parts";
+      const std::optional<ScriptFileResult> result =
+          writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, c.limits, bandRows);
+      ASSERT_TRUE(result.has_value()) << bandRows;
+      ASSERT_TRUE(result->written()) << bandRows;
+      EXPECT_EQ(result->drawAlpha, c.alpha);
+      EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected) << bandRows;
+      fs::remove(dir / "art.cfg");
+    }
+  }
+}
+
+// An alpha line over alpha values all 0: the rows' forecast waits for the
+// parts to tell that no pixel has alpha, and the script, streamed, is the
+// two steps' one without the alpha line.
+TEST(StreamedScriptRows, AnAlphaLineOverNoAlphaIsForecastWithout) {
+  const Picture opaque = noisePicture(kSide, kSide, 9, false);
+  TempDir dir;
+  writeText(dir / "art.in", handScript(kSide, valuesOf(opaque), true));
+  const std::string expected = wholeScript(dir / "art.in", kSmallLimits);
+  EXPECT_EQ(expected.find("drawalpha"), std::string::npos);
+  OpenedRows opened = openPictureRows(dir / "art.in");
+  ASSERT_TRUE(opened.rows);
+  EXPECT_TRUE(opened.rows->mayHaveAlpha());
+  ASSERT_TRUE(opened.rows->forecast().has_value());
+  EXPECT_FALSE(opened.rows->forecast()->alpha);
+  NoProgress quiet;
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+      *opened.rows, dir / "art.cfg", quiet, kSmallLimits, ReadAhead::bandRowsFor(kSide, kSide));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->written());
+  EXPECT_FALSE(result->drawAlpha);
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected);
+}
+
+// Rows that do not fit the forecast, found only once written: values with
+// leading zeros, whose groups are shorter than their text. The streamed
+// script is given up, its temporary file gone and the old script as it
+// was, and the rows' whole load writes the script of the two steps.
+TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
+  std::vector<std::string> zeros = valuesOf(noisePicture(kSide, kSide, 9, true));
+  for (std::string& value : zeros) {
+    if (value.size() < 3) value.insert(0, 1, '0');
+  }
+  TempDir dir;
+  writeText(dir / "art.in", handScript(kSide, zeros, true));
+  writeText(dir / "art.cfg", "old script");
+  const std::string expected = wholeScript(dir / "art.in", kSmallLimits);
+  OpenedRows opened = openPictureRows(dir / "art.in");
+  ASSERT_TRUE(opened.rows);
+  NoProgress quiet;
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+      *opened.rows, dir / "art.cfg", quiet, kSmallLimits, ReadAhead::bandRowsFor(kSide, kSide));
+  EXPECT_FALSE(result.has_value());
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
+  const LoadResult whole = opened.rows->readWhole();
+  ASSERT_EQ(whole.code, LoadCode::Complete) << whole.reason;
+  EXPECT_EQ(collected(
+                [&](BufferedWriter& script) {
+                  writeImageScript(whole.picture, script, quiet, hostLineBreak(), kSmallLimits);
+                },
+                std::size_t{1} << 20),
+            expected);
+}
+
+// A value over 255 in the first part, a middle one or the last, which the
+// first pass lets by: no script, the old one as it was, no temporary file,
+// and the rows' failure in the whole load's code and words.
+TEST(StreamedScriptRows, AValueOver255LeavesTheOldScriptWithTheWholeLoadsWords) {
+  const Picture picture = noisePicture(kSide, kSide, 11, false);
+  const std::size_t all = 4 * static_cast<std::size_t>(kSide) * kSide;
+  for (const std::size_t at : {std::size_t{5}, all / 2, all - 3}) {
+    SCOPED_TRACE(at);
+    std::vector<std::string> values = valuesOf(picture);
+    values[at] = "256";
+    TempDir dir;
+    writeText(dir / "art.in", handScript(kSide, values, false));
+    writeText(dir / "art.cfg", "old script");
+    const LoadResult whole = loadPictureFile(dir / "art.in");
+    ASSERT_EQ(whole.code, LoadCode::Broken);
+    OpenedRows opened = openPictureRows(dir / "art.in");
+    ASSERT_TRUE(opened.rows);
+    NoProgress quiet;
+    for (const BlockLimits& limits : {kGameBlockLimits, kSmallLimits}) {
+      const std::optional<ScriptFileResult> result =
+          writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, limits, 3);
+      ASSERT_TRUE(result.has_value());
+      EXPECT_TRUE(result->rowsFailed);
+      EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
+      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
+      EXPECT_EQ(opened.rows->failure().code, whole.code);
+      EXPECT_EQ(opened.rows->failure().reason, whole.reason);
+      opened = openPictureRows(dir / "art.in");
+      ASSERT_TRUE(opened.rows);
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace pixelvane
