@@ -24,6 +24,9 @@ ReadAhead::ReadAhead(RowSource& source, int bandRows, int bands)
       static_cast<std::size_t>(bandRows_) * static_cast<std::size_t>(source.width());
   ring_.resize(std::min(static_cast<std::size_t>(bands), std::max<std::size_t>(bandCount_, 1)));
   for (std::vector<Pixel>& band : ring_) band.resize(bandPixels);
+  // A picture of one band has nothing to decode while it is written: its
+  // band is decoded when it is asked for, without a thread to start.
+  if (bandCount_ <= 1) return;
   try {
     thread_ = std::thread([this] { decodeAll(); });
     threaded_ = true;
