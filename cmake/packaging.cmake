@@ -76,7 +76,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # dpkg-shlibdeps names the packages of every shared library the program
-  # links, libc6 and libstdc++6 among them.
+  # links, libc6 among them (the C++ runtime is linked in, src/CMakeLists.txt).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_debian_manual.cmake)
 endif()

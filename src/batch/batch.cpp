@@ -517,9 +517,15 @@ int runBatch(const BatchOptions& options) {
            (job.look.size.pixels() == 0 || job.look.size.pixels() > kNotedPixels);
   });
   const unsigned threads = threadCount(options.jobs, pictures.size());
+  // A single picture, with no progress line to draw while it is converted,
+  // is converted on this thread, which then reports it: the same lines,
+  // without the start of a thread and of its memory arena. With more
+  // pictures the lines come as each one is done.
+  const bool alone = pictures.size() == 1 && !printer.progressShown();
   Run run(std::move(pictures), {options.size, options.filter}, extras, mayBeNoted > 1);
+  const unsigned started = alone ? 0 : threads;
   std::vector<std::thread> workers;
-  for (unsigned n = 0; n < threads; ++n) {
+  for (unsigned n = 0; n < started; ++n) {
     try {
       workers.emplace_back([&run] { run.work(); });
     } catch (const std::system_error&) {

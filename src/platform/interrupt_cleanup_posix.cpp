@@ -39,13 +39,16 @@ enum SlotState : int {
 
 struct Slot {
   std::atomic<int> state{slotFree};
-  char path[4096];
+  char path[4096]{};
 };
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::array<Slot, kMaxFilesToRemove> slots;
-std::atomic<int> stopping{0};
+// Every member starts at zero, so the table is initialised at compile time
+// and lives in zero pages: a page of it is only touched once its slot is
+// used, not the whole megabyte by a constructor at every start.
+constinit std::array<Slot, kMaxFilesToRemove> slots;
+constinit std::atomic<int> stopping{0};
 // The colour reset the handler writes, set before the handlers are
 // installed and only while the handled signals are blocked, so that a
 // handler never sees half an update.

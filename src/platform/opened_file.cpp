@@ -76,7 +76,9 @@ class OpenedFile::Buffer final : public std::streambuf {
   }
 
   std::unique_ptr<Handle> handle_;
-  std::array<char, std::size_t{1} << 16> piece_{};
+  // Not zeroed: a byte of it is only read after the handle has filled it,
+  // and zeroing would touch its 16 pages at every opening.
+  std::array<char, std::size_t{1} << 16> piece_;
   std::uint64_t position_ = 0;  // of the end of what the handle has given
 };
 

@@ -7,7 +7,11 @@
 namespace pixelvane {
 
 BufferedWriter::BufferedWriter(Drain drain, std::size_t capacity)
-    : drain_(std::move(drain)), capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {
+    : drain_(std::move(drain)),
+      capacity_(capacity),
+      // Left uninitialised: every byte is written before a drain sees it, and
+      // zeroing a megabyte would touch all its pages even for a short script.
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity)) {
   // write() hands over at most a buffer's worth per round: with no room at
   // all it would never get rid of a byte and loop forever.
   assert(capacity_ > 0 && "a BufferedWriter needs room for at least one byte");

@@ -50,14 +50,18 @@ tail -n +2 <<<"$description" | tr -d '\n' | grep -qF "formats $PIXELVANE_FORMATS
 depends=$(field Depends)
 [[ ", $depends," =~ ,\ libc6\ \(\>=\ [0-9.]+\), ]] || fail "Depends has no versioned libc6: '$depends'"
 # Every shared library the program needs directly: its package is in
-# Depends (libstdc++6, and libspng0 where PNG files are read by libspng).
+# Depends (libc6, and libspng0 where PNG files are read by libspng).
 owner() {
   local path=$1
   { dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
     head -n 1 | cut -d: -f1
 }
 for library in $(readelf -d "$built" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
-  path=$(ldd "$built" | awk -v library="$library" '$1 == library { print $3 }')
+  # ldd shows a library as "NAME => PATH", the dynamic loader (needed by a
+  # program with the C++ runtime linked in) by its path alone.
+  path=$(ldd "$built" | awk -v library="$library" '
+    $1 == library { print $3 }
+    substr($1, length($1) - length(library)) == "/" library { print $1 }')
   [ -n "$path" ] || fail "ldd does not find $library"
   owned_by=$(owner "$path")
   if [ -z "$owned_by" ]; then

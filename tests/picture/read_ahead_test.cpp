@@ -1,6 +1,7 @@
 // Rows decoded ahead on a thread of their own: every band in order and
 // intact while it is held, a failure after the bands before it, a thrown
-// want of memory handed to the caller, and a ring given up early.
+// want of memory handed to the caller, a ring given up early, and a picture
+// of one band decoded without a thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "picture_rows.h"
@@ -100,6 +102,38 @@ TEST(ReadAhead, AnEarlyEndStopsTheDecoding) {
     }
     EXPECT_LE(rows.rowsDecoded(), 2 * (taken + 3)) << taken << " taken";
   }
+}
+
+// A picture of one band has nothing to overlap with its writing: it is
+// decoded on the thread that asks, a want of memory thrown there; with more
+// bands the decoding has a thread of its own.
+TEST(ReadAhead, OneBandIsDecodedOnTheThreadThatAsks) {
+  const Picture picture = numbered(9, 12);
+  struct Case {
+    int bandRows;
+    bool onCaller;
+  };
+  for (const Case c : {Case{12, true}, Case{40, true}, Case{4, false}}) {
+    PictureRows rows(picture);
+    std::atomic<int> onCaller{0};
+    std::atomic<int> elsewhere{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    rows.onDecode([&](std::span<const Pixel>) {
+      ++(std::this_thread::get_id() == caller ? onCaller : elsewhere);
+    });
+    ReadAhead ahead(rows, c.bandRows, 3);
+    std::size_t pixels = 0;
+    for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
+      pixels += band.size();
+    }
+    EXPECT_EQ(pixels, picture.pixels().size()) << c.bandRows << " rows a band";
+    EXPECT_EQ(onCaller.load() > 0, c.onCaller) << c.bandRows << " rows a band";
+    EXPECT_EQ(elsewhere.load() > 0, !c.onCaller) << c.bandRows << " rows a band";
+  }
+  PictureRows failing(picture);
+  failing.throwAt(5);
+  ReadAhead ahead(failing, 12, 3);
+  EXPECT_THROW(static_cast<void>(ahead.next()), std::bad_alloc);
 }
 
 TEST(ReadAhead, BandsHoldSixtyFourThousandPixelsOrTheWholePicture) {

@@ -17,19 +17,23 @@ Function next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The C library's own calls, looked up as the library is loaded, before the
+// program runs: a function's static would need the C++ runtime's guard, and
+// the library would bring that runtime into the program.
+using Nanosleep = int (*)(const timespec*, timespec*);
+using ClockNanosleep = int (*)(clockid_t, int, const timespec*, timespec*);
+const Nanosleep realNanosleep = next<Nanosleep>("nanosleep");
+const ClockNanosleep realClockNanosleep = next<ClockNanosleep>("clock_nanosleep");
+
 }  // namespace
 
 extern "C" int nanosleep(const timespec* request, timespec* remaining) {
   if (isPause(request)) return 0;
-  using Nanosleep = int (*)(const timespec*, timespec*);
-  static const Nanosleep real = next<Nanosleep>("nanosleep");
-  return real(request, remaining);
+  return realNanosleep(request, remaining);
 }
 
 extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* request,
                                timespec* remaining) {
   if (flags == 0 && isPause(request)) return 0;
-  using ClockNanosleep = int (*)(clockid_t, int, const timespec*, timespec*);
-  static const ClockNanosleep real = next<ClockNanosleep>("clock_nanosleep");
-  return real(clock, flags, request, remaining);
+  return realClockNanosleep(clock, flags, request, remaining);
 }

@@ -21,8 +21,8 @@ class ReadAhead {
  public:
   // Bands of `bandRows` rows (at least 1), `bands` of them (at least 2) in
   // the ring. The ring's memory is had here, and a failure to get it is
-  // thrown before any row is decoded. Where no thread can be started, each
-  // band is decoded when it is asked for.
+  // thrown before any row is decoded. For a picture of one band, and where
+  // no thread can be started, each band is decoded when it is asked for.
   ReadAhead(RowSource& source, int bandRows, int bands);
   // Stops the decoding after the band it is at, and waits for its thread.
   ~ReadAhead();
