@@ -163,11 +163,11 @@ struct RowsPlan {
   bool failed = false;             // the first pass could not decode the rows
 };
 
-// The lower of the two levels of nesting that opaque rows read in order
-// may take, where their size leaves only that open and their script is
-// within the game's load limit at the deeper one; nothing elsewhere.
+// The lower of the two levels of nesting that opaque rows may take, where
+// their size leaves only that open and their script is within the game's
+// load limit at the deeper one; nothing elsewhere.
 std::optional<std::size_t> guessableNesting(const RowSource& rows, const BlockLimits& limits) {
-  if (rows.mayHaveAlpha() || rows.readsAtOffsets()) return std::nullopt;
+  if (rows.mayHaveAlpha()) return std::nullopt;
   const int width = rows.width();
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows.height());
@@ -236,8 +236,8 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   const int height = rows.height();
   ScriptFileResult result;
   const std::optional<RowsForecast> forecast = rows.forecast();
-  // Rows read in order only, whose size leaves only the nesting open, are
-  // read once, the opening guessed and put right where it was wrong.
+  // Opaque rows whose size leaves only the nesting open are read once, the
+  // opening guessed and put right where it was wrong.
   if (!forecast) {
     if (const std::optional<std::size_t> lower = guessableNesting(rows, limits)) {
       return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower);

@@ -282,9 +282,10 @@ std::span<std::uint8_t> storedRow(std::vector<std::uint8_t>& file, const Depth& 
 // away, or with the same length and alpha in the blocks' breaks. No script
 // is written, the old one stays, and the reason says the file changed.
 TEST(StreamedBitmap, AFileChangedBetweenThePassesLeavesTheOldScript) {
-  // A size that leaves the nesting open, so that even the rows without
-  // alpha take a first pass; rows from kChanged on change, below the 60
-  // rows a ring of three bands of 20 reads ahead.
+  // A size that leaves the nesting open: bitmaps of 32 bits, which may
+  // hold alpha, take a first pass there (24 bits, without alpha, would be
+  // read once, the nesting guessed). Rows from kChanged on change, below
+  // the 60 rows a ring of three bands of 20 reads ahead.
   constexpr int kWidth = 8;
   constexpr int kHeight = 340;
   constexpr int kChanged = 80;
@@ -295,7 +296,7 @@ TEST(StreamedBitmap, AFileChangedBetweenThePassesLeavesTheOldScript) {
     Change change;
   } cases[] = {
       {"shorter groups",
-       {"TwentyFourBit", 24, false, Alpha::None},
+       {"ThirtyTwoBitAlphaZero", 32, true, Alpha::Zero},
        [](std::vector<std::uint8_t>& file, const Depth& depth) {
          for (int row = kChanged; row < kHeight; ++row) {
            for (std::uint8_t& byte : storedRow(file, depth, kWidth, kHeight, row)) byte = 0;

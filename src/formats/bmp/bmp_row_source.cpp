@@ -61,6 +61,9 @@ class StoredRows final : public RowSource {
   }
 
   bool readsAtOffsets() const override { return true; }
+  // Its rows are copied out of the file and widened, much faster than
+  // their script is written.
+  bool decodesFast() const override { return true; }
 
   bool decodeRowsAt(int first, std::span<Pixel> rows) const override {
     if (facts_.result != LoadCode::Complete) return false;

@@ -88,7 +88,7 @@ class RowSource {
   }
 
   // Whether the rows decode in much less time than a writer takes to
-  // format and write them (a JPEG's), so that a second decoding of the same
+  // format and write them (a JPEG's, a bitmap's), so that a second decoding of the same
   // file, on a thread of its own, runs well ahead of the writer and can
   // tell it early what the rows hold. False where decoding is what a
   // conversion waits for (a PNG's inflating).

@@ -85,12 +85,11 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // once. Elsewhere, rows that can start over are read twice: a first pass
 // finds the alpha switch, the groups' length and the blocks they make, and
 // the second writes the script so planned, and must find the same again.
-// Rows without alpha that are read in order only, whose size leaves only
-// the nesting of the data line's concats open, are read once: the opening
-// guesses the nesting and is put right, the bytes after it moved, where the
-// rows tell otherwise; where they decode fast, a count of their blocks on a
-// second reading of them (reopen()), run ahead on a thread of its own,
-// tells early. Rows whose source forecasts them (RowsForecast) are read
+// Rows without alpha whose size leaves only the nesting of the data line's
+// concats open are read once: the opening guesses the nesting and is put
+// right, the bytes after it moved, where the rows tell otherwise; where
+// they decode fast, a count of their blocks on a second reading of them
+// (reopen()), run ahead on a thread of its own, tells early. Rows whose source forecasts them (RowsForecast) are read
 // once where the forecast settles the opening; rows that then do not fit
 // the forecast, or after which the source no longer forecasts the same, are
 // left to the two steps too, once written: the temporary file is gone, any
