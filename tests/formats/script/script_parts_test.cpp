@@ -25,24 +25,6 @@ using script_detail::PartReading;
 using script_detail::ScriptCause;
 using script_detail::scriptCodeOf;
 
-// A file in memory, read at offsets; `size` may say less than it holds, as
-// for a file that has grown since it was opened.
-class TextRanges final : public FileRanges {
- public:
-  TextRanges(const std::string& text, std::uint64_t size) : text_(text), size_(size) {}
-  std::uint64_t size() const override { return size_; }
-  std::size_t readAt(std::uint64_t offset, std::uint8_t* dst, std::size_t count) const override {
-    if (offset >= text_.size()) return 0;
-    const std::size_t got = std::min<std::size_t>(count, text_.size() - offset);
-    std::memcpy(dst, text_.data() + offset, got);
-    return got;
-  }
-
- private:
-  const std::string& text_;
-  std::uint64_t size_;
-};
-
 LoadResult readInParts(const std::string& text, PartReading& how, const LoadOptions& options = {},
                        std::uint64_t size = UINT64_MAX) {
   std::istringstream in(text);

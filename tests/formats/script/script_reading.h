@@ -1,9 +1,17 @@
 // Helpers for the tests of the script reader: pictures compared pixel by
-// pixel, beside the shared ways to read and write scripts.
+// pixel and a file's text read at offsets, beside the shared ways to read
+// and write scripts.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "forward_reader.h"
 #include "noise_picture.h"
 #include "picture_loading.h"
 #include "script_text_reading.h"
@@ -19,5 +27,23 @@ inline void expectSamePixels(const Picture& actual, const Picture& expected) {
     }
   }
 }
+
+// A file in memory, read at offsets; `size` may say less than it holds, as
+// for a file that has grown since it was opened.
+class TextRanges final : public FileRanges {
+ public:
+  TextRanges(const std::string& text, std::uint64_t size) : text_(text), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  std::size_t readAt(std::uint64_t offset, std::uint8_t* dst, std::size_t count) const override {
+    if (offset >= text_.size()) return 0;
+    const std::size_t got = std::min<std::size_t>(count, text_.size() - offset);
+    std::memcpy(dst, text_.data() + offset, got);
+    return got;
+  }
+
+ private:
+  const std::string& text_;
+  std::uint64_t size_;
+};
 
 }  // namespace pixelvane::script_test
