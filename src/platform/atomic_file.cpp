@@ -74,6 +74,28 @@ bool AtomicFile::insert(std::uint64_t offset, std::string_view text) {
   return !failure_;
 }
 
+bool AtomicFile::insert(std::span<const Insertion> insertions) {
+  finishMove();
+  const std::uint64_t end = length();
+  std::uint64_t added = 0;
+  for (const Insertion& insertion : insertions) {
+    assert(insertion.offset <= end && "bytes are put within what has been written");
+    added += insertion.text.size();
+  }
+  if (failure_ || !setLength(end + added)) return false;
+  // From the last stretch back: each moves by the texts before its start,
+  // into room that the stretches after it have left or that lies past the
+  // end, and its text goes just before it.
+  std::uint64_t stretchEnd = end;
+  for (auto at = insertions.rbegin(); at != insertions.rend() && !failure_; ++at) {
+    added -= at->text.size();
+    record(moveLater(at->offset, stretchEnd, added + at->text.size()));
+    if (!failure_) record(writeAt(at->offset + added, at->text.data(), at->text.size()));
+    stretchEnd = at->offset;
+  }
+  return !failure_;
+}
+
 bool AtomicFile::insertAside(std::uint64_t offset, std::string_view text) {
   finishMove();
   const std::uint64_t end = length();

@@ -13,7 +13,7 @@ ConversionPass::ConversionPass(BufferedWriter& script, PassProgress& progress,
                                const DataLineForm& form, int width, int height)
     : script_(script),
       progress_(progress),
-      form_(form),
+      form_(&form),
       width_(static_cast<std::size_t>(width)),
       height_(height),
       // A stretch of pixels is as many groups as surely fit into the script
@@ -28,7 +28,7 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
   // The block's state lives in locals for the run, where the compiler keeps
   // it in registers, and goes back to the pass at its end.
   BufferedWriter& script = script_;
-  const DataLineForm& form = form_;
+  const DataLineForm& form = *form_;
   const std::size_t blockLimit = form.blockLimit();
   const std::size_t stretch = stretch_;
   const std::size_t width = width_;
@@ -50,6 +50,7 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
           script.write(form.blockBreak(block++));
           finished += content - 1;
           content = 1;
+          if (blockStarts_ != nullptr) blockStarts_->push_back(finished);
         }
         fitting = 1;
       }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "buffered_writer.h"
 #include "image_script.h"
@@ -38,6 +39,13 @@ class ConversionPass {
   // wherever the next group would take the block past its limit.
   void writeRows(std::span<const Pixel> rows);
 
+  // From now on, the texts of `form`, whose blocks are as long as those of
+  // the form before: for a writer that learns its line's form on the way.
+  void setForm(const DataLineForm& form) { form_ = &form; }
+  // Where each block from now on starts, as the length of the groups
+  // before it, appended to `starts`.
+  void recordBlockStarts(std::vector<std::uint64_t>* starts) { blockStarts_ = starts; }
+
   // The length of the groups written so far, and the blocks they are in.
   std::uint64_t groupBytes() const { return finished_ + content_ - 1; }
   std::uint64_t blocks() const { return block_ + 1; }
@@ -45,7 +53,7 @@ class ConversionPass {
  private:
   BufferedWriter& script_;
   PassProgress& progress_;
-  const DataLineForm& form_;
+  const DataLineForm* form_;
   std::size_t width_;
   int height_;
   std::size_t stretch_;  // the most groups written into one reservation
@@ -55,6 +63,7 @@ class ConversionPass {
   std::size_t content_ = 1;
   std::uint64_t block_ = 0;     // the block being written, 0 = the first
   std::uint64_t finished_ = 0;  // the groups' bytes in the blocks before it
+  std::vector<std::uint64_t>* blockStarts_ = nullptr;
 };
 
 // Writes the groups of every pixel to `script`, telling `progress` of each

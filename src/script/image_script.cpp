@@ -51,6 +51,13 @@ DataLineForm DataLineForm::concat(std::size_t nesting, std::size_t blockLimit) {
   return {std::move(opening), std::move(closing), std::move(breaks), blockLimit};
 }
 
+DataLineForm DataLineForm::unbrokenConcat(std::size_t blockLimit) {
+  DataLineForm form = oneBlock();
+  form.blockLimit_ = blockLimit;
+  form.breaks_ = {""};
+  return form;
+}
+
 std::string_view DataLineForm::blockBreak(std::uint64_t block) const {
   // The concat of level k (1 = the innermost) holds 25^k blocks, so after
   // block n as many end as 25 divides n + 1, up to the nesting.
@@ -225,6 +232,13 @@ std::optional<std::size_t> opaqueNestingStep(std::uint64_t pixels, const BlockLi
   const std::size_t lower = concatNesting(fewestBlocks(least, limits.concatBlock));
   if (concatNesting(mostBlocks(most, limits.concatBlock)) != lower + 1) return std::nullopt;
   return lower;
+}
+
+bool opaqueBlockOrConcatOpen(std::uint64_t pixels, const BlockLimits& limits) {
+  const std::uint64_t least = pixels * kMinGroupSize;
+  const std::uint64_t most = pixels * kMaxOpaqueGroupSize;
+  return least + 2 <= limits.oneBlock && most + 2 > limits.oneBlock &&
+         concatNesting(mostBlocks(most, limits.concatBlock)) == 0;
 }
 
 std::uint64_t mostBlocksAtNesting(std::size_t nesting) {

@@ -63,6 +63,10 @@ class DataLineForm {
   // A concat of blocks of at most `blockLimit` bytes of content, with
   // `nesting` levels of concat inside the outer one (concatNesting).
   static DataLineForm concat(std::size_t nesting, std::size_t blockLimit);
+  // The one-block line, with its groups counted into the blocks of a
+  // concat of `blockLimit` bytes: its breaks write nothing. For a writer
+  // that does not know yet which of the two its line is.
+  static DataLineForm unbrokenConcat(std::size_t blockLimit);
 
   std::string_view opening() const { return opening_; }   // up to the first group
   std::string_view closing() const { return closing_; }   // after the last; the file ends here
@@ -246,6 +250,11 @@ std::optional<DataLineForm> opaqueDataLineForm(std::uint64_t pixels,
 // one block and a concat are both possible.
 std::optional<std::size_t> opaqueNestingStep(std::uint64_t pixels,
                                              const BlockLimits& limits = kGameBlockLimits);
+
+// Whether the bounds of the groups of `pixels` pixels that all have Alpha
+// 0 leave open only whether their line is one block or a concat, the
+// concat not nested.
+bool opaqueBlockOrConcatOpen(std::uint64_t pixels, const BlockLimits& limits = kGameBlockLimits);
 
 // The blocks a concat of `nesting` levels holds at most: 25 for none, 625
 // for one, and so on.

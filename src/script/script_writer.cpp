@@ -6,7 +6,7 @@
 
 #include "atomic_file.h"
 #include "conversion_pass.h"
-#include "guessed_nesting.h"
+#include "guessed_form.h"
 #include "image_script.h"
 #include "line_break.h"
 #include "read_ahead.h"
@@ -180,6 +180,18 @@ std::optional<std::size_t> guessableNesting(const RowSource& rows, const BlockLi
   return lower;
 }
 
+// Whether opaque rows may take one block or a concat, as their size leaves
+// open, their script within the game's load limit either way.
+bool guessableConcat(const RowSource& rows, const BlockLimits& limits) {
+  if (rows.mayHaveAlpha()) return false;
+  const int width = rows.width();
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows.height());
+  return opaqueBlockOrConcatOpen(pixels, limits) &&
+         opaqueScriptLoads(width, pixels, DataLineForm::concat(0, limits.concatBlock),
+                           hostLineBreak());
+}
+
 RowsPlan rowsPlan(RowSource& rows, const std::optional<RowsForecast>& forecast,
                   const BlockLimits& limits, int bandRows, std::size_t partPixels) {
   RowsPlan chosen;
@@ -241,6 +253,9 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   if (!forecast) {
     if (const std::optional<std::size_t> lower = guessableNesting(rows, limits)) {
       return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower);
+    }
+    if (guessableConcat(rows, limits)) {
+      return writeScriptGuessingConcat(rows, target, progress, limits, bandRows);
     }
   }
   const RowsPlan chosen = rowsPlan(rows, forecast, limits, bandRows, partPixels);

@@ -1,7 +1,7 @@
 // A script file written as its picture's rows are decoded: the same bytes as
 // the script of the whole picture on both sides of every bound of the data
-// line's form, the two steps wherever the picture's size leaves the form
-// open, and a decoding that fails on the way leaving no file and any old
+// line's form, whether the size settles the form or leaves it to be
+// guessed, and a decoding that fails on the way leaving no file and any old
 // script as it was.
 #include <gtest/gtest.h>
 
@@ -80,9 +80,8 @@ struct FormCase {
   int height;
   PixelAt pixelAt;
   // The concats the streamed line starts with ("(concat" and one more for
-  // each nesting), or nothing where the size leaves open whether the line
-  // is one block or a concat.
-  std::optional<int> concats;
+  // each nesting).
+  int concats;
 
   friend std::ostream& operator<<(std::ostream& out, const FormCase& c) { return out << c.name; }
 };
@@ -90,8 +89,8 @@ struct FormCase {
 std::vector<FormCase> formCases() {
   return {
       {"FourPixelsAreOneBlock", 2, 2, white, 0},
-      {"FivePixelsMayBeEither", 1, 5, black, std::nullopt},
-      {"EightPixelsMayBeEither", 2, 4, black, std::nullopt},
+      {"FivePixelsMayBeEither", 1, 5, black, 0},
+      {"EightPixelsMayBeEither", 2, 4, black, 0},
       {"NinePixelsAreAConcat", 3, 3, black, 1},
       {"NinePixelsOfLongGroups", 3, 3, white, 1},
       {"EightySevenPixelsNeverNest", 3, 29, white, 1},
@@ -109,7 +108,7 @@ class StreamedForms : public testing::TestWithParam<FormCase> {};
 
 // Bands of one row, of a few rows that do not divide the picture, and of
 // more rows than it has.
-TEST_P(StreamedForms, WriteTheBytesOfTheWholePicturesScriptOrLeaveItToTheTwoSteps) {
+TEST_P(StreamedForms, WriteTheBytesOfTheWholePicturesScript) {
   const FormCase& c = GetParam();
   const Picture picture = makePicture(c.width, c.height, c.pixelAt);
   NoProgress quiet;
@@ -124,12 +123,6 @@ TEST_P(StreamedForms, WriteTheBytesOfTheWholePicturesScriptOrLeaveItToTheTwoStep
     RowCount progress;
     const std::optional<ScriptFileResult> result =
         writeScriptFileFromRows(rows, dir / "art.cfg", progress, kSmallLimits, bandRows);
-    if (!c.concats) {
-      EXPECT_FALSE(result.has_value()) << "band " << bandRows;
-      EXPECT_EQ(rows.rowsDecoded(), 0) << "the two steps decode the picture whole";
-      EXPECT_TRUE(dir.entries().empty());
-      continue;
-    }
     ASSERT_TRUE(result.has_value()) << "band " << bandRows;
     ASSERT_TRUE(result->written()) << result->failure->reason;
     EXPECT_FALSE(result->drawAlpha);
@@ -137,7 +130,7 @@ TEST_P(StreamedForms, WriteTheBytesOfTheWholePicturesScriptOrLeaveItToTheTwoStep
     const std::string text = readWholeFile(dir / "art.cfg");
     EXPECT_EQ(text, whole) << "band " << bandRows;
     std::string opening = "imgdata = ";
-    for (int level = 0; level < *c.concats; ++level) opening += "(concat ";
+    for (int level = 0; level < c.concats; ++level) opening += "(concat ";
     EXPECT_NE(text.find(opening + "[ "), std::string::npos) << text.substr(0, 200);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
   }

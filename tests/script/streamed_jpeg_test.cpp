@@ -1,10 +1,8 @@
 // A JPEG's script written as its rows are decoded, where its size leaves
-// the data line's form open. Where one block and a concat are both
-// possible, a first pass decodes the rows, the decoding starts over from
-// the file's first byte, and the second pass writes the whole picture's
-// script; a file cut or changed between the passes fails and leaves the old
-// script. Where only the nesting is open, the rows are read once and the
-// opening put right as they tell.
+// the data line's form open: the rows are read once, the form guessed and
+// put right as they (or a second reading of the same file) tell, and the
+// script is the whole picture's. The decoding can also start over from the
+// file's first byte, and a second reading reads the file that was opened.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +59,7 @@ struct Size {
 };
 const Size kOpenSizes[] = {{7, 1}, {2, 3}, {10, 10}, {13, 15}, {4, 547}};
 
-TEST(StreamedJpeg, AnOpenSizeStreamsAfterAFirstPassAsTheTwoStepsWriteIt) {
+TEST(StreamedJpeg, AnOpenSizeStreamsInOnePassAsTheTwoStepsWriteIt) {
   for (const bool progressive : {false, true}) {
     for (const Size& size : kOpenSizes) {
       SCOPED_TRACE(std::string(progressive ? "progressive " : "baseline ") +
@@ -76,8 +74,8 @@ TEST(StreamedJpeg, AnOpenSizeStreamsAfterAFirstPassAsTheTwoStepsWriteIt) {
         OpenedRows opened = openPictureRows(dir / "art.jpg");
         ASSERT_TRUE(opened.rows);
         NoProgress quiet;
-        // Parts of 16 pixels: the first pass asks for rows at offsets,
-        // which a JPEG cannot give, and then reads them in order.
+        // Parts of 16 pixels, which a first pass would ask a JPEG for in
+        // vain: there is none.
         const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
             *opened.rows, dir / "art.cfg", quiet, kSmallLimits, bandRows, 16);
         ASSERT_TRUE(result.has_value());
@@ -160,73 +158,6 @@ TEST(StreamedJpeg, AReopenedReadingGivesTheSameRowsBesideTheFirst) {
     ASSERT_EQ(read.code, LoadCode::Complete);
     EXPECT_TRUE(std::equal(read.picture.pixels().begin(), read.picture.pixels().end(),
                            expected.begin(), expected.end()));
-  }
-}
-
-// The file is cut or replaced after the rows were opened, and so before the
-// second decoding: no script, the old one kept, and the reason a whole load
-// of the file as it is now gives, or that the file changed.
-TEST(StreamedJpeg, AFileCutOrChangedBetweenThePassesLeavesTheOldScript) {
-  // One block or a concat: the size that is read twice.
-  constexpr int kWidth = 7;
-  constexpr int kHeight = 1;
-  const std::vector<std::uint8_t> bytes = jpegOf(kWidth, kHeight, false);
-  std::vector<std::uint8_t> flat = testenc::encodeJpeg(
-      [] {
-        testenc::JpegPlan p;
-        p.width = kWidth;
-        p.height = kHeight;
-        return p;
-      }(),
-      std::vector<std::uint8_t>(static_cast<std::size_t>(kWidth) * kHeight * 3, 128));
-  const std::string changed =
-      "the JPEG data is damaged (the file changed while it was read: its rows, decoded twice, "
-      "differed the second time)";
-  const struct {
-    const char* name;
-    std::vector<std::uint8_t> after;
-    // Empty: the reason a whole load of `after` gives.
-    std::string reason;
-  } cases[] = {
-      {"cut in half",
-       {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)},
-       ""},
-      {"the same size, other pixels", flat, changed},
-      {"another size", jpegOf(kHeight, kWidth, false), changed},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    writeFile(dir / "art.jpg", c.after);
-    const LoadResult afterLoad = loadPictureFile(dir / "art.jpg");
-    writeFile(dir / "art.jpg", bytes);
-    writeFile(dir / "art.cfg", {'o', 'l', 'd'});
-    OpenedRows opened = openPictureRows(dir / "art.jpg");
-    ASSERT_TRUE(opened.rows);
-    writeFile(dir / "art.jpg", c.after);
-    NoProgress quiet;
-    const std::optional<ScriptFileResult> result =
-        writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, kSmallLimits, 20, 16);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_TRUE(result->rowsFailed);
-    EXPECT_FALSE(result->written());
-    EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.jpg"}));
-    const LoadResult failure = opened.rows->failure();
-    if (c.reason.empty()) {
-      ASSERT_NE(afterLoad.code, LoadCode::Complete);
-      EXPECT_EQ(failure.code, afterLoad.code);
-      EXPECT_EQ(failure.reason, afterLoad.reason);
-    } else {
-      EXPECT_EQ(failure.code, LoadCode::Broken);
-      EXPECT_EQ(failure.reason, c.reason);
-    }
-    // The whole load asked for after the change tells the same.
-    if (!c.reason.empty()) {
-      const LoadResult whole = opened.rows->readWhole();
-      EXPECT_EQ(whole.code, LoadCode::Broken);
-      EXPECT_EQ(whole.reason, c.reason);
-    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,6 +42,12 @@ class AtomicFile {
   // them. For a writer that learns late that its opening needs more.
   // False once any write has failed.
   [[nodiscard]] bool insert(std::uint64_t offset, std::string_view text);
+  // Texts put at several offsets, in one move of the bytes between them.
+  struct Insertion {
+    std::uint64_t offset;  // in the file as it is, in rising order
+    std::string_view text;
+  };
+  [[nodiscard]] bool insert(std::span<const Insertion> insertions);
   // The same, with the bytes moved on a thread of its own while write()
   // goes on appending after them: a long move costs the writer nothing.
   // Where no thread is to be had, they are moved here. The file is whole

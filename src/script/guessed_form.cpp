@@ -1,16 +1,17 @@
-#include "guessed_nesting.h"
+#include "guessed_form.h"
 
 #include <cassert>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "atomic_file.h"
 #include "buffered_writer.h"
 #include "conversion_pass.h"
+#include "form_look_ahead.h"
 #include "line_break.h"
-#include "nesting_look_ahead.h"
 #include "read_ahead.h"
 
 namespace pixelvane {
@@ -21,6 +22,10 @@ namespace {
 constexpr std::string_view kOneMoreConcat = " (concat";
 // What every concat's opening ends with: the start of its first block.
 constexpr std::string_view kFirstBlock = " [ ";
+
+// What a concat's opening has more than one block's, before its first
+// block.
+constexpr std::string_view kConcatStart = "(concat ";
 
 // The bands in the ring: one being written, one being decoded, one between.
 constexpr int kBands = 3;
@@ -68,7 +73,7 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
   BufferedWriter script(
       [&file](const char* data, std::size_t size) { return file.write(data, size); });
   // Both threads stop before the file and its buffer go, on every way out.
-  NestingLookAhead lookAhead(rows, limits.concatBlock, bandRows, lower);
+  FormLookAhead lookAhead(rows, FormStep{lower, limits}, bandRows);
   ReadAhead ahead(rows, bandRows, kBands);
   if (std::optional<Failure> unmade = file.create()) {
     // A whole load would have told a broken picture before the script was
@@ -97,9 +102,8 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
     if (pass.blocks() > lowerMost) {
       guessed.settle(lower + 1);
       decided = true;
-    } else if (const std::optional<std::size_t> counted = lookAhead.nesting();
-               counted && (*counted == lower || *counted == lower + 1)) {
-      guessed.settle(*counted);
+    } else if (const std::optional<LookAheadWord> word = lookAhead.word()) {
+      guessed.settle(lower + word->level);
     }
   }
   // The temporary file goes with `file`, and any old script stays.
@@ -112,6 +116,78 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
   assert((nesting == lower || nesting == lower + 1) && "the size bounds the nesting");
   guessed.settle(nesting);
   script.write(DataLineForm::concat(nesting, limits.concatBlock).closing());
+  result.failure = script.flush() ? file.commit() : file.failure();
+  return result;
+}
+
+ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesystem::path& target,
+                                           PassProgress& progress, const BlockLimits& limits,
+                                           int bandRows) {
+  const int width = rows.width();
+  const int height = rows.height();
+  // Written as one block whose groups are counted into the concat's blocks,
+  // so that where each would start is known when the line proves longer.
+  const DataLineForm unbroken = DataLineForm::unbrokenConcat(limits.concatBlock);
+  const DataLineForm concat = DataLineForm::concat(0, limits.concatBlock);
+  ScriptFileResult result;
+  AtomicFile file(target);
+  BufferedWriter script(
+      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  // Both threads stop before the file and its buffer go, on every way out.
+  FormLookAhead lookAhead(rows, FormStep{std::nullopt, limits}, bandRows);
+  ReadAhead ahead(rows, bandRows, kBands);
+  if (std::optional<Failure> unmade = file.create()) {
+    while (!ahead.next().empty()) {
+    }
+    result.rowsFailed = ahead.failed();
+    if (!result.rowsFailed) result.failure = std::move(unmade);
+    return result;
+  }
+  const std::string opening = scriptOpening(width, false, hostLineBreak(), unbroken);
+  // "imgdata = [ " becomes "imgdata = (concat [ ".
+  const std::uint64_t concatAt = opening.size() - 2;
+  assert(scriptOpening(width, false, hostLineBreak(), concat) ==
+             opening.substr(0, concatAt) + std::string(kConcatStart) + opening.substr(concatAt) &&
+         "a concat's opening has its concat before the one block's bracket");
+  script.write(opening);
+  std::vector<std::uint64_t> blockStarts;
+  ConversionPass pass(script, progress, unbroken, width, height);
+  pass.recordBlockStarts(&blockStarts);
+  bool isConcat = false;
+  // The concat's texts go in where the line has been written as one block,
+  // and the pass writes them from now on.
+  const auto becomeConcat = [&] {
+    isConcat = true;
+    pass.recordBlockStarts(nullptr);
+    pass.setForm(concat);
+    if (!script.flush()) return;  // the failed write is told at the end
+    std::vector<AtomicFile::Insertion> insertions{{concatAt, kConcatStart}};
+    for (const std::uint64_t start : blockStarts) {
+      insertions.push_back({opening.size() + start, concat.blockBreak(0)});
+    }
+    static_cast<void>(file.insert(insertions));
+  };
+  for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
+    pass.writeRows(band);
+    if (isConcat) continue;
+    const std::optional<LookAheadWord> word = lookAhead.word();
+    if (pass.groupBytes() + 2 > limits.oneBlock || (word && word->certain && word->level == 1)) {
+      becomeConcat();
+    }
+  }
+  // The temporary file goes with `file`, and any old script stays.
+  if (ahead.failed()) {
+    result.rowsFailed = true;
+    return result;
+  }
+  if (isConcat && pass.groupBytes() + 2 <= limits.oneBlock) {
+    // Only a count ahead that read other rows makes a line of one block
+    // a concat: the file changed while it was read.
+    rows.noteChanged();
+    result.rowsFailed = true;
+    return result;
+  }
+  script.write(isConcat ? concat.closing() : unbroken.closing());
   result.failure = script.flush() ? file.commit() : file.failure();
   return result;
 }

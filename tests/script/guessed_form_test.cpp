@@ -42,6 +42,12 @@ Picture blackPicture(int width, int height) {
   return std::move(*picture);
 }
 
+Picture whitePicture(int width, int height) {
+  Picture picture = blackPicture(width, height);
+  for (Pixel& pixel : picture.pixels()) pixel = {255, 255, 255, 0};
+  return picture;
+}
+
 // The same with one long group at the end, which takes one group of the
 // last full block into one more.
 Picture withOneLongGroup(Picture picture) {
@@ -153,57 +159,126 @@ TEST(GuessedNesting, TheSizesOfTheCasesLeaveOnlyTheNestingOpen) {
   EXPECT_EQ(opaqueNestingStep(std::uint64_t{3584} * 3584), std::nullopt);
 }
 
-// Bands of one row, of a few, and of the whole picture; the writer's last
+// The script of `c.picture` written by the guessing writer with a count
+// ahead reading what `again` says, in bands of `bandRows`; the writer's last
 // band waits for the count ahead, so that what it tells is taken.
+struct Written {
+  std::optional<ScriptFileResult> result;
+  std::string text;
+  int rowsTold = 0;
+};
+
+Written writeWithCountAhead(const StepCase& c, const BlockLimits& limits, Again again,
+                            int bandRows) {
+  TempDir dir;
+  std::atomic<bool> counted{false};
+  PictureRows rows(c.picture);
+  rows.setDecodesFast(again != Again::None);
+  rows.onReopen([&]() -> std::unique_ptr<RowSource> {
+    if (again == Again::Throws || again == Again::NoRows) {
+      counted = true;
+      if (again == Again::Throws) throw std::bad_alloc();
+      return nullptr;
+    }
+    Picture picture = again == Again::Other       ? c.other
+                      : again == Again::OtherSize ? blackPicture(1, 1)
+                                                  : c.picture;
+    auto read = std::make_unique<PictureRows>(std::move(picture));
+    if (again == Again::Fails) read->failAt(0);
+    return std::make_unique<TellsWhenGone>(std::move(read), counted);
+  });
+  const int height = c.picture.height();
+  rows.onDecode([&](std::span<const Pixel> band) {
+    const int first = rows.rowsDecoded();
+    if (again == Again::None ||
+        first + static_cast<int>(band.size()) / c.picture.width() < height) {
+      return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!counted && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  {
+    std::ofstream old(dir / "art.cfg", std::ios::binary);
+    old << "old script";
+  }
+  RowCount progress;
+  Written written;
+  written.result = writeScriptFileFromRows(rows, dir / "art.cfg", progress, limits, bandRows);
+  written.text = readWholeFile(dir / "art.cfg");
+  written.rowsTold = progress.rows;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+  return written;
+}
+
+const Again kEveryAgain[] = {Again::None,      Again::Same,   Again::Other, Again::Fails,
+                             Again::OtherSize, Again::NoRows, Again::Throws};
+
+// Bands of one row, of a few, and of the whole picture.
 TEST(GuessedNesting, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
   for (const StepCase& c : stepCases()) {
     const std::string expected = fileScript(c.picture, kSmallLimits);
     std::string opening = "imgdata = ";
     for (std::size_t level = 0; level < c.concats; ++level) opening += "(concat ";
     ASSERT_NE(expected.find(opening + "[ "), std::string::npos) << c.name;
-    for (const Again again : {Again::None, Again::Same, Again::Other, Again::Fails,
-                              Again::OtherSize, Again::NoRows, Again::Throws}) {
+    for (const Again again : kEveryAgain) {
       for (const int bandRows : {1, 7, 5000}) {
         SCOPED_TRACE(std::string(c.name) + ", " + nameOf(again) + ", bands of " +
                      std::to_string(bandRows));
-        TempDir dir;
-        std::atomic<bool> counted{false};
-        PictureRows rows(c.picture);
-        rows.setDecodesFast(again != Again::None);
-        rows.onReopen([&]() -> std::unique_ptr<RowSource> {
-          if (again == Again::Throws || again == Again::NoRows) {
-            counted = true;
-            if (again == Again::Throws) throw std::bad_alloc();
-            return nullptr;
-          }
-          Picture picture = again == Again::Other       ? c.other
-                            : again == Again::OtherSize ? blackPicture(1, 1)
-                                                        : c.picture;
-          auto read = std::make_unique<PictureRows>(std::move(picture));
-          if (again == Again::Fails) read->failAt(0);
-          return std::make_unique<TellsWhenGone>(std::move(read), counted);
-        });
-        const int height = c.picture.height();
-        rows.onDecode([&](std::span<const Pixel> band) {
-          const int first = rows.rowsDecoded();
-          if (again == Again::None ||
-              first + static_cast<int>(band.size()) / c.picture.width() < height) {
-            return;
-          }
-          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-          while (!counted && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }
-        });
-        RowCount progress;
-        const std::optional<ScriptFileResult> result =
-            writeScriptFileFromRows(rows, dir / "art.cfg", progress, kSmallLimits, bandRows);
-        ASSERT_TRUE(result.has_value());
-        ASSERT_TRUE(result->written()) << (result->failure ? result->failure->reason : "");
-        EXPECT_FALSE(result->drawAlpha);
-        EXPECT_EQ(progress.rows, height);
-        EXPECT_TRUE(readWholeFile(dir / "art.cfg") == expected);
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
+        const Written written = writeWithCountAhead(c, kSmallLimits, again, bandRows);
+        ASSERT_TRUE(written.result.has_value());
+        ASSERT_TRUE(written.result->written())
+            << (written.result->failure ? written.result->failure->reason : "");
+        EXPECT_FALSE(written.result->drawAlpha);
+        EXPECT_EQ(written.rowsTold, c.picture.height());
+        EXPECT_TRUE(written.text == expected);
+      }
+    }
+  }
+}
+
+// One block of at most 130 bytes, blocks of a concat of at most 66: from
+// 10 to 16 pixels the line may be either, and a line written as one block
+// has passed where a concat would have broken once or twice by the time it
+// proves too long.
+constexpr BlockLimits kWideBlock{130, 66};
+
+std::vector<StepCase> blockOrConcatCases() {
+  std::vector<StepCase> cases;
+  // 128 bytes of groups: one block, past where a concat breaks once.
+  cases.push_back({"SixteenShortGroupsAreOneBlock", blackPicture(4, 4), mixedPicture(4, 4), 0});
+  // 140 bytes: a concat of three blocks, learnt at the last pixel.
+  cases.push_back({"TenLongGroupsAreAConcat", whitePicture(2, 5), blackPicture(2, 5), 1});
+  cases.push_back({"MixedGroupsAreAConcat", mixedPicture(4, 4), blackPicture(4, 4), 1});
+  cases.push_back(
+      {"OneLongGroupMakesAConcat", withOneLongGroup(blackPicture(2, 8)), blackPicture(2, 8), 1});
+  return cases;
+}
+
+TEST(GuessedConcat, TheScriptIsTheTwoStepsScriptOrTheFileChanged) {
+  for (const StepCase& c : blockOrConcatCases()) {
+    const auto pixels = static_cast<std::uint64_t>(c.picture.pixels().size());
+    ASSERT_TRUE(opaqueBlockOrConcatOpen(pixels, kWideBlock)) << c.name;
+    const std::string expected = fileScript(c.picture, kWideBlock);
+    ASSERT_EQ(expected.find("imgdata = (concat [ ") != std::string::npos, c.concats == 1) << c.name;
+    for (const Again again : kEveryAgain) {
+      for (const int bandRows : {1, 3, 5000}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + nameOf(again) + ", bands of " +
+                     std::to_string(bandRows));
+        const Written written = writeWithCountAhead(c, kWideBlock, again, bandRows);
+        ASSERT_TRUE(written.result.has_value());
+        // A count ahead certain of a concat, of rows that then fit one
+        // block, read another file than the rows: the file changed.
+        if (again == Again::Other && c.concats == 0) {
+          EXPECT_TRUE(written.result->rowsFailed);
+          EXPECT_EQ(written.text, "old script");
+          continue;
+        }
+        ASSERT_TRUE(written.result->written())
+            << (written.result->failure ? written.result->failure->reason : "");
+        EXPECT_EQ(written.rowsTold, c.picture.height());
+        EXPECT_TRUE(written.text == expected) << written.text << "\n" << expected;
       }
     }
   }
