@@ -117,6 +117,23 @@ bool AtomicFile::insertAside(std::uint64_t offset, std::string_view text) {
   return !failure_;
 }
 
+bool AtomicFile::erase(std::span<const Erasure> erasures) {
+  finishMove();
+  const std::uint64_t end = length();
+  if (failure_) return false;
+  // From the first stretch on: the bytes after each move earlier by all
+  // that was taken out up to them, into room already left.
+  std::uint64_t taken = 0;
+  for (std::size_t at = 0; at < erasures.size() && !failure_; ++at) {
+    const std::uint64_t from = erasures[at].offset + erasures[at].count;
+    const std::uint64_t to = at + 1 < erasures.size() ? erasures[at + 1].offset : end;
+    assert(from <= to && to <= end && "stretches apart, within what has been written");
+    taken += erasures[at].count;
+    record(moveEarlier(from, to, taken));
+  }
+  return !failure_ && setLength(end - taken);
+}
+
 bool AtomicFile::erase(std::uint64_t offset, std::uint64_t count) {
   finishMove();
   const std::uint64_t end = length();

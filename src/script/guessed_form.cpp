@@ -153,26 +153,45 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
   std::vector<std::uint64_t> blockStarts;
   ConversionPass pass(script, progress, unbroken, width, height);
   pass.recordBlockStarts(&blockStarts);
+  const std::string_view blockBreak = concat.blockBreak(0);
   bool isConcat = false;
   // The concat's texts go in where the line has been written as one block,
-  // and the pass writes them from now on.
-  const auto becomeConcat = [&] {
-    isConcat = true;
-    pass.recordBlockStarts(nullptr);
-    pass.setForm(concat);
+  // or come out again, and the pass writes the line's texts from then on.
+  const auto become = [&](bool toConcat) {
+    if (toConcat == isConcat) return;
+    isConcat = toConcat;
+    pass.setForm(isConcat ? concat : unbroken);
     if (!script.flush()) return;  // the failed write is told at the end
-    std::vector<AtomicFile::Insertion> insertions{{concatAt, kConcatStart}};
-    for (const std::uint64_t start : blockStarts) {
-      insertions.push_back({opening.size() + start, concat.blockBreak(0)});
+    if (isConcat) {
+      std::vector<AtomicFile::Insertion> insertions{{concatAt, kConcatStart}};
+      for (const std::uint64_t start : blockStarts) {
+        insertions.push_back({opening.size() + start, blockBreak});
+      }
+      static_cast<void>(file.insert(insertions));
+    } else {
+      // Each break stands after the groups before its block, the concat's
+      // start and the breaks before it.
+      std::vector<AtomicFile::Erasure> erasures{{concatAt, kConcatStart.size()}};
+      std::uint64_t breaksBefore = 0;
+      for (const std::uint64_t start : blockStarts) {
+        erasures.push_back(
+            {opening.size() + kConcatStart.size() + start + breaksBefore, blockBreak.size()});
+        breaksBefore += blockBreak.size();
+      }
+      static_cast<void>(file.erase(erasures));
     }
-    static_cast<void>(file.insert(insertions));
   };
+  // Until the rows are longer than one block, the count ahead's latest word
+  // is taken; the rows written decide at the end.
+  bool decided = false;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     pass.writeRows(band);
-    if (isConcat) continue;
-    const std::optional<LookAheadWord> word = lookAhead.word();
-    if (pass.groupBytes() + 2 > limits.oneBlock || (word && word->certain && word->level == 1)) {
-      becomeConcat();
+    if (decided) continue;
+    if (pass.groupBytes() + 2 > limits.oneBlock) {
+      become(true);
+      decided = true;
+    } else if (const std::optional<LookAheadWord> word = lookAhead.word()) {
+      become(word->level == 1);
     }
   }
   // The temporary file goes with `file`, and any old script stays.
@@ -180,13 +199,7 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
     result.rowsFailed = true;
     return result;
   }
-  if (isConcat && pass.groupBytes() + 2 <= limits.oneBlock) {
-    // Only a count ahead that read other rows makes a line of one block
-    // a concat: the file changed while it was read.
-    rows.noteChanged();
-    result.rowsFailed = true;
-    return result;
-  }
+  become(pass.groupBytes() + 2 > limits.oneBlock);
   script.write(isConcat ? concat.closing() : unbroken.closing());
   result.failure = script.flush() ? file.commit() : file.failure();
   return result;

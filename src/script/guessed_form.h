@@ -33,11 +33,10 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
                                             int bandRows, std::size_t lower);
 
 // The same for rows whose line may be one block or a concat
-// (opaqueBlockOrConcatOpen). The line is written as one block until it is
-// certain to be a concat: the count ahead's certain word or the rows' own
-// length tells. Rows that fit the one block after a count ahead said they
-// would not (the file changed in between) leave no file (rowsFailed, the
-// rows' failure() saying the file changed).
+// (opaqueBlockOrConcatOpen). The line is written as one block whose groups
+// are counted into the concat's blocks, until the count ahead's word or
+// the rows' own length tells it is a concat; the concat's texts then go in
+// where they belong, and come out again where a word proves wrong.
 ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesystem::path& target,
                                            PassProgress& progress, const BlockLimits& limits,
                                            int bandRows);

@@ -168,6 +168,46 @@ TEST(AtomicFile, BytesPutInOrTakenOutMoveTheRest) {
   }
 }
 
+// Texts put in and stretches taken out at several offsets at once, the
+// bytes between them moved in one go, across the move's 1 MiB buffer.
+TEST(AtomicFile, SeveralInsertionsOrErasuresMoveTheBytesBetween) {
+  const std::size_t big = (std::size_t{5} << 20) / 2 + 7;
+  std::string content(big, '\0');
+  for (std::size_t n = 0; n < content.size(); ++n) {
+    content[n] = static_cast<char>('a' + (n * 7 + n / 26) % 26);
+  }
+  const std::vector<AtomicFile::Insertion> insertions = {
+      {0, "(concat "}, {10, " ] [ "}, {(std::size_t{1} << 20) + 3, " ] [ "}, {big, "!"}};
+  const std::vector<AtomicFile::Erasure> erasures = {
+      {0, 8}, {9, 1}, {(std::size_t{1} << 20) - 2, 5}, {big - 5, 5}};
+  TempDir dir;
+  for (const bool inserting : {true, false}) {
+    std::string expected = content;
+    {
+      AtomicFile file(dir / "moved.cfg");
+      ASSERT_EQ(file.create(), std::nullopt);
+      ASSERT_TRUE(file.write(content.data(), content.size()));
+      if (inserting) {
+        ASSERT_TRUE(file.insert(insertions)) << reasonOf(file.failure());
+        for (auto at = insertions.rbegin(); at != insertions.rend(); ++at) {
+          expected.insert(at->offset, at->text);
+        }
+      } else {
+        ASSERT_TRUE(file.erase(erasures)) << reasonOf(file.failure());
+        for (auto at = erasures.rbegin(); at != erasures.rend(); ++at) {
+          expected.erase(at->offset, at->count);
+        }
+      }
+      ASSERT_TRUE(file.write(" tail", 5));
+      expected += " tail";
+      ASSERT_EQ(file.commit(), std::nullopt) << reasonOf(file.failure());
+    }
+    const std::string written = readWholeFile(dir / "moved.cfg");
+    ASSERT_EQ(written.size(), expected.size()) << inserting;
+    EXPECT_TRUE(written == expected) << inserting;
+  }
+}
+
 TEST(AtomicFile, CannotBeCreatedInAMissingFolder) {
   TempDir dir;
   AtomicFile file(dir / "missing" / "art.cfg");

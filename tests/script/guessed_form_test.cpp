@@ -250,13 +250,18 @@ std::vector<StepCase> blockOrConcatCases() {
   cases.push_back({"SixteenShortGroupsAreOneBlock", blackPicture(4, 4), mixedPicture(4, 4), 0});
   // 140 bytes: a concat of three blocks, learnt at the last pixel.
   cases.push_back({"TenLongGroupsAreAConcat", whitePicture(2, 5), blackPicture(2, 5), 1});
+  // 128 bytes: one block, where a concat would have broken twice.
+  Picture eightLong = whitePicture(2, 5);
+  eightLong.pixels()[8] = {0, 0, 0, 0};
+  eightLong.pixels()[9] = {0, 0, 0, 0};
+  cases.push_back({"EightLongAndTwoShortGroupsAreOneBlock", eightLong, whitePicture(2, 5), 0});
   cases.push_back({"MixedGroupsAreAConcat", mixedPicture(4, 4), blackPicture(4, 4), 1});
   cases.push_back(
       {"OneLongGroupMakesAConcat", withOneLongGroup(blackPicture(2, 8)), blackPicture(2, 8), 1});
   return cases;
 }
 
-TEST(GuessedConcat, TheScriptIsTheTwoStepsScriptOrTheFileChanged) {
+TEST(GuessedConcat, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
   for (const StepCase& c : blockOrConcatCases()) {
     const auto pixels = static_cast<std::uint64_t>(c.picture.pixels().size());
     ASSERT_TRUE(opaqueBlockOrConcatOpen(pixels, kWideBlock)) << c.name;
@@ -268,13 +273,6 @@ TEST(GuessedConcat, TheScriptIsTheTwoStepsScriptOrTheFileChanged) {
                      std::to_string(bandRows));
         const Written written = writeWithCountAhead(c, kWideBlock, again, bandRows);
         ASSERT_TRUE(written.result.has_value());
-        // A count ahead certain of a concat, of rows that then fit one
-        // block, read another file than the rows: the file changed.
-        if (again == Again::Other && c.concats == 0) {
-          EXPECT_TRUE(written.result->rowsFailed);
-          EXPECT_EQ(written.text, "old script");
-          continue;
-        }
         ASSERT_TRUE(written.result->written())
             << (written.result->failure ? written.result->failure->reason : "");
         EXPECT_EQ(written.rowsTold, c.picture.height());

@@ -58,6 +58,13 @@ class AtomicFile {
   // earlier and the file getting shorter; write() appends after them.
   // False once any write has failed.
   [[nodiscard]] bool erase(std::uint64_t offset, std::uint64_t count);
+  // Stretches taken out at several offsets, in one move of the bytes
+  // between them.
+  struct Erasure {
+    std::uint64_t offset;  // in the file as it is, in rising order, apart
+    std::uint64_t count;
+  };
+  [[nodiscard]] bool erase(std::span<const Erasure> erasures);
   // Flushes the temporary file to the disk, closes it and moves it over the
   // target, which keeps the permission bits of the file it replaces, and its
   // owner and group as far as this process may set them (POSIX).
