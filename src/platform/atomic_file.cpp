@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_names.h"
+#include "thread_placement.h"
 
 namespace pixelvane {
 
@@ -106,6 +107,8 @@ bool AtomicFile::insertAside(std::uint64_t offset, std::string_view text) {
       moveFailure_ = moveLater(offset, end, put.size());
       if (!moveFailure_) moveFailure_ = writeAt(offset, put.data(), put.size());
     });
+    // Beside the writer, not taking turns with it on its processor.
+    keepOffCallersProcessor(mover_);
     return true;
   } catch (const std::system_error&) {
     // No thread: the bytes are moved here.

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "thread_placement.h"
+
 namespace pixelvane {
 
 FormLookAhead::FormLookAhead(const RowSource& rows, const FormStep& step, int bandRows) {
@@ -15,6 +17,9 @@ FormLookAhead::FormLookAhead(const RowSource& rows, const FormStep& step, int ba
         std::thread([this, &rows, picture = Count{rows.width(), rows.height(), bandRows, step}] {
           count(rows, picture);
         });
+    // Started on the writer's processor, it would take turns with the
+    // writer there until the system moved one of them.
+    keepOffCallersProcessor(thread_);
   } catch (const std::system_error&) {
     // No thread: the writer learns the form from its own rows.
   }
