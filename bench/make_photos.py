@@ -5,13 +5,15 @@ photoSIZE.jpg (quality 90, 4:2:0) and photoSIZE.png of one picture, and with
 with --dark also darkSIZE.jpg and darkSIZE.png, the same photo at three
 quarters of its brightness: at 4096² the photo's script nests its concats
 one level deeper than the dark one's, and a writer that has to guess the
-level meets both; then batch/p00.jpg to batch/p63.jpg, 64 photos of 1024².
+level meets both; with --hd also hd1080.jpg and hd1080.png, a photo of
+1920 x 1080, whose line may be one block or a concat; then batch/p00.jpg to
+batch/p63.jpg, 64 photos of 1024².
 
 A photo is soft fields of colour (64 x 64 random colours, enlarged and
 blurred) with film grain blended in, so that it compresses and formats as
 a camera's picture does, and the same seed always gives the same picture.
 
-Usage: make_photos.py [--turned] [--dark] SIZE...
+Usage: make_photos.py [--turned] [--dark] [--hd] SIZE...
 """
 import os
 import random
@@ -33,7 +35,8 @@ def main():
     args = sys.argv[1:]
     turned = "--turned" in args
     dark = "--dark" in args
-    sizes = [int(a) for a in args if a not in ("--turned", "--dark")]
+    hd = "--hd" in args
+    sizes = [int(a) for a in args if a not in ("--turned", "--dark", "--hd")]
     if not sizes:
         sys.exit(__doc__)
     for size in sizes:
@@ -48,6 +51,10 @@ def main():
             d = p.point(lambda v: v * 3 // 4)
             d.save(f"dark{size}.jpg", quality=90, subsampling=2)
             d.save(f"dark{size}.png")
+    if hd:
+        p = photo(1920, 7).crop((0, 0, 1920, 1080))
+        p.save("hd1080.jpg", quality=90, subsampling=2)
+        p.save("hd1080.png")
     os.makedirs("batch", exist_ok=True)
     for n in range(64):
         photo(1024, 100 + n).save(f"batch/p{n:02}.jpg", quality=90, subsampling=2)

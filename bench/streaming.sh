@@ -5,7 +5,8 @@
 # and PNG photos at 1024² (one block, streamed), 3584² (the largest square
 # whose concat nesting the header decides, streamed) and 4096² (the nesting
 # left open: streamed with the opening guessed, which is right for the dark
-# photo and put right for the other), a batch of 64 photos of 1024² on every core
+# photo and put right for the other) and 1920 x 1080 (one block or a
+# concat, guessed the same way), a batch of 64 photos of 1024² on every core
 # against the same before and against djpeg in parallel, then the peak
 # memory (max RSS) of each conversion.
 #
@@ -28,14 +29,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pixelvane-streaming.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-"$python" "$root/bench/make_photos.py" --dark 4096 3584 1024
+"$python" "$root/bench/make_photos.py" --dark --hd 4096 3584 1024
+# A picture's label and its pixels.
+label() { [[ $1 == hd1080 ]] && echo "1920 × 1080" || echo "${1//[!0-9]/}²"; }
+pixels() { [[ $1 == hd1080 ]] && echo $((1920 * 1080)) || echo $((${1//[!0-9]/} ** 2)); }
 
 echo "Median of $rounds paired rounds; times are medians in seconds."
 echo
 echo "| Picture | Conversion | Time (s) | Against | Time (s) | Ratio |"
 echo "|---|---|---|---|---|---|"
-for picture in photo1024 photo3584 photo4096 dark4096; do
-  size=${picture//[!0-9]/}
+for picture in photo1024 hd1080 photo3584 photo4096 dark4096; do
   for f in jpg png; do
     mkdir -p "keep-$f" "keep-before-$f"
     "$program" -q -o "keep-$f" "$picture.$f"
@@ -68,7 +71,7 @@ for picture in photo1024 photo3584 photo4096 dark4096; do
       esac
       shade=""
       [[ $picture == dark* ]] && shade=", dark"
-      echo "| ${size}²$shade | $what | $time | $stick | $ytime | $ratio |"
+      echo "| $(label "$picture")$shade | $what | $time | $stick | $ytime | $ratio |"
     done
 done
 
@@ -92,11 +95,10 @@ rss() { # the peak memory of a conversion in KiB
   rm -rf o && mkdir o
   /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
 }
-for picture in photo1024 photo3584 photo4096 dark4096; do
-  size=${picture//[!0-9]/}
+for picture in photo1024 hd1080 photo3584 photo4096 dark4096; do
   for f in jpg png; do
     old=$(rss "$before" -q -o o "$picture.$f")
     new=$(rss "$program" -q -o o "$picture.$f")
-    "$python" -c "print(f'| $picture | $f | {$old/1024:.1f} | {$new/1024:.1f} | {$new*1024/$size**2:.2f} |')"
+    "$python" -c "print(f'| $picture | $f | {$old/1024:.1f} | {$new/1024:.1f} | {$new*1024/$(pixels "$picture"):.2f} |')"
   done
 done
