@@ -57,6 +57,81 @@ class GuessedOpening {
   std::size_t nesting_;
 };
 
+// What a script that could not be started ends with: a whole load would
+// have told a broken picture before the script was started, so the rows
+// are decoded to their end, to tell the same.
+ScriptFileResult unstarted(ReadAhead& ahead, Failure unmade) {
+  while (!ahead.next().empty()) {
+  }
+  ScriptFileResult result;
+  result.rowsFailed = ahead.failed();
+  if (!result.rowsFailed) result.failure = std::move(unmade);
+  return result;
+}
+
+// A line written as one block whose groups are counted into a concat's
+// blocks, made a concat where it proves one, or a word says so, and one
+// block again where a word proves wrong.
+class GuessedConcat {
+ public:
+  // `opening` is the one block's, written to `file` through `script`.
+  GuessedConcat(AtomicFile& file, BufferedWriter& script, const std::string& opening,
+                std::size_t blockLimit, int width, int height, PassProgress& progress)
+      : file_(file),
+        script_(script),
+        openingSize_(opening.size()),
+        // "imgdata = [ " becomes "imgdata = (concat [ ".
+        concatAt_(opening.size() - 2),
+        unbroken_(DataLineForm::unbrokenConcat(blockLimit)),
+        concat_(DataLineForm::concat(0, blockLimit)),
+        pass_(script, progress, unbroken_, width, height) {
+    pass_.recordBlockStarts(&blockStarts_);
+  }
+
+  ConversionPass& pass() { return pass_; }
+  std::string_view closing() const { return (isConcat_ ? concat_ : unbroken_).closing(); }
+
+  // The concat's texts go in where the line has been written as one block,
+  // or come out again, and the pass writes the line's texts from then on.
+  // A write that fails here is kept by the file and told at the end.
+  void become(bool concat) {
+    if (concat == isConcat_) return;
+    isConcat_ = concat;
+    pass_.setForm(isConcat_ ? concat_ : unbroken_);
+    if (!script_.flush()) return;
+    const std::string_view blockBreak = concat_.blockBreak(0);
+    if (isConcat_) {
+      std::vector<AtomicFile::Insertion> insertions{{concatAt_, kConcatStart}};
+      for (const std::uint64_t start : blockStarts_) {
+        insertions.push_back({openingSize_ + start, blockBreak});
+      }
+      static_cast<void>(file_.insert(insertions));
+      return;
+    }
+    // Each break stands after the groups before its block, the concat's
+    // start and the breaks before it.
+    std::vector<AtomicFile::Erasure> erasures{{concatAt_, kConcatStart.size()}};
+    std::uint64_t breaksBefore = 0;
+    for (const std::uint64_t start : blockStarts_) {
+      erasures.push_back(
+          {openingSize_ + kConcatStart.size() + start + breaksBefore, blockBreak.size()});
+      breaksBefore += blockBreak.size();
+    }
+    static_cast<void>(file_.erase(erasures));
+  }
+
+ private:
+  AtomicFile& file_;
+  BufferedWriter& script_;
+  std::uint64_t openingSize_;
+  std::uint64_t concatAt_;
+  DataLineForm unbroken_;
+  DataLineForm concat_;
+  std::vector<std::uint64_t> blockStarts_;
+  ConversionPass pass_;
+  bool isConcat_ = false;
+};
+
 }  // namespace
 
 ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesystem::path& target,
@@ -75,15 +150,7 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
   // Both threads stop before the file and its buffer go, on every way out.
   FormLookAhead lookAhead(rows, FormStep{lower, limits}, bandRows);
   ReadAhead ahead(rows, bandRows, kBands);
-  if (std::optional<Failure> unmade = file.create()) {
-    // A whole load would have told a broken picture before the script was
-    // started: so the rows are decoded to their end, to tell the same.
-    while (!ahead.next().empty()) {
-    }
-    result.rowsFailed = ahead.failed();
-    if (!result.rowsFailed) result.failure = std::move(unmade);
-    return result;
-  }
+  if (std::optional<Failure> unmade = file.create()) return unstarted(ahead, std::move(*unmade));
   const std::string opening =
       scriptOpening(width, false, hostLineBreak(), DataLineForm::concat(lower, limits.concatBlock));
   const std::uint64_t at = opening.size() - kFirstBlock.size();
@@ -124,11 +191,6 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
                                            PassProgress& progress, const BlockLimits& limits,
                                            int bandRows) {
   const int width = rows.width();
-  const int height = rows.height();
-  // Written as one block whose groups are counted into the concat's blocks,
-  // so that where each would start is known when the line proves longer.
-  const DataLineForm unbroken = DataLineForm::unbrokenConcat(limits.concatBlock);
-  const DataLineForm concat = DataLineForm::concat(0, limits.concatBlock);
   ScriptFileResult result;
   AtomicFile file(target);
   BufferedWriter script(
@@ -136,51 +198,17 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
   // Both threads stop before the file and its buffer go, on every way out.
   FormLookAhead lookAhead(rows, FormStep{std::nullopt, limits}, bandRows);
   ReadAhead ahead(rows, bandRows, kBands);
-  if (std::optional<Failure> unmade = file.create()) {
-    while (!ahead.next().empty()) {
-    }
-    result.rowsFailed = ahead.failed();
-    if (!result.rowsFailed) result.failure = std::move(unmade);
-    return result;
-  }
-  const std::string opening = scriptOpening(width, false, hostLineBreak(), unbroken);
-  // "imgdata = [ " becomes "imgdata = (concat [ ".
-  const std::uint64_t concatAt = opening.size() - 2;
-  assert(scriptOpening(width, false, hostLineBreak(), concat) ==
-             opening.substr(0, concatAt) + std::string(kConcatStart) + opening.substr(concatAt) &&
-         "a concat's opening has its concat before the one block's bracket");
+  if (std::optional<Failure> unmade = file.create()) return unstarted(ahead, std::move(*unmade));
+  const std::string opening =
+      scriptOpening(width, false, hostLineBreak(), DataLineForm::oneBlock());
+  assert(
+      scriptOpening(width, false, hostLineBreak(), DataLineForm::concat(0, limits.concatBlock)) ==
+          opening.substr(0, opening.size() - 2) + std::string(kConcatStart) +
+              opening.substr(opening.size() - 2) &&
+      "a concat's opening has its concat before the one block's bracket");
   script.write(opening);
-  std::vector<std::uint64_t> blockStarts;
-  ConversionPass pass(script, progress, unbroken, width, height);
-  pass.recordBlockStarts(&blockStarts);
-  const std::string_view blockBreak = concat.blockBreak(0);
-  bool isConcat = false;
-  // The concat's texts go in where the line has been written as one block,
-  // or come out again, and the pass writes the line's texts from then on.
-  const auto become = [&](bool toConcat) {
-    if (toConcat == isConcat) return;
-    isConcat = toConcat;
-    pass.setForm(isConcat ? concat : unbroken);
-    if (!script.flush()) return;  // the failed write is told at the end
-    if (isConcat) {
-      std::vector<AtomicFile::Insertion> insertions{{concatAt, kConcatStart}};
-      for (const std::uint64_t start : blockStarts) {
-        insertions.push_back({opening.size() + start, blockBreak});
-      }
-      static_cast<void>(file.insert(insertions));
-    } else {
-      // Each break stands after the groups before its block, the concat's
-      // start and the breaks before it.
-      std::vector<AtomicFile::Erasure> erasures{{concatAt, kConcatStart.size()}};
-      std::uint64_t breaksBefore = 0;
-      for (const std::uint64_t start : blockStarts) {
-        erasures.push_back(
-            {opening.size() + kConcatStart.size() + start + breaksBefore, blockBreak.size()});
-        breaksBefore += blockBreak.size();
-      }
-      static_cast<void>(file.erase(erasures));
-    }
-  };
+  GuessedConcat line(file, script, opening, limits.concatBlock, width, rows.height(), progress);
+  ConversionPass& pass = line.pass();
   // Until the rows are longer than one block, the count ahead's latest word
   // is taken; the rows written decide at the end.
   bool decided = false;
@@ -188,10 +216,10 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
     pass.writeRows(band);
     if (decided) continue;
     if (pass.groupBytes() + 2 > limits.oneBlock) {
-      become(true);
+      line.become(true);
       decided = true;
     } else if (const std::optional<LookAheadWord> word = lookAhead.word()) {
-      become(word->level == 1);
+      line.become(word->level == 1);
     }
   }
   // The temporary file goes with `file`, and any old script stays.
@@ -199,8 +227,8 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
     result.rowsFailed = true;
     return result;
   }
-  become(pass.groupBytes() + 2 > limits.oneBlock);
-  script.write(isConcat ? concat.closing() : unbroken.closing());
+  line.become(pass.groupBytes() + 2 > limits.oneBlock);
+  script.write(line.closing());
   result.failure = script.flush() ? file.commit() : file.failure();
   return result;
 }
