@@ -54,7 +54,7 @@ else()
     string(CONCAT linked_in
       "Comment: The program carries ${names} and ${last},\n"
       " linked in statically from Debian's packages; their copyright files are\n"
-      " in THIRD-PARTY beside this file.\n")
+      " in the file THIRD-PARTY beside this one (gzipped in the Debian package).\n")
   endif()
   file(WRITE ${packaging_files}/copyright
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"

@@ -4,8 +4,8 @@
 # packages of the shared libraries the program needs and no others, and
 # exactly the program, its gzipped manual page, the copyright file, the
 # gzipped changelog and, when the program links libraries statically
-# (PIXELVANE_LINKED_IN_PACKAGES names their -dev packages), THIRD-PARTY
-# with their copyright files, under /usr; the packed program runs, the
+# (PIXELVANE_LINKED_IN_PACKAGES names their -dev packages), a gzipped
+# THIRD-PARTY with their copyright files, under /usr; the packed program runs, the
 # packed page is the project's, the copyright file holds the licence in
 # Debian's machine-readable format and the changelog names the version.
 #
@@ -116,7 +116,7 @@ expected=$(sort <<'EOF'
 EOF
 )
 if ((${#linked_in[@]})); then
-  expected=$(sort <<<"$expected"$'\n'"-rw-r--r-- root/root ./usr/share/doc/pixelvane/THIRD-PARTY")
+  expected=$(sort <<<"$expected"$'\n'"-rw-r--r-- root/root ./usr/share/doc/pixelvane/THIRD-PARTY.gz")
 fi
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 
@@ -142,9 +142,11 @@ licence=$(sed -n '/^License: Zlib$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^
 # linked-in package's copyright file, word for word, under its name and
 # version.
 if ((${#linked_in[@]})); then
-  sed -n '1,/^$/p' "$doc/copyright" | grep -q "^ in THIRD-PARTY beside this file\.$" ||
-    fail "the copyright file's header does not name THIRD-PARTY:"$'\n'"$(sed -n '1,/^$/p' "$doc/copyright")"
-  notices=$(cat "$doc/THIRD-PARTY")
+  header=$(sed -n '1,/^$/p' "$doc/copyright")
+  grep -q "^Comment: " <<<"$header" && tr '\n' ' ' <<<"$header" | grep -qF "file THIRD-PARTY" ||
+    fail "the copyright file's header does not name THIRD-PARTY:"$'\n'"$header"
+  gzip -t "$doc/THIRD-PARTY.gz" || fail "THIRD-PARTY is not gzipped"
+  notices=$(gzip -dc "$doc/THIRD-PARTY.gz")
   for package_name in "${linked_in[@]}"; do
     version=$(dpkg-query --show --showformat='${Version}' "$package_name")
     grep -qF "(Debian's package $package_name $version)" <<<"$notices" ||
