@@ -2,8 +2,8 @@
 # The cost of one conversion beyond its script: the program's start
 # (--version), the conversion of a 1 x 1 BMP and JPEG, BMP (24-bit noise)
 # and JPEG photo conversions of 1024² and 4096², and the PNG photo at
-# 4096², each against cp of the script it writes and, when BEFORE names another bench-noflush build of
-# the program, against that build too, as ratios of paired rounds in one run
+# 4096², each against cp of the script it writes and, when BEFORE names
+# another bench-noflush build of the program, against that build too, as ratios of paired rounds in one run
 # (bench/paired_rounds.py). Then the page faults and the dynamic loader's
 # time of the start and of a 1 x 1 conversion (perf stat, LD_DEBUG), for
 # each build.

@@ -37,9 +37,11 @@ if(PIXELVANE_STATIC_DECODERS)
   target_include_directories(libjpeg SYSTEM INTERFACE ${LIBJPEG_INCLUDE_DIRS})
   target_link_libraries(libjpeg INTERFACE ${PIXELVANE_jpeg_ARCHIVE})
   target_include_directories(libwebp SYSTEM INTERFACE ${LIBWEBP_INCLUDE_DIRS})
-  target_link_libraries(libwebp INTERFACE ${PIXELVANE_webpdemux_ARCHIVE} ${PIXELVANE_webp_ARCHIVE} m)
+  target_link_libraries(libwebp INTERFACE ${PIXELVANE_webpdemux_ARCHIVE} ${PIXELVANE_webp_ARCHIVE}
+                                          m)
   target_include_directories(libwebpmux SYSTEM INTERFACE ${LIBWEBPMUX_INCLUDE_DIRS})
-  target_link_libraries(libwebpmux INTERFACE ${PIXELVANE_webpmux_ARCHIVE} ${PIXELVANE_webp_ARCHIVE} m)
+  target_link_libraries(libwebpmux INTERFACE ${PIXELVANE_webpmux_ARCHIVE} ${PIXELVANE_webp_ARCHIVE}
+                                             m)
   target_link_libraries(giflib INTERFACE ${PIXELVANE_gif_ARCHIVE})
 else()
   target_link_libraries(libjpeg INTERFACE PkgConfig::LIBJPEG)

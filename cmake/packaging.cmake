@@ -2,9 +2,9 @@
 # page, the licence and the changelog (and THIRD-PARTY, the copyright files
 # of the libraries linked in, where there are any) under a prefix; `cpack` in
 # a build folder makes a Debian package on Linux and, in the Windows cross
-# build, a .zip of pixelvane.exe with LICENSE.txt, README.txt and THIRD-PARTY.txt (the
-# licences of the libraries linked into it). Only the program is
-# installed: the tests, GoogleTest (built with INSTALL_GTEST off in the cross
+# build, a .zip of pixelvane.exe with LICENSE.txt, README.txt and
+# THIRD-PARTY.txt (the licences of the libraries linked into it). Only the
+# program is installed: the tests, GoogleTest (built with INSTALL_GTEST off in the cross
 # build), the fuzz targets and the benchmarks have no install rules. The
 # `package` and `windows-package` presets build no tests, so that cpack
 # there builds the program alone.

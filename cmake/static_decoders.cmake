@@ -74,6 +74,6 @@ foreach(library IN LISTS PIXELVANE_LINKED_IN)
   set(PIXELVANE_${key}_VERSION "${version}")
   set(PIXELVANE_${key}_COPYRIGHT "/usr/share/doc/${package}/copyright")
   # An upgraded package configures the build again.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                                         "${PIXELVANE_${key}_COPYRIGHT}" ${PIXELVANE_${key}_ARCHIVES})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PIXELVANE_${key}_COPYRIGHT}"
+                                                                ${PIXELVANE_${key}_ARCHIVES})
 endforeach()

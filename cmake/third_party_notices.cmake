@@ -77,7 +77,8 @@ function(write_debian_notices path)
     string(APPEND listing "  ${title}\n")
     file(READ "${PIXELVANE_${key}_COPYRIGHT}" text)
     string(STRIP "${text}" text)
-    string(APPEND sections "\n${rule}\n${title}\n${PIXELVANE_${key}_COPYRIGHT}:\n${rule}\n\n${text}\n")
+    string(APPEND sections
+           "\n${rule}\n${title}\n${PIXELVANE_${key}_COPYRIGHT}:\n${rule}\n\n${text}\n")
   endforeach()
   file(WRITE "${path}"
     "The program pixelvane carries these libraries, linked in from the static\n"

@@ -116,7 +116,8 @@ expected=$(sort <<'EOF'
 EOF
 )
 if ((${#linked_in[@]})); then
-  expected=$(sort <<<"$expected"$'\n'"-rw-r--r-- root/root ./usr/share/doc/pixelvane/THIRD-PARTY.gz")
+  notices_entry="-rw-r--r-- root/root ./usr/share/doc/pixelvane/THIRD-PARTY.gz"
+  expected=$(sort <<<"$expected"$'\n'"$notices_entry")
 fi
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 

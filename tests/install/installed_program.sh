@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what arrived there: the
 # program, its manual page and its documentation, nothing else. The
-# installed program, started from another folder, must write the same script as the build's own, on the
-# command line and in the dialogue.
+# installed program, started from another folder, must write the same
+# script as the build's own, on the command line and in the dialogue.
 #
 #   installed_program.sh CMAKE BUILD_DIR SOURCE_DIR BUILT_PROGRAM WRITE_PICTURE WORK_DIR
 set -euo pipefail
