@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The cost of one conversion beyond its script: the program's start
-# (--version), the conversion of a 1 x 1 BMP and JPEG, and BMP (24-bit
-# noise) and JPEG photo conversions of 1024² and 4096², each against cp of
-# the script it writes and, when BEFORE names another bench-noflush build of
-# the program, against that build too, as ratios of paired rounds in one run
+# (--version), the conversion of a 1 x 1 BMP and JPEG, BMP (24-bit noise)
+# and JPEG photo conversions of 1024² and 4096², and the PNG photo at
+# 4096², each against cp of the script it writes and, when BEFORE names
+# another bench-noflush build of the program, against that build too, as ratios of paired rounds in one run
 # (bench/paired_rounds.py). Then the page faults and the dynamic loader's
 # time of the start and of a 1 x 1 conversion (perf stat, LD_DEBUG), for
 # each build.
@@ -30,8 +30,11 @@ cd "$work"
 for size in 1024 4096; do
   "$python" "$root/bench/make_noise_bmp.py" "noise$size.bmp" "$size" "$size" 24
 done
+# The PNG under a name of its own, for a script of its own.
+mv photo4096.png png4096.png
 mkdir -p keep
-"$program" -q -o keep one.bmp photo1.jpg noise1024.bmp photo1024.jpg noise4096.bmp photo4096.jpg
+"$program" -q -o keep one.bmp photo1.jpg noise1024.bmp photo1024.jpg noise4096.bmp photo4096.jpg \
+  png4096.png
 
 echo "Median of $rounds paired rounds; times are medians in seconds."
 echo
@@ -79,7 +82,7 @@ while IFS='|' read -r name time yard ytime ratio; do
 done <versions.txt
 compare bmp1=one.bmp jpeg1=photo1.jpg | row
 compare bmp1024=noise1024.bmp jpeg1024=photo1024.jpg | row
-compare bmp4096=noise4096.bmp jpeg4096=photo4096.jpg | row
+compare bmp4096=noise4096.bmp jpeg4096=photo4096.jpg png4096=png4096.png | row
 
 echo
 echo "| Build | Run | Page faults | Loader's start-up (cycles) |"

@@ -5,7 +5,9 @@
 #   libwebp      libwebp and libwebpdemux: the WebP reader
 #   libwebpmux   libwebpmux: the tests' animated WebP encoder
 #   libspng      libspng on zlib: the PNG reader and the preview's encoder
-# On Linux they are the system's, found with pkg-config. For Windows they are
+# On Linux they are the system's, found with pkg-config; libjpeg-turbo,
+# giflib and libwebp are linked from their static archives where Debian
+# ships them (static_decoders.cmake). For Windows they are
 # built here, linked statically, from Debian's sources of the same versions
 # (windows_libraries.cmake), so that both systems decode every file with the
 # same code and write the same scripts.
@@ -23,14 +25,29 @@ pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
 find_path(GIFLIB_INCLUDE_DIR gif_lib.h REQUIRED)
 find_library(GIFLIB_LIBRARY gif REQUIRED)
 
+include(${CMAKE_CURRENT_LIST_DIR}/static_decoders.cmake)
+
 add_library(libjpeg INTERFACE)
-target_link_libraries(libjpeg INTERFACE PkgConfig::LIBJPEG)
 add_library(libwebp INTERFACE)
-target_link_libraries(libwebp INTERFACE PkgConfig::LIBWEBP)
 add_library(libwebpmux INTERFACE)
-target_link_libraries(libwebpmux INTERFACE PkgConfig::LIBWEBPMUX)
-add_library(libspng INTERFACE)
-target_link_libraries(libspng INTERFACE PkgConfig::SPNG)
 add_library(giflib INTERFACE)
 target_include_directories(giflib INTERFACE ${GIFLIB_INCLUDE_DIR})
-target_link_libraries(giflib INTERFACE ${GIFLIB_LIBRARY})
+if(PIXELVANE_STATIC_DECODERS)
+  # The archives, with the headers pkg-config names; libwebp's need libm.
+  target_include_directories(libjpeg SYSTEM INTERFACE ${LIBJPEG_INCLUDE_DIRS})
+  target_link_libraries(libjpeg INTERFACE ${PIXELVANE_jpeg_ARCHIVE})
+  target_include_directories(libwebp SYSTEM INTERFACE ${LIBWEBP_INCLUDE_DIRS})
+  target_link_libraries(libwebp INTERFACE ${PIXELVANE_webpdemux_ARCHIVE} ${PIXELVANE_webp_ARCHIVE}
+                                          m)
+  target_include_directories(libwebpmux SYSTEM INTERFACE ${LIBWEBPMUX_INCLUDE_DIRS})
+  target_link_libraries(libwebpmux INTERFACE ${PIXELVANE_webpmux_ARCHIVE} ${PIXELVANE_webp_ARCHIVE}
+                                             m)
+  target_link_libraries(giflib INTERFACE ${PIXELVANE_gif_ARCHIVE})
+else()
+  target_link_libraries(libjpeg INTERFACE PkgConfig::LIBJPEG)
+  target_link_libraries(libwebp INTERFACE PkgConfig::LIBWEBP)
+  target_link_libraries(libwebpmux INTERFACE PkgConfig::LIBWEBPMUX)
+  target_link_libraries(giflib INTERFACE ${GIFLIB_LIBRARY})
+endif()
+add_library(libspng INTERFACE)
+target_link_libraries(libspng INTERFACE PkgConfig::SPNG)

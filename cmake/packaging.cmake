@@ -1,9 +1,10 @@
 # Installation and packages. `cmake --install` puts the program, its manual
-# page, the licence and the changelog under a prefix; `cpack` in a build
-# folder makes a Debian package on Linux and, in the Windows cross build, a
-# .zip of pixelvane.exe with LICENSE.txt, README.txt and THIRD-PARTY.txt (the
-# licences of the libraries linked into it). Only the program is
-# installed: the tests, GoogleTest (built with INSTALL_GTEST off in the cross
+# page, the licence and the changelog (and THIRD-PARTY, the copyright files
+# of the libraries linked in, where there are any) under a prefix; `cpack` in
+# a build folder makes a Debian package on Linux and, in the Windows cross
+# build, a .zip of pixelvane.exe with LICENSE.txt, README.txt and
+# THIRD-PARTY.txt (the licences of the libraries linked into it). Only the
+# program is installed: the tests, GoogleTest (built with INSTALL_GTEST off in the cross
 # build), the fuzz targets and the benchmarks have no install rules. The
 # `package` and `windows-package` presets build no tests, so that cpack
 # there builds the program alone.
@@ -40,9 +41,25 @@ else()
   string(REPLACE "\n" "\n " licence_body "${licence_body}")
   string(REPLACE "\n \n" "\n .\n" licence_body "${licence_body}")
   string(REPLACE "\n \n" "\n .\n" licence_body "${licence_body}")
+  # A program with libraries linked in carries their copyright files in
+  # THIRD-PARTY beside its own, which says so.
+  set(linked_in "")
+  if(PIXELVANE_STATIC_DECODERS)
+    include(${CMAKE_CURRENT_LIST_DIR}/third_party_notices.cmake)
+    write_debian_notices(${packaging_files}/THIRD-PARTY)
+    install(FILES ${packaging_files}/THIRD-PARTY DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    set(names ${PIXELVANE_LINKED_IN})
+    list(POP_BACK names last)
+    list(JOIN names ", " names)
+    string(CONCAT linked_in
+      "Comment: The program carries ${names} and ${last},\n"
+      " linked in statically from Debian's packages; their copyright files are\n"
+      " in the file THIRD-PARTY beside this one (gzipped in the Debian package).\n")
+  endif()
   file(WRITE ${packaging_files}/copyright
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
     "Upstream-Name: pixelvane\n"
+    "${linked_in}"
     "\n"
     "Files: *\n"
     "Copyright: 2026 The Pixelvane developers\n"
@@ -76,7 +93,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # dpkg-shlibdeps names the packages of every shared library the program
-  # links, libc6 among them (the C++ runtime is linked in, src/CMakeLists.txt).
+  # links, libc6 among them (the C++ runtime is linked in, src/CMakeLists.txt,
+  # and so are the decoders where their archives are, static_decoders.cmake).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_debian_manual.cmake)
 endif()

@@ -1,6 +1,9 @@
-# THIRD-PARTY.txt of the Windows .zip: the name, version and licence texts
-# of every library linked into pixelvane.exe, taken from the sources the
-# build compiled (windows_libraries.cmake), with CR LF line ends.
+# The notices of the libraries linked into the program: THIRD-PARTY.txt of
+# the Windows .zip, the name, version and licence texts of every library in
+# pixelvane.exe, taken from the sources the build compiled
+# (windows_libraries.cmake), with CR LF line ends; and THIRD-PARTY of the
+# Debian package, the copyright files of the Debian packages whose static
+# archives the Linux program links (static_decoders.cmake).
 
 # The upstream version in a Debian version: no epoch, no Debian revision, no
 # mark of a repacked tarball.
@@ -58,4 +61,27 @@ function(write_third_party_notices path)
   string(CONCAT notices ${notices})
   string(REPLACE "\n" "\r\n" notices "${notices}")
   file(WRITE "${path}" "${notices}")
+endfunction()
+
+function(write_debian_notices path)
+  set(rule "================================================================")
+  set(listing "")
+  set(sections "")
+  foreach(library IN LISTS PIXELVANE_LINKED_IN)
+    string(TOUPPER "${library}" key)
+    string(REPLACE "-" "_" key "${key}")
+    upstream_version("${PIXELVANE_${key}_VERSION}" version)
+    set(title "${library} ${version} (Debian's package ${PIXELVANE_${key}_PACKAGE} "
+              "${PIXELVANE_${key}_VERSION})")
+    string(CONCAT title ${title})
+    string(APPEND listing "  ${title}\n")
+    file(READ "${PIXELVANE_${key}_COPYRIGHT}" text)
+    string(STRIP "${text}" text)
+    string(APPEND sections
+           "\n${rule}\n${title}\n${PIXELVANE_${key}_COPYRIGHT}:\n${rule}\n\n${text}\n")
+  endforeach()
+  file(WRITE "${path}"
+    "The program pixelvane carries these libraries, linked in from the static\n"
+    "archives of Debian's packages, each under its own licence. The copyright\n"
+    "file of each package follows as Debian ships it.\n\n${listing}${sections}")
 endfunction()

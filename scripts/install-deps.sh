@@ -3,7 +3,8 @@
 # when missing, so that a fresh Debian machine builds and passes everything:
 #   the build: cmake, g++, make, pkgconf (finds libspng), GoogleTest and
 #     Google Benchmark; libspng reads PNG files on Linux, and libjpeg, giflib
-#     and libwebp read JPEG, GIF and WebP pictures;
+#     and libwebp read JPEG, GIF and WebP pictures (linked from the static
+#     archives their -dev packages ship, with those packages' copyright files);
 #   the tests: Pillow (python3-pil), ImageMagick, Netpbm, cjpeg
 #     (libjpeg-turbo-progs) and cwebp (webp) write the foreign pictures of the
 #     end-to-end tests, strace watches the program flush its scripts to the

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build in a folder of its own and checks it
-# with dpkg-deb: its fields, a Depends line from dpkg-shlibdeps, and exactly
-# the program, its gzipped manual page, the copyright file and the gzipped
-# changelog under /usr; the packed program runs, the packed page is the
-# project's, the copyright file holds the licence in Debian's
-# machine-readable format and the changelog names the version.
+# with dpkg-deb: its fields, a Depends line from dpkg-shlibdeps naming the
+# packages of the shared libraries the program needs and no others, and
+# exactly the program, its gzipped manual page, the copyright file, the
+# gzipped changelog and, when the program links libraries statically
+# (PIXELVANE_LINKED_IN_PACKAGES names their -dev packages), a gzipped
+# THIRD-PARTY with their copyright files, under /usr; the packed program runs, the
+# packed page is the project's, the copyright file holds the licence in
+# Debian's machine-readable format and the changelog names the version.
 #
 #   debian_package.sh CPACK BUILD_DIR SOURCE_DIR BUILT_PROGRAM WORK_DIR
 set -euo pipefail
@@ -56,6 +59,8 @@ owner() {
   { dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
     head -n 1 | cut -d: -f1
 }
+owners=()
+needed=()
 for library in $(readelf -d "$built" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
   # ldd shows a library as "NAME => PATH", the dynamic loader (needed by a
   # program with the C++ runtime linked in) by its path alone.
@@ -70,6 +75,35 @@ for library in $(readelf -d "$built" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p');
   fi
   [[ ", $depends," =~ ,\ ${owned_by//+/\\+}[\ ,] ]] ||
     fail "Depends has no $owned_by for $library: '$depends'"
+  owners+=("$owned_by")
+  needed+=("$library")
+done
+# And no more: every package in Depends (or one of its alternatives) holds a
+# library the program needs, so that none of the libraries linked in is
+# left there.
+while read -r dependency; do
+  found=0
+  for alternative in ${dependency//|/ }; do
+    [[ "$alternative" =~ ^[a-z0-9][a-z0-9.+-]*$ ]] || continue
+    for owned_by in "${owners[@]}"; do
+      if [ "$alternative" = "$owned_by" ]; then found=1; fi
+    done
+  done
+  ((found)) ||
+    fail "Depends names '$dependency', which holds no library the program needs: '$depends'"
+done < <(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+# The libraries linked in statically: none of their shared libraries is
+# needed, and their packages' copyright files are in THIRD-PARTY.
+read -r -a linked_in <<<"${PIXELVANE_LINKED_IN_PACKAGES:-}"
+for package_name in "${linked_in[@]}"; do
+  for link in $(dpkg -L "$package_name" | grep '\.so$'); do
+    soname=$(readelf -d "$link" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
+    [ -n "$soname" ] || fail "$link of $package_name has no SONAME"
+    for library in "${needed[@]}"; do
+      [ "$library" != "$soname" ] ||
+        fail "the program needs $soname, which it should carry from $package_name"
+    done
+  done
 done
 
 contents=$(dpkg-deb --contents "$package")
@@ -81,6 +115,10 @@ expected=$(sort <<'EOF'
 -rw-r--r-- root/root ./usr/share/doc/pixelvane/changelog.gz
 EOF
 )
+if ((${#linked_in[@]})); then
+  notices_entry="-rw-r--r-- root/root ./usr/share/doc/pixelvane/THIRD-PARTY.gz"
+  expected=$(sort <<<"$expected"$'\n'"$notices_entry")
+fi
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 
 dpkg-deb --extract "$package" "$work/root"
@@ -101,6 +139,27 @@ grep -qx "Copyright: 2026 The Pixelvane developers" "$doc/copyright" ||
 licence=$(sed -n '/^License: Zlib$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
 [ "$licence" = "$(cat "$source/LICENSE")" ] ||
   fail "the copyright file's licence differs from LICENSE:"$'\n'"$licence"
+# The copyright file sends the reader to THIRD-PARTY, which holds each
+# linked-in package's copyright file, word for word, under its name and
+# version.
+if ((${#linked_in[@]})); then
+  header=$(sed -n '1,/^$/p' "$doc/copyright")
+  grep -q "^Comment: " <<<"$header" && tr '\n' ' ' <<<"$header" | grep -qF "file THIRD-PARTY" ||
+    fail "the copyright file's header does not name THIRD-PARTY:"$'\n'"$header"
+  gzip -t "$doc/THIRD-PARTY.gz" || fail "THIRD-PARTY is not gzipped"
+  notices=$(gzip -dc "$doc/THIRD-PARTY.gz")
+  for package_name in "${linked_in[@]}"; do
+    version=$(dpkg-query --show --showformat='${Version}' "$package_name")
+    grep -qF "(Debian's package $package_name $version)" <<<"$notices" ||
+      fail "THIRD-PARTY does not name $package_name $version"
+    copyright=$(cat "/usr/share/doc/$package_name/copyright")
+    [[ "$notices" == *"$copyright"* ]] ||
+      fail "THIRD-PARTY does not hold /usr/share/doc/$package_name/copyright"
+  done
+else
+  ! grep -q "THIRD-PARTY" "$doc/copyright" ||
+    fail "the copyright file names THIRD-PARTY, which is not there"
+fi
 gzip -t "$doc/changelog.gz" || fail "the changelog is not gzipped"
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^pixelvane ($number) " ||
   fail "the changelog does not start with version $number"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what arrived there: the
-# program and its manual page, nothing else. The installed program, started
-# from another folder, must write the same script as the build's own, on the
-# command line and in the dialogue.
+# program, its manual page and its documentation, nothing else. The
+# installed program, started from another folder, must write the same
+# script as the build's own, on the command line and in the dialogue.
 #
 #   installed_program.sh CMAKE BUILD_DIR SOURCE_DIR BUILT_PROGRAM WRITE_PICTURE WORK_DIR
 set -euo pipefail
@@ -22,6 +22,10 @@ env -u DESTDIR timeout 60 "$cmake" --install "$build" --prefix "$prefix" >"$work
 
 installed=$(cd "$prefix" && find . ! -type d | sort)
 expected=$'./bin/pixelvane\n./share/doc/pixelvane/changelog\n./share/doc/pixelvane/copyright\n./share/man/man1/pixelvane.1'
+# A program with libraries linked in brings their copyright files.
+if [ -n "${PIXELVANE_LINKED_IN_PACKAGES:-}" ]; then
+  expected=$(sort <<<"$expected"$'\n./share/doc/pixelvane/THIRD-PARTY')
+fi
 [ "$installed" = "$expected" ] ||
   fail "the prefix holds"$'\n'"$installed"$'\n'"instead of"$'\n'"$expected"
 [ -x "$prefix/bin/pixelvane" ] || fail "bin/pixelvane is not executable"
