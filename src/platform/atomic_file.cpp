@@ -65,14 +65,11 @@ void AtomicFile::finishMove() {
   moveFailure_.reset();
 }
 
-bool AtomicFile::insert(std::uint64_t offset, std::string_view text) {
-  finishMove();
-  const std::uint64_t end = length();
-  assert(offset <= end && "bytes are put within what has been written");
-  if (failure_ || !setLength(end + text.size())) return false;
-  record(moveLater(offset, end, text.size()));
-  if (!failure_) record(writeAt(offset, text.data(), text.size()));
-  return !failure_;
+std::optional<Failure> AtomicFile::moveAndPut(std::uint64_t offset, std::uint64_t end,
+                                              std::uint64_t by, std::uint64_t at,
+                                              std::string_view text) const {
+  if (std::optional<Failure> failed = moveLater(offset, end, by)) return failed;
+  return writeAt(at, text.data(), text.size());
 }
 
 bool AtomicFile::insert(std::span<const Insertion> insertions) {
@@ -90,8 +87,8 @@ bool AtomicFile::insert(std::span<const Insertion> insertions) {
   std::uint64_t stretchEnd = end;
   for (auto at = insertions.rbegin(); at != insertions.rend() && !failure_; ++at) {
     added -= at->text.size();
-    record(moveLater(at->offset, stretchEnd, added + at->text.size()));
-    if (!failure_) record(writeAt(at->offset + added, at->text.data(), at->text.size()));
+    record(
+        moveAndPut(at->offset, stretchEnd, added + at->text.size(), at->offset + added, at->text));
     stretchEnd = at->offset;
   }
   return !failure_;
@@ -104,8 +101,7 @@ bool AtomicFile::insertAside(std::uint64_t offset, std::string_view text) {
   if (failure_ || !setLength(end + text.size())) return false;
   try {
     mover_ = std::thread([this, offset, end, put = std::string(text)] {
-      moveFailure_ = moveLater(offset, end, put.size());
-      if (!moveFailure_) moveFailure_ = writeAt(offset, put.data(), put.size());
+      moveFailure_ = moveAndPut(offset, end, put.size(), offset, put);
     });
     // Beside the writer, not taking turns with it on its processor.
     keepOffCallersProcessor(mover_);
@@ -115,8 +111,7 @@ bool AtomicFile::insertAside(std::uint64_t offset, std::string_view text) {
   } catch (const std::bad_alloc&) {
     // No memory for the text's copy: the same.
   }
-  record(moveLater(offset, end, text.size()));
-  if (!failure_) record(writeAt(offset, text.data(), text.size()));
+  record(moveAndPut(offset, end, text.size(), offset, text));
   return !failure_;
 }
 
@@ -135,15 +130,6 @@ bool AtomicFile::erase(std::span<const Erasure> erasures) {
     record(moveEarlier(from, to, taken));
   }
   return !failure_ && setLength(end - taken);
-}
-
-bool AtomicFile::erase(std::uint64_t offset, std::uint64_t count) {
-  finishMove();
-  const std::uint64_t end = length();
-  assert(offset + count <= end && "bytes are taken from what has been written");
-  if (failure_) return false;
-  record(moveEarlier(offset + count, end, count));
-  return !failure_ && setLength(end - count);
 }
 
 void AtomicFile::fail(const std::string& what, const std::string& why) {

@@ -46,8 +46,9 @@ class GuessedOpening {
     const bool deeper = nesting > nesting_;
     nesting_ = nesting;
     if (!script_.flush()) return;
+    const AtomicFile::Erasure oneConcat{at_, kOneMoreConcat.size()};
     static_cast<void>(deeper ? file_.insertAside(at_, kOneMoreConcat)
-                             : file_.erase(at_, kOneMoreConcat.size()));
+                             : file_.erase(std::span(&oneConcat, 1)));
   }
 
  private:

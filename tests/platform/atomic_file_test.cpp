@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,12 +150,14 @@ TEST(AtomicFile, BytesPutInOrTakenOutMoveTheRest) {
         ASSERT_EQ(file.create(), std::nullopt);
         ASSERT_TRUE(file.write(content.data(), content.size()));
         if (!c.inserted.empty()) {
+          const AtomicFile::Insertion one{c.offset, c.inserted};
           ASSERT_TRUE(aside ? file.insertAside(c.offset, c.inserted)
-                            : file.insert(c.offset, c.inserted))
+                            : file.insert(std::span(&one, 1)))
               << reasonOf(file.failure());
           expected.insert(c.offset, c.inserted);
         } else {
-          ASSERT_TRUE(file.erase(c.offset, c.erased)) << reasonOf(file.failure());
+          const AtomicFile::Erasure one{c.offset, c.erased};
+          ASSERT_TRUE(file.erase(std::span(&one, 1))) << reasonOf(file.failure());
           expected.erase(c.offset, c.erased);
         }
         ASSERT_TRUE(file.write(" tail", 5));

@@ -37,29 +37,25 @@ class AtomicFile {
   [[nodiscard]] std::optional<Failure> create();
   // Appends bytes; false once any write has failed.
   [[nodiscard]] bool write(const char* data, std::size_t size);
-  // Puts `text` at `offset`, at most the length written so far, and moves
-  // the bytes from there on later by its length; write() appends after
-  // them. For a writer that learns late that its opening needs more.
-  // False once any write has failed.
-  [[nodiscard]] bool insert(std::uint64_t offset, std::string_view text);
-  // Texts put at several offsets, in one move of the bytes between them.
+  // Texts put at offsets within the length written so far, each moving
+  // the bytes from its offset on later by its length, in one move of the
+  // bytes between them; write() appends after them. For a writer that
+  // learns late that its opening needs more. False once any write has
+  // failed.
   struct Insertion {
     std::uint64_t offset;  // in the file as it is, in rising order
     std::string_view text;
   };
   [[nodiscard]] bool insert(std::span<const Insertion> insertions);
-  // The same, with the bytes moved on a thread of its own while write()
-  // goes on appending after them: a long move costs the writer nothing.
-  // Where no thread is to be had, they are moved here. The file is whole
-  // once the move has ended: commit() and the next insert() or erase()
-  // wait for it.
+  // One text put so, with the bytes moved on a thread of its own while
+  // write() goes on appending after them: a long move costs the writer
+  // nothing. Where no thread is to be had, they are moved here. The file is
+  // whole once the move has ended: commit() and the next insert() or
+  // erase() wait for it.
   [[nodiscard]] bool insertAside(std::uint64_t offset, std::string_view text);
-  // Takes the `count` bytes at `offset` out, the bytes after them moving
-  // earlier and the file getting shorter; write() appends after them.
-  // False once any write has failed.
-  [[nodiscard]] bool erase(std::uint64_t offset, std::uint64_t count);
-  // Stretches taken out at several offsets, in one move of the bytes
-  // between them.
+  // Stretches taken out at offsets, the bytes after each moving earlier,
+  // in one move of the bytes between them, and the file getting shorter;
+  // write() appends after them. False once any write has failed.
   struct Erasure {
     std::uint64_t offset;  // in the file as it is, in rising order, apart
     std::uint64_t count;
@@ -108,6 +104,9 @@ class AtomicFile {
   std::optional<Failure> moveLater(std::uint64_t offset, std::uint64_t end, std::uint64_t by) const;
   std::optional<Failure> moveEarlier(std::uint64_t offset, std::uint64_t end,
                                      std::uint64_t by) const;
+  // moveLater(), then `text` written at `at`.
+  std::optional<Failure> moveAndPut(std::uint64_t offset, std::uint64_t end, std::uint64_t by,
+                                    std::uint64_t at, std::string_view text) const;
   // Sets the file's length, at which write() then appends; records its
   // failure and returns false.
   bool setLength(std::uint64_t length);
