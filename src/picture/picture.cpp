@@ -23,6 +23,19 @@ bool anyAlpha(std::span<const Pixel> pixels) {
   return std::bit_cast<Pixel>(any).alpha != 0;
 }
 
+void clearAlpha(std::span<Pixel> pixels) {
+  // A pixel at a time as one word, which the compiler turns into vector
+  // ands; a store to each alpha byte alone stays one store a pixel.
+  const std::uint32_t keep = std::bit_cast<std::uint32_t>(Pixel{255, 255, 255, 0});
+  auto* const bytes = reinterpret_cast<unsigned char*>(pixels.data());
+  for (std::size_t at = 0; at < pixels.size_bytes(); at += sizeof(Pixel)) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes + at, sizeof word);
+    word &= keep;
+    std::memcpy(bytes + at, &word, sizeof word);
+  }
+}
+
 bool Picture::anyAlpha() const {
   return pixelvane::anyAlpha(
       {first(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)});

@@ -13,6 +13,7 @@
 #include "form_look_ahead.h"
 #include "line_break.h"
 #include "read_ahead.h"
+#include "script_plan.h"
 
 namespace pixelvane {
 
@@ -137,7 +138,8 @@ class GuessedConcat {
 
 ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesystem::path& target,
                                             PassProgress& progress, const BlockLimits& limits,
-                                            int bandRows, std::size_t lower) {
+                                            int bandRows, std::size_t lower,
+                                            std::size_t bufferBytes) {
   const int width = rows.width();
   const int height = rows.height();
   // Breaks between the blocks are those of the deeper form; the shallower
@@ -146,8 +148,7 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
   const std::uint64_t lowerMost = mostBlocksAtNesting(lower);
   ScriptFileResult result;
   AtomicFile file(target);
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  BufferedWriter script = scriptFileBuffer(file, bufferBytes);
   // Both threads stop before the file and its buffer go, on every way out.
   FormLookAhead lookAhead(rows, FormStep{lower, limits}, bandRows);
   ReadAhead ahead(rows, bandRows, kBands);
@@ -190,12 +191,11 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
 
 ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesystem::path& target,
                                            PassProgress& progress, const BlockLimits& limits,
-                                           int bandRows) {
+                                           int bandRows, std::size_t bufferBytes) {
   const int width = rows.width();
   ScriptFileResult result;
   AtomicFile file(target);
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  BufferedWriter script = scriptFileBuffer(file, bufferBytes);
   // Both threads stop before the file and its buffer go, on every way out.
   FormLookAhead lookAhead(rows, FormStep{std::nullopt, limits}, bandRows);
   ReadAhead ahead(rows, bandRows, kBands);

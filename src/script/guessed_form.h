@@ -22,7 +22,8 @@ namespace pixelvane {
 
 // Writes the script of `rows`, which have no alpha and whose nesting is
 // `lower` or the level above (opaqueNestingStep), to `target` the safe
-// way, in bands of `bandRows` rows decoded on a thread of their own. Where
+// way, through a script buffer of `bufferBytes`, in bands of `bandRows`
+// rows decoded on a thread of their own. Where
 // the rows decode fast, a second reading of them (reopen()) is counted on a
 // thread of its own, running ahead. The bytes are those writeScriptFile()
 // writes of the whole picture; the count ahead only tells early where they
@@ -30,7 +31,8 @@ namespace pixelvane {
 // (rowsFailed).
 ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesystem::path& target,
                                             PassProgress& progress, const BlockLimits& limits,
-                                            int bandRows, std::size_t lower);
+                                            int bandRows, std::size_t lower,
+                                            std::size_t bufferBytes);
 
 // The same for rows whose line may be one block or a concat
 // (opaqueBlockOrConcatOpen). The line is written as one block whose groups
@@ -39,6 +41,6 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
 // where they belong, and come out again where a word proves wrong.
 ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesystem::path& target,
                                            PassProgress& progress, const BlockLimits& limits,
-                                           int bandRows);
+                                           int bandRows, std::size_t bufferBytes);
 
 }  // namespace pixelvane

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "atomic_file.h"
 #include "buffered_writer.h"
 #include "image_script.h"
 #include "pass_progress.h"
@@ -14,6 +15,12 @@
 #include "script_writer.h"
 
 namespace pixelvane {
+
+// The buffer in front of a script file: each full buffer is written on a
+// thread of its own while the text after it is made. Buffers smaller than
+// the program's own let a test reach many of them with a small script.
+BufferedWriter scriptFileBuffer(AtomicFile& file,
+                                std::size_t capacity = BufferedWriter::kDefaultCapacity);
 
 struct ScriptPlan {
   PictureScan scan;

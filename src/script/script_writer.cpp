@@ -24,6 +24,12 @@ constexpr int kStreamBands = 3;
 
 }  // namespace
 
+BufferedWriter scriptFileBuffer(AtomicFile& file, std::size_t capacity) {
+  return BufferedWriter(
+      [&file](const char* data, std::size_t size) { return file.write(data, size); }, capacity,
+      Draining::Aside);
+}
+
 ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
                       const BlockLimits& limits) {
   // One scan finds the alpha switch and the groups' length, so the data
@@ -98,8 +104,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   AtomicFile file(target);
   // The buffer is had before the temporary file exists: when there is no
   // memory for it, nothing is left on the disk to remove.
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  BufferedWriter script = scriptFileBuffer(file);
   // For the dialogue the pass runs even when the temporary file could not be
   // created: the console then shows the same label, progress and messages as
   // for any other picture, and the failure is told once, at the end, by the
@@ -243,7 +248,8 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
                                                         PassProgress& progress,
                                                         const BlockLimits& limits, int bandRows,
-                                                        std::size_t partPixels) {
+                                                        std::size_t partPixels,
+                                                        std::size_t bufferBytes) {
   const int width = rows.width();
   const int height = rows.height();
   ScriptFileResult result;
@@ -252,10 +258,11 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   // opening guessed and put right where it was wrong.
   if (!forecast) {
     if (const std::optional<std::size_t> lower = guessableNesting(rows, limits)) {
-      return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower);
+      return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower,
+                                        bufferBytes);
     }
     if (guessableConcat(rows, limits)) {
-      return writeScriptGuessingConcat(rows, target, progress, limits, bandRows);
+      return writeScriptGuessingConcat(rows, target, progress, limits, bandRows, bufferBytes);
     }
   }
   const RowsPlan chosen = rowsPlan(rows, forecast, limits, bandRows, partPixels);
@@ -267,8 +274,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   if (!plan) return std::nullopt;
   const bool measured = chosen.measured;
   AtomicFile file(target);
-  BufferedWriter script(
-      [&file](const char* data, std::size_t size) { return file.write(data, size); });
+  BufferedWriter script = scriptFileBuffer(file, bufferBytes);
   // Declared after the file and its buffer, so that its thread has stopped
   // before either goes, on every way out.
   ReadAhead ahead(rows, bandRows, kStreamBands);

@@ -169,7 +169,7 @@ struct Written {
 };
 
 Written writeWithCountAhead(const StepCase& c, const BlockLimits& limits, Again again,
-                            int bandRows) {
+                            int bandRows, std::size_t bufferBytes) {
   TempDir dir;
   std::atomic<bool> counted{false};
   PictureRows rows(c.picture);
@@ -205,17 +205,31 @@ Written writeWithCountAhead(const StepCase& c, const BlockLimits& limits, Again 
   }
   RowCount progress;
   Written written;
-  written.result = writeScriptFileFromRows(rows, dir / "art.cfg", progress, limits, bandRows);
+  written.result = writeScriptFileFromRows(rows, dir / "art.cfg", progress, limits, bandRows,
+                                           kMeasurePartPixels, bufferBytes);
   written.text = readWholeFile(dir / "art.cfg");
   written.rowsTold = progress.rows;
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"art.cfg"});
   return written;
 }
 
+// Bands of one row, of a few, and of the whole picture; written through the
+// program's own script buffer, and through buffers of a group and a half,
+// drained on their own thread while the opening is put right.
+struct BandsAndBuffer {
+  int bandRows;
+  std::size_t bufferBytes;
+};
+const BandsAndBuffer kBandsAndBuffers[] = {{1, BufferedWriter::kDefaultCapacity},
+                                           {3, BufferedWriter::kDefaultCapacity},
+                                           {7, BufferedWriter::kDefaultCapacity},
+                                           {5000, BufferedWriter::kDefaultCapacity},
+                                           {1, 24},
+                                           {5000, 24}};
+
 const Again kEveryAgain[] = {Again::None,      Again::Same,   Again::Other, Again::Fails,
                              Again::OtherSize, Again::NoRows, Again::Throws};
 
-// Bands of one row, of a few, and of the whole picture.
 TEST(GuessedNesting, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
   for (const StepCase& c : stepCases()) {
     const std::string expected = fileScript(c.picture, kSmallLimits);
@@ -223,10 +237,10 @@ TEST(GuessedNesting, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
     for (std::size_t level = 0; level < c.concats; ++level) opening += "(concat ";
     ASSERT_NE(expected.find(opening + "[ "), std::string::npos) << c.name;
     for (const Again again : kEveryAgain) {
-      for (const int bandRows : {1, 7, 5000}) {
+      for (const auto [bandRows, bufferBytes] : kBandsAndBuffers) {
         SCOPED_TRACE(std::string(c.name) + ", " + nameOf(again) + ", bands of " +
-                     std::to_string(bandRows));
-        const Written written = writeWithCountAhead(c, kSmallLimits, again, bandRows);
+                     std::to_string(bandRows) + ", buffers of " + std::to_string(bufferBytes));
+        const Written written = writeWithCountAhead(c, kSmallLimits, again, bandRows, bufferBytes);
         ASSERT_TRUE(written.result.has_value());
         ASSERT_TRUE(written.result->written())
             << (written.result->failure ? written.result->failure->reason : "");
@@ -268,10 +282,10 @@ TEST(GuessedConcat, TheScriptIsTheTwoStepsScriptWhateverTheCountAheadReads) {
     const std::string expected = fileScript(c.picture, kWideBlock);
     ASSERT_EQ(expected.find("imgdata = (concat [ ") != std::string::npos, c.concats == 1) << c.name;
     for (const Again again : kEveryAgain) {
-      for (const int bandRows : {1, 3, 5000}) {
+      for (const auto [bandRows, bufferBytes] : kBandsAndBuffers) {
         SCOPED_TRACE(std::string(c.name) + ", " + nameOf(again) + ", bands of " +
-                     std::to_string(bandRows));
-        const Written written = writeWithCountAhead(c, kWideBlock, again, bandRows);
+                     std::to_string(bandRows) + ", buffers of " + std::to_string(bufferBytes));
+        const Written written = writeWithCountAhead(c, kWideBlock, again, bandRows, bufferBytes);
         ASSERT_TRUE(written.result.has_value());
         ASSERT_TRUE(written.result->written())
             << (written.result->failure ? written.result->failure->reason : "");

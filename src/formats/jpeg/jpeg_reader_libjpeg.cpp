@@ -197,14 +197,13 @@ bool startDecoder(Session& s) {
 
 // The picture's values from what libjpeg gives: Alpha 0 after RGBX, RGB from
 // CMYK (the samples of Adobe files inverted first).
-void finishRow(Pixel* row, std::size_t width, bool cmyk, bool inverted) {
+void finishPixels(std::span<Pixel> pixels, bool cmyk, bool inverted) {
   if (!cmyk) {
-    for (std::size_t x = 0; x < width; ++x) row[x].alpha = 0;
+    clearAlpha(pixels);
     return;
   }
   const unsigned flip = inverted ? 255U : 0U;
-  for (std::size_t x = 0; x < width; ++x) {
-    Pixel& p = row[x];
+  for (Pixel& p : pixels) {
     const unsigned k = 255U - (p.alpha ^ flip);
     const auto mix = [k](unsigned sample) {
       const unsigned t = sample * k + 128U;
@@ -213,6 +212,31 @@ void finishRow(Pixel* row, std::size_t width, bool cmyk, bool inverted) {
     p = Pixel{mix(255U - (p.red ^ flip)), mix(255U - (p.green ^ flip)), mix(255U - (p.blue ^ flip)),
               0};
   }
+}
+
+// The most rows asked of libjpeg in one call: it gives as many as its
+// buffers hold, up to the count asked, and each call has a cost of its own.
+constexpr std::size_t kRowsPerCall = 16;
+
+// Decodes the next `count` rows of `width` pixels into `rows`, one after
+// the other, and finishes their pixels; false where libjpeg gives none. A
+// libjpeg error jumps past it, so no C++ object with a destructor lives
+// here.
+bool readRows(jpeg_decompress_struct& cinfo, Pixel* rows, std::size_t count, std::size_t width,
+              bool cmyk, bool inverted) {
+  for (std::size_t done = 0; done < count;) {
+    std::array<JSAMPROW, kRowsPerCall> pointers{};
+    const std::size_t asked = std::min(count - done, kRowsPerCall);
+    for (std::size_t k = 0; k < asked; ++k) {
+      pointers[k] = reinterpret_cast<JSAMPROW>(rows + (done + k) * width);
+    }
+    const JDIMENSION given =
+        jpeg_read_scanlines(&cinfo, pointers.data(), static_cast<JDIMENSION>(asked));
+    if (given == 0) return false;
+    finishPixels({rows + done * width, given * width}, cmyk, inverted);
+    done += given;
+  }
+  return true;
 }
 
 // Decodes every row into the picture and reads the file to its end; no C++
@@ -225,23 +249,14 @@ bool decodeRows(Session& s, Picture& picture, Orientation orientation) {
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
   const bool straight = orientation == Orientation::Upright;
   Pixel* const first = picture.pixels().data();
+  if (straight) {
+    if (!readRows(cinfo, first, cinfo.output_height, width, cmyk, inverted)) return false;
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
     const JDIMENSION y = cinfo.output_scanline;
-    if (straight) {
-      Pixel* const row = first + std::size_t{y} * width;
-      JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
-      if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
-      finishRow(row, width, cmyk, inverted);
-      continue;
-    }
     const JDIMENSION count =
         static_cast<JDIMENSION>(std::min<std::size_t>(s.bandRows, cinfo.output_height - y));
-    for (JDIMENSION k = 0; k < count; ++k) {
-      Pixel* const row = s.band.data() + std::size_t{k} * width;
-      JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
-      if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
-      finishRow(row, width, cmyk, inverted);
-    }
+    if (!readRows(cinfo, s.band.data(), count, width, cmyk, inverted)) return false;
     jpeg_detail::placeRows(picture, orientation, y, count, s.band.data(), cinfo.output_width,
                            cinfo.output_height);
   }
@@ -320,12 +335,7 @@ bool decodeNextRows(Session& s, Pixel* rows, std::size_t count) {
   const std::size_t width = cinfo.output_width;
   const bool cmyk = cinfo.out_color_space == JCS_CMYK;
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
-  for (std::size_t k = 0; k < count; ++k) {
-    Pixel* const row = rows + k * width;
-    JSAMPROW rowPointers[1] = {reinterpret_cast<JSAMPROW>(row)};
-    if (jpeg_read_scanlines(&cinfo, rowPointers, 1) != 1) return false;
-    finishRow(row, width, cmyk, inverted);
-  }
+  if (!readRows(cinfo, rows, count, width, cmyk, inverted)) return false;
   if (cinfo.output_scanline == cinfo.output_height) jpeg_finish_decompress(&cinfo);
   return true;
 }

@@ -189,11 +189,6 @@ PngCode codeFor(int error, const Budget& budget, PngFacts& facts) {
   }
 }
 
-// Alpha 0 in every pixel of `pixels`: the value of pictures without alpha.
-void clearAlpha(std::span<Pixel> pixels) {
-  for (Pixel& p : pixels) p.alpha = 0;
-}
-
 PngCode decodeRows(spng_ctx* ctx, const PngHeader& header, Picture& picture, int& error) {
   const auto width = static_cast<std::size_t>(header.width);
   const std::size_t rowBytes = width * sizeof(Pixel);

@@ -79,7 +79,7 @@ ScriptCode script_detail::readDataLineInOrder(ScriptText& text, const ScriptHead
   picture = pixels.finish(height);
   if (!head.drawAlpha) {
     // The game draws such a script without alpha, whatever its values say.
-    for (Pixel& pixel : picture.pixels()) pixel.alpha = 0;
+    clearAlpha(picture.pixels());
   }
   return LoadCode::Complete;
 }

@@ -123,7 +123,7 @@ webp_detail::WebpCode webp_detail::decodeWithCodec(const std::vector<std::uint8_
   }
   if (code != LoadCode::Complete) return code;
   if (!facts.header.alpha) {
-    for (Pixel& p : picture.pixels()) p.alpha = 0;
+    clearAlpha(picture.pixels());
   }
   return LoadCode::Complete;
 }

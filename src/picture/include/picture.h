@@ -30,6 +30,9 @@ static_assert(sizeof(Pixel) == 4, "a row of pixels is read and written as bytes,
 // script's alpha switch, and that makes scaling and the preview weigh alpha.
 bool anyAlpha(std::span<const Pixel> pixels);
 
+// Sets every pixel's Alpha to 0, the value of pictures without alpha.
+void clearAlpha(std::span<Pixel> pixels);
+
 class GrowingPicture;
 
 class Picture {

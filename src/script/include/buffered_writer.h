@@ -9,14 +9,31 @@
 
 namespace pixelvane {
 
+// Where the full buffers of a BufferedWriter reach its drain.
+enum class Draining {
+  // On the thread that fills them, which waits for each drain.
+  InTurn,
+  // On a thread of its own, while the next buffer is filled: the text is
+  // made while the system takes the text before it. The thread starts with
+  // the first full buffer, so a script shorter than one buffer never has
+  // one; where no thread or no second buffer can be had, the drain runs in
+  // turn.
+  Aside,
+};
+
 class BufferedWriter {
  public:
   // `drain` receives each full buffer; it returns false when the bytes could
   // not be written, after which everything else is dropped.
   using Drain = std::function<bool(const char* data, std::size_t size)>;
 
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
+
   // `capacity` must be at least 1.
-  explicit BufferedWriter(Drain drain, std::size_t capacity = std::size_t{1} << 20);
+  explicit BufferedWriter(Drain drain, std::size_t capacity = kDefaultCapacity,
+                          Draining draining = Draining::InTurn);
+  // Bytes not yet flushed are dropped; a drain under way is waited for.
+  ~BufferedWriter();
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -24,23 +41,36 @@ class BufferedWriter {
   // hand the end of what was written to advance().
   char* reserve(std::size_t size) {
     // A failed drain is kept, and flush() reports it at the end.
-    if (capacity_ - used_ < size) static_cast<void>(flush());
-    return buffer_.get() + used_;
+    if (capacity_ - used_ < size) handOver();
+    return buffer_ + used_;
   }
-  void advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  void advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
   void write(std::string_view text);
-  // Hands the buffered bytes to the drain; false once any drain has failed.
+  // Hands the buffered bytes to the drain and waits until every byte handed
+  // over has been drained; false once any drain has failed.
   [[nodiscard]] bool flush();
 
   std::size_t capacity() const { return capacity_; }
 
  private:
+  class AsideDrain;
+
+  // The full buffer goes to the drain, starting the drain aside where it is
+  // wanted and not started yet.
+  void handOver();
+  // The bytes buffered go to the drain, aside where it has started, and the
+  // buffer is free again (or another one is) for the next.
+  void pass();
+
   Drain drain_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   bool failed_ = false;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> first_;
+  char* buffer_;  // the buffer being filled
+  Draining draining_;
+  std::unique_ptr<AsideDrain> aside_;  // once a buffer has been drained aside
 };
 
 }  // namespace pixelvane
