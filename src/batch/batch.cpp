@@ -74,6 +74,8 @@ struct Job {
 struct Extras {
   bool preview = false;
   std::optional<int> showColumns;  // with --show: the cells a line of the drawing may take
+  // How the scripts' buffers reach their files (writeScriptFile()).
+  Draining draining = Draining::Aside;
 };
 
 // What became of one picture: its lines, ready to be written in turn.
@@ -180,7 +182,7 @@ void convertInto(const Job& job, const Scaling& scaling, const Extras& extras,
   }
   // Each thread has its own picture, so at most as many pictures as threads
   // are in memory at once.
-  ScriptFileSink sink(job.script, job.scriptName);
+  ScriptFileSink sink(job.script, job.scriptName, extras.draining);
   PictureSource source{job.look.size, [&job] { return loadLookedAt(job); }, {}};
   // A script alone, of a picture file, may be written as its rows are
   // decoded; a preview or a drawing needs the whole picture.
@@ -273,6 +275,14 @@ unsigned threadCount(unsigned asked, std::size_t pictures) {
   count = std::max(count, 1U);
   count = std::min(count, kMaxJobs);
   return static_cast<unsigned>(std::min<std::size_t>(count, pictures));
+}
+
+// How the scripts' buffers reach their files when `threads` pictures are
+// converted at once. A drain aside takes a processor of its own and more
+// of the system's time: one conversion at a time gains by it, but with four
+// at once a batch took 1.11 times as long, and 1.27 with fifteen.
+Draining scriptDraining(unsigned threads) {
+  return threads <= 1 ? Draining::Aside : Draining::InTurn;
 }
 
 // The work shared by the converting threads and the thread that reports.
@@ -507,7 +517,7 @@ int runBatch(const BatchOptions& options) {
   if (const auto clash = nameClashProblem(pictures, picturePaths, outputs)) {
     return refuse(printer, *clash);
   }
-  const Extras extras = extrasFor(options, printer);
+  Extras extras = extrasFor(options, printer);
 
   // The notes wait for one note at the end when more than one picture may
   // get one: any whose headers announce more than kNotedPixels pixels, or
@@ -522,6 +532,7 @@ int runBatch(const BatchOptions& options) {
   // without the start of a thread and of its memory arena. With more
   // pictures the lines come as each one is done.
   const bool alone = pictures.size() == 1 && !printer.progressShown();
+  extras.draining = scriptDraining(threads);
   Run run(std::move(pictures), {options.size, options.filter}, extras, mayBeNoted > 1);
   const unsigned started = alone ? 0 : threads;
   std::vector<std::thread> workers;

@@ -10,11 +10,11 @@ namespace pixelvane {
 
 SinkResult ScriptFileSink::write(const Picture& picture, PassProgress& progress) {
   return resultOf(writeScriptFile(picture, path_, progress, UnstartedScript::SkipConversion,
-                                  ScriptPastGameLimit::Refuse));
+                                  ScriptPastGameLimit::Refuse, draining_));
 }
 
 std::optional<SinkResult> ScriptFileSink::writeRows(RowSource& rows, PassProgress& progress) {
-  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(rows, path_, progress);
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(rows, path_, progress, draining_);
   if (!result) return std::nullopt;
   if (result->rowsFailed) {
     SinkResult sunk;

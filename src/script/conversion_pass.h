@@ -78,11 +78,12 @@ bool writeImageScript(const Picture& picture, BufferedWriter& script, PassProgre
 
 // writeScriptFileFromRows (script_writer.h) with other block limits than the
 // game's, bands of `bandRows` rows, a first pass in parts of `partPixels`
-// and a script buffer of `bufferBytes`, so that a test reaches many blocks,
-// bands, parts and buffers with a small picture.
+// and a script buffer of `bufferBytes` drained as `draining` says, so that
+// a test reaches many blocks, bands, parts and buffers with a small picture.
 std::optional<ScriptFileResult> writeScriptFileFromRows(
     RowSource& rows, const std::filesystem::path& target, PassProgress& progress,
     const BlockLimits& limits, int bandRows, std::size_t partPixels = kMeasurePartPixels,
-    std::size_t bufferBytes = BufferedWriter::kDefaultCapacity);
+    std::size_t bufferBytes = BufferedWriter::kDefaultCapacity,
+    Draining draining = Draining::Aside);
 
 }  // namespace pixelvane

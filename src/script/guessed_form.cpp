@@ -139,7 +139,7 @@ class GuessedConcat {
 ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesystem::path& target,
                                             PassProgress& progress, const BlockLimits& limits,
                                             int bandRows, std::size_t lower,
-                                            std::size_t bufferBytes) {
+                                            ScriptBuffer buffer) {
   const int width = rows.width();
   const int height = rows.height();
   // Breaks between the blocks are those of the deeper form; the shallower
@@ -148,7 +148,7 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
   const std::uint64_t lowerMost = mostBlocksAtNesting(lower);
   ScriptFileResult result;
   AtomicFile file(target);
-  BufferedWriter script = scriptFileBuffer(file, bufferBytes);
+  BufferedWriter script = scriptFileBuffer(file, buffer.draining, buffer.bytes);
   // Both threads stop before the file and its buffer go, on every way out.
   FormLookAhead lookAhead(rows, FormStep{lower, limits}, bandRows);
   ReadAhead ahead(rows, bandRows, kBands);
@@ -191,11 +191,11 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
 
 ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesystem::path& target,
                                            PassProgress& progress, const BlockLimits& limits,
-                                           int bandRows, std::size_t bufferBytes) {
+                                           int bandRows, ScriptBuffer buffer) {
   const int width = rows.width();
   ScriptFileResult result;
   AtomicFile file(target);
-  BufferedWriter script = scriptFileBuffer(file, bufferBytes);
+  BufferedWriter script = scriptFileBuffer(file, buffer.draining, buffer.bytes);
   // Both threads stop before the file and its buffer go, on every way out.
   FormLookAhead lookAhead(rows, FormStep{std::nullopt, limits}, bandRows);
   ReadAhead ahead(rows, bandRows, kBands);

@@ -20,9 +20,15 @@
 
 namespace pixelvane {
 
+// The buffer in front of a script file: its size, and how it is drained.
+struct ScriptBuffer {
+  std::size_t bytes;
+  Draining draining;
+};
+
 // Writes the script of `rows`, which have no alpha and whose nesting is
 // `lower` or the level above (opaqueNestingStep), to `target` the safe
-// way, through a script buffer of `bufferBytes`, in bands of `bandRows`
+// way, through the script buffer `buffer` says, in bands of `bandRows`
 // rows decoded on a thread of their own. Where
 // the rows decode fast, a second reading of them (reopen()) is counted on a
 // thread of its own, running ahead. The bytes are those writeScriptFile()
@@ -32,7 +38,7 @@ namespace pixelvane {
 ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesystem::path& target,
                                             PassProgress& progress, const BlockLimits& limits,
                                             int bandRows, std::size_t lower,
-                                            std::size_t bufferBytes);
+                                            ScriptBuffer buffer);
 
 // The same for rows whose line may be one block or a concat
 // (opaqueBlockOrConcatOpen). The line is written as one block whose groups
@@ -41,6 +47,6 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
 // where they belong, and come out again where a word proves wrong.
 ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesystem::path& target,
                                            PassProgress& progress, const BlockLimits& limits,
-                                           int bandRows, std::size_t bufferBytes);
+                                           int bandRows, ScriptBuffer buffer);
 
 }  // namespace pixelvane

@@ -16,10 +16,10 @@
 
 namespace pixelvane {
 
-// The buffer in front of a script file: each full buffer is written on a
-// thread of its own while the text after it is made. Buffers smaller than
-// the program's own let a test reach many of them with a small script.
-BufferedWriter scriptFileBuffer(AtomicFile& file,
+// The buffer in front of a script file, drained as `draining` says. Buffers
+// smaller than the program's own let a test reach many of them with a
+// small script.
+BufferedWriter scriptFileBuffer(AtomicFile& file, Draining draining,
                                 std::size_t capacity = BufferedWriter::kDefaultCapacity);
 
 struct ScriptPlan {

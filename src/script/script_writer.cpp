@@ -24,10 +24,10 @@ constexpr int kStreamBands = 3;
 
 }  // namespace
 
-BufferedWriter scriptFileBuffer(AtomicFile& file, std::size_t capacity) {
+BufferedWriter scriptFileBuffer(AtomicFile& file, Draining draining, std::size_t capacity) {
   return BufferedWriter(
       [&file](const char* data, std::size_t size) { return file.write(data, size); }, capacity,
-      Draining::Aside);
+      draining);
 }
 
 ScriptPlan planScript(const Picture& picture, std::string_view lineBreak,
@@ -93,7 +93,7 @@ std::optional<Failure> finishScript(BufferedWriter& script, AtomicFile& file) {
 
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted,
-                                 ScriptPastGameLimit pastGameLimit) {
+                                 ScriptPastGameLimit pastGameLimit, Draining draining) {
   const ScriptPlan plan = planScript(picture, hostLineBreak());
   ScriptFileResult result;
   result.pastGameLimit = plan.pastGameLimit;
@@ -104,7 +104,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
   AtomicFile file(target);
   // The buffer is had before the temporary file exists: when there is no
   // memory for it, nothing is left on the disk to remove.
-  BufferedWriter script = scriptFileBuffer(file);
+  BufferedWriter script = scriptFileBuffer(file, draining);
   // For the dialogue the pass runs even when the temporary file could not be
   // created: the console then shows the same label, progress and messages as
   // for any other picture, and the failure is told once, at the end, by the
@@ -249,7 +249,8 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         PassProgress& progress,
                                                         const BlockLimits& limits, int bandRows,
                                                         std::size_t partPixels,
-                                                        std::size_t bufferBytes) {
+                                                        std::size_t bufferBytes,
+                                                        Draining draining) {
   const int width = rows.width();
   const int height = rows.height();
   ScriptFileResult result;
@@ -259,10 +260,11 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   if (!forecast) {
     if (const std::optional<std::size_t> lower = guessableNesting(rows, limits)) {
       return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower,
-                                        bufferBytes);
+                                        {bufferBytes, draining});
     }
     if (guessableConcat(rows, limits)) {
-      return writeScriptGuessingConcat(rows, target, progress, limits, bandRows, bufferBytes);
+      return writeScriptGuessingConcat(rows, target, progress, limits, bandRows,
+                                       {bufferBytes, draining});
     }
   }
   const RowsPlan chosen = rowsPlan(rows, forecast, limits, bandRows, partPixels);
@@ -274,7 +276,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   if (!plan) return std::nullopt;
   const bool measured = chosen.measured;
   AtomicFile file(target);
-  BufferedWriter script = scriptFileBuffer(file, bufferBytes);
+  BufferedWriter script = scriptFileBuffer(file, draining, bufferBytes);
   // Declared after the file and its buffer, so that its thread has stopped
   // before either goes, on every way out.
   ReadAhead ahead(rows, bandRows, kStreamBands);
@@ -318,10 +320,11 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
 
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
-                                                        PassProgress& progress) {
+                                                        PassProgress& progress,
+                                                        Draining draining) {
   return writeScriptFileFromRows(rows, target, progress, kGameBlockLimits,
                                  ReadAhead::bandRowsFor(rows.width(), rows.height()),
-                                 kMeasurePartPixels);
+                                 kMeasurePartPixels, BufferedWriter::kDefaultCapacity, draining);
 }
 
 }  // namespace pixelvane

@@ -63,8 +63,10 @@ class ScriptSink {
 // A script that cannot even be started is not converted.
 class ScriptFileSink final : public ScriptSink {
  public:
-  ScriptFileSink(std::filesystem::path path, std::string shownName)
-      : path_(std::move(path)), shownName_(std::move(shownName)) {}
+  // The script's buffers drained as `draining` says (writeScriptFile()).
+  ScriptFileSink(std::filesystem::path path, std::string shownName,
+                 Draining draining = Draining::Aside)
+      : path_(std::move(path)), shownName_(std::move(shownName)), draining_(draining) {}
   SinkResult write(const Picture& picture, PassProgress& progress) override;
   std::optional<SinkResult> writeRows(RowSource& rows, PassProgress& progress) override;
 
@@ -74,6 +76,7 @@ class ScriptFileSink final : public ScriptSink {
 
   std::filesystem::path path_;
   std::string shownName_;
+  Draining draining_;
 };
 
 // The script's bytes handed to `write` as they come, with the host's line

@@ -70,10 +70,13 @@ enum class ScriptPastGameLimit { Write, Refuse };
 
 // Writes the script of `picture` to `target` the safe way: into a temporary
 // file beside it, flushed to the disk and moved over the target only when
-// complete. On failure the target is untouched.
+// complete. On failure the target is untouched. Its buffers reach the file
+// as `draining` says: on a thread of their own, for a conversion with
+// processors to spare, or in turn, for one of many converted at once.
 ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::path& target,
                                  PassProgress& progress, UnstartedScript unstarted,
-                                 ScriptPastGameLimit pastGameLimit);
+                                 ScriptPastGameLimit pastGameLimit,
+                                 Draining draining = Draining::Aside);
 
 // Writes the script of the picture that `rows` decode to `target`, the
 // safe way as writeScriptFile() does, while the rows are decoded: a thread
@@ -102,8 +105,11 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
 // decoding that fails on the way, even when the script could not be
 // started, and rows that differ the second time, leave no file and any old
 // script untouched (rowsFailed); the rows' failure() then tells why.
+//
+// Its buffers reach the file as `draining` says, as with writeScriptFile().
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
-                                                        PassProgress& progress);
+                                                        PassProgress& progress,
+                                                        Draining draining = Draining::Aside);
 
 }  // namespace pixelvane
