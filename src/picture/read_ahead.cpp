@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
+#include <optional>
 #include <system_error>
 
 #include "thread_placement.h"
@@ -22,10 +24,16 @@ ReadAhead::ReadAhead(RowSource& source, int bandRows, int bands)
           (static_cast<std::size_t>(source.height()) + static_cast<std::size_t>(bandRows_) - 1) /
           static_cast<std::size_t>(bandRows_)) {
   assert(bands >= 2 && "the ring needs a band being written and one being decoded");
-  const std::size_t bandPixels =
-      static_cast<std::size_t>(bandRows_) * static_cast<std::size_t>(source.width());
-  ring_.resize(std::min(static_cast<std::size_t>(bands), std::max<std::size_t>(bandCount_, 1)));
-  for (std::vector<Pixel>& band : ring_) band.resize(bandPixels);
+  const std::size_t buffers =
+      std::min(static_cast<std::size_t>(bands), std::max<std::size_t>(bandCount_, 1));
+  ring_.reserve(buffers);
+  for (std::size_t n = 0; n < buffers; ++n) {
+    std::optional<Picture> buffer =
+        Picture::unfilled(std::max(source.width(), 1), bandRows_);
+    if (!buffer) throw std::bad_alloc();
+    ring_.push_back(std::move(*buffer));
+  }
+  touched_.assign(buffers, Touch::Untouched);
   // A picture of one band has nothing to decode while it is written: its
   // band is decoded when it is asked for, without a thread to start.
   if (bandCount_ <= 1) return;
@@ -37,6 +45,31 @@ ReadAhead::ReadAhead(RowSource& source, int bandRows, int bands)
     keepOffCallersProcessor(thread_);
   } catch (const std::system_error&) {
     // No thread to be had: next() decodes each band itself.
+    return;
+  }
+  touchRing();
+}
+
+void ReadAhead::touchRing() {
+  // The system gives a page its memory where it is first written, which
+  // costs about a microsecond a page. Written here while the decoding
+  // thread decodes the first band, the ring's pages cost it nothing; before
+  // the thread was started they delayed its first band by a third of a
+  // millisecond.
+  constexpr std::size_t kPagePixels = 4096 / sizeof(Pixel);
+  for (std::size_t n = 1; n < ring_.size(); ++n) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (touched_[n] != Touch::Untouched) continue;
+      touched_[n] = Touch::Touching;
+    }
+    const std::span<Pixel> pixels = ring_[n].pixels();
+    for (std::size_t at = 0; at < pixels.size(); at += kPagePixels) pixels[at].red = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      touched_[n] = Touch::Touched;
+    }
+    changed_.notify_all();
   }
 }
 
@@ -54,8 +87,8 @@ int ReadAhead::decodeBand(std::size_t band) {
   const std::size_t first = band * static_cast<std::size_t>(bandRows_);
   const std::size_t rows = std::min(static_cast<std::size_t>(bandRows_),
                                     static_cast<std::size_t>(source_.height()) - first);
-  std::vector<Pixel>& buffer = ring_[band % ring_.size()];
-  const std::span<Pixel> into(buffer.data(), rows * static_cast<std::size_t>(source_.width()));
+  const std::span<Pixel> into(ring_[band % ring_.size()].pixels().data(),
+                              rows * static_cast<std::size_t>(source_.width()));
   if (!source_.decodeRows(into)) return 0;
   return static_cast<int>(rows);
 }
@@ -64,9 +97,14 @@ void ReadAhead::decodeAll() {
   for (std::size_t band = 0; band < bandCount_; ++band) {
     {
       std::unique_lock lock(mutex_);
-      // A band's buffer is free once the band that last used it is given back.
-      changed_.wait(lock, [&] { return stopping_ || band - released_ < ring_.size(); });
+      // A band's buffer is free once the band that last used it is given back,
+      // and while touchRing() touches it, once that is done.
+      changed_.wait(lock, [&] {
+        return stopping_ || (band - released_ < ring_.size() &&
+                             (band >= ring_.size() || touched_[band] != Touch::Touching));
+      });
       if (stopping_) break;
+      if (band < ring_.size()) touched_[band] = Touch::Touched;
     }
     bool decoded = false;
     std::exception_ptr thrown;
@@ -100,7 +138,7 @@ std::span<const Pixel> ReadAhead::next() {
     const std::size_t first = band * static_cast<std::size_t>(bandRows_);
     const std::size_t rows = std::min(static_cast<std::size_t>(bandRows_),
                                       static_cast<std::size_t>(source_.height()) - first);
-    return std::span<const Pixel>(ring_[band % ring_.size()].data(), rows * width);
+    return std::span<const Pixel>(ring_[band % ring_.size()].pixels().data(), rows * width);
   };
   if (!threaded_) {
     if (failed_ || taken_ >= bandCount_) return {};

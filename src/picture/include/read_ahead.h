@@ -51,11 +51,20 @@ class ReadAhead {
   // Decodes band `band` (0 = the top) into its buffer; the rows it holds,
   // or 0 when the decoding failed.
   int decodeBand(std::size_t band);
+  // Writes a byte of every page of the ring's buffers but the first, unless
+  // the decoding thread has come to it already.
+  void touchRing();
 
   RowSource& source_;
   int bandRows_;
   std::size_t bandCount_;  // the bands the picture's rows make
-  std::vector<std::vector<Pixel>> ring_;
+  // The ring's buffers, of bandRows_ rows each, left unwritten where they
+  // are had.
+  std::vector<Picture> ring_;
+  // Whether a buffer of the ring has had its pages touched, by touchRing()
+  // or by the decoding thread writing its first band there.
+  enum class Touch : unsigned char { Untouched, Touching, Touched };
+  std::vector<Touch> touched_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
