@@ -22,6 +22,15 @@ namespace {
 // as it is made.
 constexpr std::size_t kAsideBuffers = 2;
 
+// Writes a byte of each page of `size` bytes at `buffer`, so that the
+// system gives the pages their memory now: a page's first write costs
+// about a microsecond, which a thread with nothing else to do may as well
+// pay before the text is made there.
+void touchPages(char* buffer, std::size_t size) {
+  constexpr std::size_t kPageBytes = 4096;
+  for (std::size_t at = 0; at < size; at += kPageBytes) buffer[at] = 0;
+}
+
 }  // namespace
 
 // The thread that drains the full buffers, in the order they were filled,
@@ -31,7 +40,8 @@ class BufferedWriter::AsideDrain {
   // The ring starts with `first`, the buffer being filled, which stays the
   // writer's own; the others are had here. Throws std::bad_alloc or
   // std::system_error where either the buffers or the thread cannot be had.
-  AsideDrain(Drain& drain, std::size_t capacity, char* first) : drain_(drain) {
+  AsideDrain(Drain& drain, std::size_t capacity, char* first)
+      : drain_(drain), capacity_(capacity) {
     ring_[0] = first;
     for (std::size_t n = 1; n < kAsideBuffers; ++n) {
       spares_[n - 1] = std::make_unique_for_overwrite<char[]>(capacity);
@@ -54,14 +64,21 @@ class BufferedWriter::AsideDrain {
   AsideDrain& operator=(const AsideDrain&) = delete;
 
   // Queues the buffer being filled, holding `size` bytes, and returns the
-  // next one to fill once it is free.
+  // next one to fill once it is free, and once the thread has touched the
+  // pages of the ring's other buffers.
   char* handOver(std::size_t size) {
     std::unique_lock lock(mutex_);
     sizes_[handed_ % kAsideBuffers] = size;
     ++handed_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return handed_ - drained_ < kAsideBuffers; });
+    changed_.wait(lock, [&] { return touched_ && handed_ - drained_ < kAsideBuffers; });
     return ring_[handed_ % kAsideBuffers];
+  }
+
+  // Whether every buffer handed over is drained.
+  bool idle() {
+    const std::lock_guard lock(mutex_);
+    return drained_ == handed_;
   }
 
   // Waits until every buffer handed over is drained.
@@ -80,7 +97,11 @@ class BufferedWriter::AsideDrain {
 
  private:
   void drainAll() {
+    // The spare buffers are the thread's own until the writer is given one.
+    for (const std::unique_ptr<char[]>& spare : spares_) touchPages(spare.get(), capacity_);
     std::unique_lock lock(mutex_);
+    touched_ = true;
+    changed_.notify_all();
     for (;;) {
       changed_.wait(lock, [&] { return stopping_ || handed_ > drained_; });
       // Buffers queued when the writer goes are dropped with it, as the
@@ -108,6 +129,7 @@ class BufferedWriter::AsideDrain {
   }
 
   Drain& drain_;
+  std::size_t capacity_;
   std::array<std::unique_ptr<char[]>, kAsideBuffers - 1> spares_;
   std::array<char*, kAsideBuffers> ring_{};
   std::array<std::size_t, kAsideBuffers> sizes_{};
@@ -115,6 +137,7 @@ class BufferedWriter::AsideDrain {
   std::condition_variable changed_;
   std::size_t handed_ = 0;   // buffers handed over so far
   std::size_t drained_ = 0;  // of them, those drained
+  bool touched_ = false;  // the spare buffers' pages
   bool failed_ = false;
   std::exception_ptr thrown_;
   bool stopping_ = false;
@@ -146,19 +169,27 @@ void BufferedWriter::write(std::string_view text) {
   }
 }
 
-void BufferedWriter::handOver() {
-  // The first full buffer starts the drain aside, unless the drain has
-  // failed already; where its thread or buffers cannot be had, the drain
-  // stays in turn.
-  if (draining_ == Draining::Aside && !aside_ && !failed_ && used_ > 0) {
-    draining_ = Draining::InTurn;
-    try {
-      aside_ = std::make_unique<AsideDrain>(drain_, capacity_, first_.get());
-    } catch (const std::bad_alloc&) {
-    } catch (const std::system_error&) {
-    }
+void BufferedWriter::startAside() {
+  if (draining_ != Draining::Aside || aside_ || failed_) return;
+  draining_ = Draining::InTurn;
+  try {
+    aside_ = std::make_unique<AsideDrain>(drain_, capacity_, first_.get());
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
   }
+}
+
+void BufferedWriter::handOver() {
+  if (used_ > 0) startAside();
   pass();
+}
+
+void BufferedWriter::expect(std::uint64_t bytes) {
+  if (bytes <= capacity_ || used_ > 0) return;
+  startAside();
+  // While the thread starts and touches the spare buffers, this one
+  // touches the first.
+  if (aside_) touchPages(first_.get(), capacity_);
 }
 
 void BufferedWriter::pass() {
@@ -170,6 +201,12 @@ void BufferedWriter::pass() {
   } else if (!failed_) {
     failed_ = !drain_(buffer_, size);
   }
+}
+
+void BufferedWriter::offer() {
+  if (used_ < kLeastOffered) return;
+  startAside();
+  if (aside_ && aside_->idle()) pass();
 }
 
 bool BufferedWriter::flush() {

@@ -159,6 +159,7 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
   assert(scriptOpening(width, false, hostLineBreak(), deeper) ==
              opening.substr(0, at) + std::string(kOneMoreConcat) + opening.substr(at) &&
          "a level deeper, the opening has one more concat before its first block");
+  expectGroupsOf(script, width, rows.height());
   script.write(opening);
   GuessedOpening guessed(file, script, at, lower);
   ConversionPass pass(script, progress, deeper, width, height);
@@ -167,6 +168,7 @@ ScriptFileResult writeScriptGuessingNesting(RowSource& rows, const std::filesyst
   bool decided = false;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     pass.writeRows(band);
+    script.offer();
     if (decided) continue;
     if (pass.blocks() > lowerMost) {
       guessed.settle(lower + 1);
@@ -207,6 +209,7 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
           opening.substr(0, opening.size() - 2) + std::string(kConcatStart) +
               opening.substr(opening.size() - 2) &&
       "a concat's opening has its concat before the one block's bracket");
+  expectGroupsOf(script, width, rows.height());
   script.write(opening);
   GuessedConcat line(file, script, opening, limits.concatBlock, width, rows.height(), progress);
   ConversionPass& pass = line.pass();
@@ -215,6 +218,7 @@ ScriptFileResult writeScriptGuessingConcat(RowSource& rows, const std::filesyste
   bool decided = false;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     pass.writeRows(band);
+    script.offer();
     if (decided) continue;
     if (pass.groupBytes() + 2 > limits.oneBlock) {
       line.become(true);

@@ -22,6 +22,13 @@ namespace pixelvane {
 BufferedWriter scriptFileBuffer(AtomicFile& file, Draining draining,
                                 std::size_t capacity = BufferedWriter::kDefaultCapacity);
 
+// Tells `script` that the groups of `width` x `height` pixels are to come,
+// at their fewest bytes (BufferedWriter::expect()).
+inline void expectGroupsOf(BufferedWriter& script, int width, int height) {
+  script.expect(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                kMinGroupSize);
+}
+
 struct ScriptPlan {
   PictureScan scan;
   DataLineForm form;

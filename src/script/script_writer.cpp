@@ -114,6 +114,7 @@ ScriptFileResult writeScriptFile(const Picture& picture, const std::filesystem::
     result.failure = std::move(unmade);
     return result;
   }
+  script.expect(plan.scan.groupBytes);
   writePlannedScript(picture, plan, script, progress, hostLineBreak());
   result.drawAlpha = plan.scan.drawAlpha;
   result.failure = unmade ? std::move(unmade) : finishScript(script, file);
@@ -226,8 +227,8 @@ RowsPlan rowsPlan(RowSource& rows, const std::optional<RowsForecast>& forecast,
 // the opening written: their groups' length (which chose between one block
 // and a concat), their alpha, or the nesting their blocks need are not the
 // plan's.
-bool writeBands(ReadAhead& ahead, ConversionPass& pass, const ScriptPlan& plan, bool lookForAlpha,
-                bool measured) {
+bool writeBands(ReadAhead& ahead, ConversionPass& pass, BufferedWriter& script,
+                const ScriptPlan& plan, bool lookForAlpha, bool measured) {
   bool alphaFound = !lookForAlpha;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     if (!alphaFound && anyAlpha(band)) {
@@ -235,6 +236,7 @@ bool writeBands(ReadAhead& ahead, ConversionPass& pass, const ScriptPlan& plan, 
       if (!plan.scan.drawAlpha) return false;
     }
     pass.writeRows(band);
+    script.offer();
   }
   if (!measured) return true;
   return alphaFound == (plan.scan.drawAlpha || !lookForAlpha) &&
@@ -295,10 +297,12 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
     return result;
   }
   const bool drawAlpha = plan->scan.drawAlpha;
+  expectGroupsOf(script, width, height);
   script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
   const bool checked = measured || chosen.forecastPlanned;
-  const bool matched = writeBands(ahead, pass, *plan, checked && rows.mayHaveAlpha(), checked);
+  const bool matched =
+      writeBands(ahead, pass, script, *plan, checked && rows.mayHaveAlpha(), checked);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {
     result.rowsFailed = true;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <string>
@@ -201,6 +202,46 @@ TEST(BufferedWriterAside, AWriterGoneDrainsNoMore) {
   const std::string drained = aside.all();
   EXPECT_LT(drained.size(), 26U);
   EXPECT_EQ(drained, std::string("abcdefghijklmnopqrstuvwxyz").substr(0, drained.size()));
+}
+
+// offer() hands a run of text to an idle drain aside at once, and the
+// pieces still come in order; a drain in turn is offered nothing.
+TEST(BufferedWriterAside, AnOfferedRunIsDrainedBeforeTheBufferIsFull) {
+  const std::string run(BufferedWriter::kLeastOffered + 10, 'r');
+  AsideSink aside;
+  BufferedWriter writer(aside.drain(), 4 * run.size(), Draining::Aside);
+  writer.write(run);
+  writer.offer();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (aside.all().empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(aside.all(), run);
+  writer.write("and the rest");
+  ASSERT_TRUE(writer.flush());
+  EXPECT_EQ(aside.all(), run + "and the rest");
+
+  Sink inTurn;
+  BufferedWriter turnWriter(inTurn.drain(), 4 * run.size());
+  turnWriter.write(run);
+  turnWriter.offer();
+  EXPECT_TRUE(inTurn.pieces.empty());
+}
+
+// A writer told that more is coming than one buffer holds drains aside
+// from its first byte; told less, a script within one buffer stays on the
+// calling thread.
+TEST(BufferedWriterAside, AnExpectedLongScriptDrainsAsideFromTheStart) {
+  for (const std::uint64_t expected : {std::uint64_t{100}, std::uint64_t{1} << 20}) {
+    AsideSink aside;
+    BufferedWriter writer(aside.drain(), 64, Draining::Aside);
+    writer.expect(expected);
+    writer.write("a short opening");
+    ASSERT_TRUE(writer.flush());
+    const std::lock_guard lock(aside.mutex);
+    ASSERT_EQ(aside.pieces, std::vector<std::string>{"a short opening"});
+    EXPECT_EQ(aside.drainers[0] != std::this_thread::get_id(), expected > 64) << expected;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -47,6 +48,18 @@ class BufferedWriter {
   void advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
   void write(std::string_view text);
+  // Hands the bytes buffered so far to a drain aside that has nothing left
+  // to write, so that it starts on them now and not once the buffer is
+  // full: for a writer whose text comes in runs, after each. Nothing
+  // happens while that drain is busy, for a drain in turn, or with less
+  // than kLeastOffered bytes buffered.
+  void offer();
+  // Tells a writer that has written nothing yet that at least `bytes` bytes
+  // are to come: where one buffer cannot hold them, a drain aside starts
+  // now, and the buffers' pages are had from the system, so that both are
+  // ready for the first text.
+  void expect(std::uint64_t bytes);
+  static constexpr std::size_t kLeastOffered = std::size_t{64} << 10;
   // Hands the buffered bytes to the drain and waits until every byte handed
   // over has been drained; false once any drain has failed.
   [[nodiscard]] bool flush();
@@ -59,6 +72,10 @@ class BufferedWriter {
   // The full buffer goes to the drain, starting the drain aside where it is
   // wanted and not started yet.
   void handOver();
+  // Starts the drain aside where it is wanted and not started yet, unless
+  // a drain has failed already; where its thread or buffers cannot be had,
+  // the drain stays in turn.
+  void startAside();
   // The bytes buffered go to the drain, aside where it has started, and the
   // buffer is free again (or another one is) for the next.
   void pass();
