@@ -102,6 +102,13 @@ class GuessedConcat {
     pass_.setForm(isConcat_ ? concat_ : unbroken_);
     if (!script_.flush()) return;
     const std::string_view blockBreak = concat_.blockBreak(0);
+    if (isConcat_ && blockStarts_.empty()) {
+      // Learnt within the first block, as the count ahead mostly tells it:
+      // only the concat's start goes in, and the bytes after it move beside
+      // the writing, not in its way.
+      static_cast<void>(file_.insertAside(concatAt_, kConcatStart));
+      return;
+    }
     if (isConcat_) {
       std::vector<AtomicFile::Insertion> insertions{{concatAt_, kConcatStart}};
       for (const std::uint64_t start : blockStarts_) {
