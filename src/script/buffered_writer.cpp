@@ -204,9 +204,7 @@ void BufferedWriter::pass() {
 }
 
 void BufferedWriter::offer() {
-  if (used_ < kLeastOffered) return;
-  startAside();
-  if (aside_ && aside_->idle()) pass();
+  if (used_ >= kLeastOffered && aside_ && aside_->idle()) pass();
 }
 
 bool BufferedWriter::flush() {

@@ -205,11 +205,23 @@ TEST(BufferedWriterAside, AWriterGoneDrainsNoMore) {
 }
 
 // offer() hands a run of text to an idle drain aside at once, and the
-// pieces still come in order; a drain in turn is offered nothing.
+// pieces still come in order; a drain not started, or in turn, is offered
+// nothing.
 TEST(BufferedWriterAside, AnOfferedRunIsDrainedBeforeTheBufferIsFull) {
   const std::string run(BufferedWriter::kLeastOffered + 10, 'r');
+  {
+    AsideSink notStarted;
+    BufferedWriter writer(notStarted.drain(), 4 * run.size(), Draining::Aside);
+    writer.write(run);
+    writer.offer();
+    ASSERT_TRUE(writer.flush());
+    const std::lock_guard lock(notStarted.mutex);
+    ASSERT_EQ(notStarted.drainers.size(), 1U);
+    EXPECT_EQ(notStarted.drainers[0], std::this_thread::get_id());
+  }
   AsideSink aside;
   BufferedWriter writer(aside.drain(), 4 * run.size(), Draining::Aside);
+  writer.expect(8 * run.size());
   writer.write(run);
   writer.offer();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

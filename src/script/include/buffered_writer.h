@@ -16,9 +16,9 @@ enum class Draining {
   InTurn,
   // On a thread of its own, while the next buffer is filled: the text is
   // made while the system takes the text before it. The thread starts with
-  // the first full buffer, so a script shorter than one buffer never has
-  // one; where no thread or no second buffer can be had, the drain runs in
-  // turn.
+  // the first full buffer, or before the first byte where expect() tells
+  // of more than a buffer, so a script within one buffer never has one;
+  // where no thread or no second buffer can be had, the drain runs in turn.
   Aside,
 };
 
@@ -48,11 +48,11 @@ class BufferedWriter {
   void advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
   void write(std::string_view text);
-  // Hands the bytes buffered so far to a drain aside that has nothing left
-  // to write, so that it starts on them now and not once the buffer is
-  // full: for a writer whose text comes in runs, after each. Nothing
-  // happens while that drain is busy, for a drain in turn, or with less
-  // than kLeastOffered bytes buffered.
+  // Hands the bytes buffered so far to a drain aside that has started and
+  // has nothing left to write, so that it starts on them now and not once
+  // the buffer is full: for a writer whose text comes in runs, after each.
+  // Nothing happens while that drain is busy, before it has started, for a
+  // drain in turn, or with less than kLeastOffered bytes buffered.
   void offer();
   // Tells a writer that has written nothing yet that at least `bytes` bytes
   // are to come: where one buffer cannot hold them, a drain aside starts
@@ -87,7 +87,7 @@ class BufferedWriter {
   std::unique_ptr<char[]> first_;
   char* buffer_;  // the buffer being filled
   Draining draining_;
-  std::unique_ptr<AsideDrain> aside_;  // once a buffer has been drained aside
+  std::unique_ptr<AsideDrain> aside_;  // once the drain aside has started
 };
 
 }  // namespace pixelvane
