@@ -73,23 +73,6 @@ void expectBothWaysAlike(const std::string& text, bool inParts, const LoadOption
   }
 }
 
-struct Written {
-  const char* name;
-  int width;
-  int height;
-  bool alpha;
-  BlockLimits limits;
-};
-
-const Written kWritten[] = {
-    {"OneBlock", 13, 9, false, kGameBlockLimits},
-    {"OneBlockWithAlpha", 7, 11, true, kGameBlockLimits},
-    {"Concat", 9, 8, true, BlockLimits{200, 100}},
-    {"ConcatOfFullBlocks", 16, 4, false, BlockLimits{18, 18}},
-    {"NestedOnce", 30, 10, true, BlockLimits{300, 60}},
-    {"NestedTwice", 40, 40, false, BlockLimits{300, 40}},
-};
-
 class WrittenScriptInParts : public ::testing::TestWithParam<std::tuple<Written, const char*>> {};
 
 TEST_P(WrittenScriptInParts, ReadsAsInOrder) {

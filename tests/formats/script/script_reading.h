@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forward_reader.h"
+#include "image_script.h"
 #include "noise_picture.h"
 #include "picture_loading.h"
 #include "script_text_reading.h"
@@ -44,6 +45,25 @@ class TextRanges final : public FileRanges {
  private:
   const std::string& text_;
   std::uint64_t size_;
+};
+
+// A script of `width` x `height` pixels, with alpha or without, as the
+// writer writes it with `limits`: one of every form the writer makes.
+struct Written {
+  const char* name;
+  int width;
+  int height;
+  bool alpha;
+  BlockLimits limits;
+};
+
+inline const Written kWritten[] = {
+    {"OneBlock", 13, 9, false, kGameBlockLimits},
+    {"OneBlockWithAlpha", 7, 11, true, kGameBlockLimits},
+    {"Concat", 9, 8, true, BlockLimits{200, 100}},
+    {"ConcatOfFullBlocks", 16, 4, false, BlockLimits{18, 18}},
+    {"NestedOnce", 30, 10, true, BlockLimits{300, 60}},
+    {"NestedTwice", 40, 40, false, BlockLimits{300, 40}},
 };
 
 }  // namespace pixelvane::script_test

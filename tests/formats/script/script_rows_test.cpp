@@ -75,22 +75,6 @@ void expectTheWholeLoad(const std::string& script) {
   }
 }
 
-struct Written {
-  const char* name;
-  int width;
-  int height;
-  bool alpha;
-  BlockLimits limits;
-};
-
-const Written kWritten[] = {
-    {"OneBlock", 13, 9, false, kGameBlockLimits},
-    {"OneBlockWithAlpha", 7, 11, true, kGameBlockLimits},
-    {"Concat", 9, 8, true, BlockLimits{200, 100}},
-    {"NestedOnce", 30, 10, true, BlockLimits{300, 60}},
-    {"NestedTwice", 40, 40, false, BlockLimits{300, 40}},
-};
-
 // Every form the writer makes, with either line break: the whole load's
 // rows, and a forecast of exactly the groups the writer would write of
 // them, with the alpha switch of the script's alpha line.
