@@ -82,6 +82,9 @@ class FileRows final : public RowSource {
         options_(options) {}
   int width() const override { return rows_->width(); }
   int height() const override { return rows_->height(); }
+  bool heightKnown() const override { return rows_->heightKnown(); }
+  int awaitRows(int rows) const override { return rows_->awaitRows(rows); }
+  std::optional<EarlyForecast> earlyForecast() const override { return rows_->earlyForecast(); }
   bool mayHaveAlpha() const override { return rows_->mayHaveAlpha(); }
   std::optional<RowsForecast> forecast() const override { return rows_->forecast(); }
   bool decodeRows(std::span<Pixel> rows) override { return rows_->decodeRows(rows); }

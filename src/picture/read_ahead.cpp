@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -18,22 +19,19 @@ int ReadAhead::bandRowsFor(int width, int height) {
 }
 
 ReadAhead::ReadAhead(RowSource& source, int bandRows, int bands)
-    : source_(source),
-      bandRows_(std::max(bandRows, 1)),
-      bandCount_(
-          (static_cast<std::size_t>(source.height()) + static_cast<std::size_t>(bandRows_) - 1) /
-          static_cast<std::size_t>(bandRows_)) {
+    : source_(source), bandRows_(std::max(bandRows, 1)) {
   assert(bands >= 2 && "the ring needs a band being written and one being decoded");
+  if (source.heightKnown()) learnHeight(source.height());
   const std::size_t buffers =
       std::min(static_cast<std::size_t>(bands), std::max<std::size_t>(bandCount_, 1));
   ring_.reserve(buffers);
   for (std::size_t n = 0; n < buffers; ++n) {
-    std::optional<Picture> buffer =
-        Picture::unfilled(std::max(source.width(), 1), bandRows_);
+    std::optional<Picture> buffer = Picture::unfilled(std::max(source.width(), 1), bandRows_);
     if (!buffer) throw std::bad_alloc();
     ring_.push_back(std::move(*buffer));
   }
   touched_.assign(buffers, Touch::Untouched);
+  ringRows_.assign(buffers, 0);
   // A picture of one band has nothing to decode while it is written: its
   // band is decoded when it is asked for, without a thread to start.
   if (bandCount_ <= 1) return;
@@ -83,18 +81,35 @@ ReadAhead::~ReadAhead() {
   thread_.join();
 }
 
-int ReadAhead::decodeBand(std::size_t band) {
+void ReadAhead::learnHeight(int height) {
+  height_ = static_cast<std::size_t>(std::max(height, 0));
+  bandCount_ =
+      (height_ + static_cast<std::size_t>(bandRows_) - 1) / static_cast<std::size_t>(bandRows_);
+}
+
+std::size_t ReadAhead::rowsOfBand(std::size_t band) {
   const std::size_t first = band * static_cast<std::size_t>(bandRows_);
-  const std::size_t rows = std::min(static_cast<std::size_t>(bandRows_),
-                                    static_cast<std::size_t>(source_.height()) - first);
-  const std::span<Pixel> into(ring_[band % ring_.size()].pixels().data(),
+  const auto rows = static_cast<std::size_t>(bandRows_);
+  if (bandCount_ == kNotKnown) {
+    // A source still counting its rows: a whole band is decoded as soon as
+    // the source knows it has its rows, the last once it knows its height.
+    const auto wanted = static_cast<int>(std::min<std::size_t>(first + rows, INT_MAX));
+    if (source_.awaitRows(wanted) >= wanted && !source_.heightKnown()) return rows;
+    learnHeight(source_.height());
+  }
+  return first < height_ ? std::min(rows, height_ - first) : 0;
+}
+
+bool ReadAhead::decodeBand(std::size_t band, std::size_t rows) {
+  const std::size_t slot = band % ring_.size();
+  const std::span<Pixel> into(ring_[slot].pixels().data(),
                               rows * static_cast<std::size_t>(source_.width()));
-  if (!source_.decodeRows(into)) return 0;
-  return static_cast<int>(rows);
+  ringRows_[slot] = rows;
+  return source_.decodeRows(into);
 }
 
 void ReadAhead::decodeAll() {
-  for (std::size_t band = 0; band < bandCount_; ++band) {
+  for (std::size_t band = 0;; ++band) {
     {
       std::unique_lock lock(mutex_);
       // A band's buffer is free once the band that last used it is given back,
@@ -109,7 +124,9 @@ void ReadAhead::decodeAll() {
     bool decoded = false;
     std::exception_ptr thrown;
     try {
-      decoded = decodeBand(band) > 0;
+      const std::size_t rows = rowsOfBand(band);
+      if (rows == 0) break;
+      decoded = decodeBand(band, rows);
     } catch (...) {
       thrown = std::current_exception();
     }
@@ -135,14 +152,14 @@ void ReadAhead::decodeAll() {
 std::span<const Pixel> ReadAhead::next() {
   const std::size_t width = static_cast<std::size_t>(source_.width());
   const auto bandOf = [&](std::size_t band) {
-    const std::size_t first = band * static_cast<std::size_t>(bandRows_);
-    const std::size_t rows = std::min(static_cast<std::size_t>(bandRows_),
-                                      static_cast<std::size_t>(source_.height()) - first);
-    return std::span<const Pixel>(ring_[band % ring_.size()].pixels().data(), rows * width);
+    const std::size_t slot = band % ring_.size();
+    return std::span<const Pixel>(ring_[slot].pixels().data(), ringRows_[slot] * width);
   };
   if (!threaded_) {
-    if (failed_ || taken_ >= bandCount_) return {};
-    if (decodeBand(taken_) == 0) {
+    if (failed_) return {};
+    const std::size_t rows = rowsOfBand(taken_);
+    if (rows == 0) return {};
+    if (!decodeBand(taken_, rows)) {
       failed_ = true;
       return {};
     }

@@ -38,7 +38,8 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
   const Pixel* const last = rows.data() + rows.size();
   for (const Pixel* first = rows.data(); first != last; first += width) {
     const std::span<const Pixel> row(first, width);
-    progress_.startRow(row_++, height_, width);
+    if (height_ != 0) progress_.startRow(told_++, height_, width);
+    ++row_;
 
     for (std::size_t x = 0; x < row.size();) {
       // A stretch is written without a look at the block when even groups of
@@ -65,6 +66,11 @@ void ConversionPass::writeRows(std::span<const Pixel> rows) {
   content_ = content;
   block_ = block;
   finished_ = finished;
+}
+
+void ConversionPass::learnHeight(int height) {
+  height_ = height;
+  while (told_ < row_) progress_.startRow(told_++, height_, width_);
 }
 
 void runConversionPass(const Picture& picture, BufferedWriter& script, PassProgress& progress,

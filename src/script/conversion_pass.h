@@ -29,7 +29,9 @@ class ConversionPass {
  public:
   // For a picture `width` pixels wide and `height` high; `script`,
   // `progress` and `form` must outlive the pass. The script's buffer must
-  // hold at least one whole group (kMaxGroupSize bytes).
+  // hold at least one whole group (kMaxGroupSize bytes). A height of 0 is
+  // one not known yet: the progress listener hears of the rows once
+  // learnHeight() has told it.
   ConversionPass(BufferedWriter& script, PassProgress& progress, const DataLineForm& form,
                  int width, int height);
 
@@ -38,6 +40,11 @@ class ConversionPass {
   // block break (the form's text for that boundary) goes between two groups
   // wherever the next group would take the block past its limit.
   void writeRows(std::span<const Pixel> rows);
+
+  // The picture's height, for a pass started before it was known: the
+  // listener is told of the rows written so far, and of each after them.
+  void learnHeight(int height);
+  bool heightKnown() const { return height_ != 0; }
 
   // From now on, the texts of `form`, whose blocks are as long as those of
   // the form before: for a writer that learns its line's form on the way.
@@ -58,6 +65,7 @@ class ConversionPass {
   int height_;
   std::size_t stretch_;  // the most groups written into one reservation
   int row_ = 0;          // the next row
+  int told_ = 0;         // the rows the listener has been told of
   // The content of the block being written: the space after its "[" and the
   // groups so far. Its closing space is kept in reserve.
   std::size_t content_ = 1;

@@ -1,5 +1,6 @@
 #include "script_writer.h"
 
+#include <climits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -16,6 +17,10 @@
 namespace pixelvane {
 
 namespace {
+
+std::uint64_t pixelsOf(int width, int height) {
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+}
 
 // The bands in the ring of a streamed script: one being written, one being
 // decoded, and one ready between them, so that neither thread waits for
@@ -150,10 +155,8 @@ std::optional<ScriptPlan> measuredPlan(RowSource& rows, const BlockLimits& limit
 // settles the opening: the script within the game's load limit whatever its
 // groups, and a groups' length that leaves the nesting of a concat closed.
 // Nothing otherwise.
-std::optional<ScriptPlan> forecastPlan(const RowsForecast& forecast, int width, int height,
-                                       const BlockLimits& limits) {
-  const std::uint64_t pixels =
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+std::optional<ScriptPlan> forecastPlan(const RowsForecast& forecast, int width,
+                                       std::uint64_t pixels, const BlockLimits& limits) {
   if (!anyScriptLoads(width, pixels, hostLineBreak(), limits) ||
       concatNestingOpen(forecast.valueTextBytes, limits)) {
     return std::nullopt;
@@ -165,6 +168,7 @@ std::optional<ScriptPlan> forecastPlan(const RowsForecast& forecast, int width, 
 struct RowsPlan {
   std::optional<ScriptPlan> plan;  // none for the two steps
   bool forecastPlanned = false;    // by the source's forecast
+  bool early = false;              // by its early forecast, before its rows are counted
   bool measured = false;           // by a first pass over the rows
   bool failed = false;             // the first pass could not decode the rows
 };
@@ -209,7 +213,8 @@ RowsPlan rowsPlan(RowSource& rows, const std::optional<RowsForecast>& forecast,
   // that; the rows written must then give the same, and the source must
   // still tell the same after them.
   if (forecast) {
-    chosen.plan = forecastPlan(*forecast, rows.width(), rows.height(), limits);
+    chosen.plan =
+        forecastPlan(*forecast, rows.width(), pixelsOf(rows.width(), rows.height()), limits);
     chosen.forecastPlanned = chosen.plan.has_value();
     return chosen;
   }
@@ -220,46 +225,81 @@ RowsPlan rowsPlan(RowSource& rows, const std::optional<RowsForecast>& forecast,
   return chosen;
 }
 
-// Writes every band `ahead` gives through `pass`, the second pass after a
-// first that made `plan` when `measured`, and then checks the rows against
-// it, looking for alpha where `lookForAlpha`. False, as soon as a pixel has
-// alpha the plan has no switch for or at the end, when the rows do not fit
-// the opening written: their groups' length (which chose between one block
-// and a concat), their alpha, or the nesting their blocks need are not the
+// Whether the rows `pass` has written fit the opening of `plan`: their
+// groups' length (which chose between one block and a concat), their alpha
+// (found where `lookForAlpha`), and the nesting their blocks need are the
 // plan's.
+bool rowsFitPlan(const ConversionPass& pass, const ScriptPlan& plan, bool lookForAlpha,
+                 bool alphaFound) {
+  return alphaFound == (plan.scan.drawAlpha || !lookForAlpha) &&
+         pass.groupBytes() == plan.scan.groupBytes &&
+         concatNesting(pass.blocks()) == plan.form.nesting();
+}
+
+// Writes every band `ahead` gives of `rows` through `pass`, the second
+// pass after a first that made `plan` when `measured`, and then checks the
+// rows against it (rowsFitPlan), looking for alpha where `lookForAlpha`.
+// False as soon as a pixel has alpha the plan has no switch for, and, when
+// `measured`, where the rows do not fit the plan at the end. `alphaFound`
+// tells whether any pixel had alpha. A pass started before the rows' height
+// was known learns it as soon as the rows know it.
 bool writeBands(ReadAhead& ahead, ConversionPass& pass, BufferedWriter& script,
-                const ScriptPlan& plan, bool lookForAlpha, bool measured) {
-  bool alphaFound = !lookForAlpha;
+                const ScriptPlan& plan, bool lookForAlpha, bool measured, const RowSource& rows,
+                bool& alphaFound) {
+  alphaFound = !lookForAlpha;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     if (!alphaFound && anyAlpha(band)) {
       alphaFound = true;
       if (!plan.scan.drawAlpha) return false;
     }
     pass.writeRows(band);
+    if (!pass.heightKnown() && rows.heightKnown()) pass.learnHeight(rows.height());
     script.offer();
   }
-  if (!measured) return true;
-  return alphaFound == (plan.scan.drawAlpha || !lookForAlpha) &&
-         pass.groupBytes() == plan.scan.groupBytes &&
-         concatNesting(pass.blocks()) == plan.form.nesting();
+  if (!pass.heightKnown() && !ahead.failed()) pass.learnHeight(rows.height());
+  return !measured || rowsFitPlan(pass, plan, lookForAlpha, alphaFound);
+}
+
+// Whether two forms write the same texts around and between their blocks.
+bool sameForm(const DataLineForm& one, const DataLineForm& other) {
+  return one.opening() == other.opening() && one.closing() == other.closing() &&
+         one.blockLimit() == other.blockLimit() && one.nesting() == other.nesting();
+}
+
+// Whether rows written by the plan of their early forecast, `plan`, fit
+// the forecast they give now that they are all counted: it makes a plan of
+// the same opening, and the rows fit that plan.
+bool rowsFitTheirForecast(const RowSource& rows, const ConversionPass& pass, const ScriptPlan& plan,
+                          const BlockLimits& limits, bool alphaFound) {
+  const std::optional<RowsForecast> forecast = rows.forecast();
+  if (!forecast) return false;
+  const std::optional<ScriptPlan> counted =
+      forecastPlan(*forecast, rows.width(), pixelsOf(rows.width(), rows.height()), limits);
+  return counted && counted->scan.drawAlpha == plan.scan.drawAlpha &&
+         sameForm(counted->form, plan.form) &&
+         rowsFitPlan(pass, *counted, rows.mayHaveAlpha(), alphaFound);
 }
 
 }  // namespace
 
-std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
-                                                        const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        const BlockLimits& limits, int bandRows,
-                                                        std::size_t partPixels,
-                                                        std::size_t bufferBytes,
-                                                        Draining draining) {
+std::optional<ScriptFileResult> writeScriptFileFromRows(
+    RowSource& rows, const std::filesystem::path& target, PassProgress& progress,
+    const BlockLimits& limits, int bandRows, std::size_t partPixels, std::size_t bufferBytes,
+    Draining draining) {
   const int width = rows.width();
-  const int height = rows.height();
   ScriptFileResult result;
-  const std::optional<RowsForecast> forecast = rows.forecast();
+  // Rows that are still being counted are planned by their early forecast
+  // where it settles the opening, and written before their height is known.
+  RowsPlan chosen;
+  if (const std::optional<EarlyForecast> early = rows.earlyForecast()) {
+    chosen.plan = forecastPlan(early->likely, width, early->mostPixels, limits);
+    chosen.early = chosen.plan.has_value();
+  }
+  const int height = chosen.early ? 0 : rows.height();
+  const std::optional<RowsForecast> forecast = chosen.early ? std::nullopt : rows.forecast();
   // Opaque rows whose size leaves only the nesting open are read once, the
   // opening guessed and put right where it was wrong.
-  if (!forecast) {
+  if (!forecast && !chosen.early) {
     if (const std::optional<std::size_t> lower = guessableNesting(rows, limits)) {
       return writeScriptGuessingNesting(rows, target, progress, limits, bandRows, *lower,
                                         {bufferBytes, draining});
@@ -269,7 +309,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                        {bufferBytes, draining});
     }
   }
-  const RowsPlan chosen = rowsPlan(rows, forecast, limits, bandRows, partPixels);
+  if (!chosen.early) chosen = rowsPlan(rows, forecast, limits, bandRows, partPixels);
   if (chosen.failed) {
     result.rowsFailed = true;
     return result;
@@ -292,17 +332,25 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
       result.rowsFailed = ahead.failed();
     }
     // Rows that were not the whole load's leave it to the two steps.
-    if (!result.rowsFailed && rows.forecast() != forecast) return std::nullopt;
+    if (!result.rowsFailed && (chosen.early ? !rows.forecast() : rows.forecast() != forecast)) {
+      return std::nullopt;
+    }
     if (!result.rowsFailed) result.failure = std::move(unmade);
     return result;
   }
   const bool drawAlpha = plan->scan.drawAlpha;
-  expectGroupsOf(script, width, height);
+  if (chosen.early) {
+    script.expect(plan->scan.groupBytes);
+  } else {
+    expectGroupsOf(script, width, height);
+  }
   script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
-  const bool checked = measured || chosen.forecastPlanned;
-  const bool matched =
-      writeBands(ahead, pass, script, *plan, checked && rows.mayHaveAlpha(), checked);
+  const bool checked = measured || chosen.forecastPlanned || chosen.early;
+  const bool lookForAlpha = checked && rows.mayHaveAlpha();
+  bool alphaFound = false;
+  const bool matched = writeBands(ahead, pass, script, *plan, lookForAlpha,
+                                  checked && !chosen.early, rows, alphaFound);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {
     result.rowsFailed = true;
@@ -311,6 +359,9 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
   // Rows that do not fit a forecast, or that the source no longer
   // forecasts, are written again in the two steps.
   if (forecast && (!matched || rows.forecast() != forecast)) return std::nullopt;
+  if (chosen.early && (!matched || !rowsFitTheirForecast(rows, pass, *plan, limits, alphaFound))) {
+    return std::nullopt;
+  }
   if (!matched) {
     rows.noteChanged();
     result.rowsFailed = true;
@@ -324,11 +375,11 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
 
 std::optional<ScriptFileResult> writeScriptFileFromRows(RowSource& rows,
                                                         const std::filesystem::path& target,
-                                                        PassProgress& progress,
-                                                        Draining draining) {
-  return writeScriptFileFromRows(rows, target, progress, kGameBlockLimits,
-                                 ReadAhead::bandRowsFor(rows.width(), rows.height()),
-                                 kMeasurePartPixels, BufferedWriter::kDefaultCapacity, draining);
+                                                        PassProgress& progress, Draining draining) {
+  return writeScriptFileFromRows(
+      rows, target, progress, kGameBlockLimits,
+      ReadAhead::bandRowsFor(rows.width(), rows.heightKnown() ? rows.height() : INT_MAX),
+      kMeasurePartPixels, BufferedWriter::kDefaultCapacity, draining);
 }
 
 }  // namespace pixelvane

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,32 +36,42 @@ Picture numbered(int width, int height) {
   return std::move(*picture);
 }
 
+// Also from a source that learns its height on the way, knowing of no
+// rows ahead of those decoded, or of some: its height is asked for only
+// once it knows it.
 TEST(ReadAhead, HandsOutEveryBandInOrderAndIntactWhileHeld) {
   const Picture picture = numbered(13, 50);
-  for (const int bands : {2, 3, 4}) {
-    for (const int bandRows : {1, 6, 50, 80}) {
-      PictureRows rows(picture);
-      // The band the caller holds, which no decoding may write.
-      std::atomic<const Pixel*> held{nullptr};
-      std::atomic<int> overwritten{0};
-      rows.onDecode([&](std::span<const Pixel> into) {
-        if (into.data() == held.load()) ++overwritten;
-      });
-      ReadAhead ahead(rows, bandRows, bands);
-      std::vector<Pixel> seen;
-      for (std::span<const Pixel> band = ahead.next(); !band.empty();) {
-        held = band.data();
-        EXPECT_EQ(band.size() % 13, 0u);
-        seen.insert(seen.end(), band.begin(), band.end());
-        held = nullptr;
-        band = ahead.next();
+  for (const std::optional<int> countAhead :
+       {std::optional<int>(), std::optional<int>(0), std::optional<int>(7)}) {
+    for (const int bands : {2, 3, 4}) {
+      for (const int bandRows : {1, 6, 50, 80}) {
+        SCOPED_TRACE(countAhead ? "rows counted " + std::to_string(*countAhead) + " ahead"
+                                : std::string("height known"));
+        PictureRows rows(picture);
+        if (countAhead) rows.countRowsAhead(*countAhead);
+        // The band the caller holds, which no decoding may write.
+        std::atomic<const Pixel*> held{nullptr};
+        std::atomic<int> overwritten{0};
+        rows.onDecode([&](std::span<const Pixel> into) {
+          if (into.data() == held.load()) ++overwritten;
+        });
+        ReadAhead ahead(rows, bandRows, bands);
+        std::vector<Pixel> seen;
+        for (std::span<const Pixel> band = ahead.next(); !band.empty();) {
+          held = band.data();
+          EXPECT_EQ(band.size() % 13, 0u);
+          seen.insert(seen.end(), band.begin(), band.end());
+          held = nullptr;
+          band = ahead.next();
+        }
+        EXPECT_EQ(overwritten.load(), 0);
+        EXPECT_FALSE(ahead.failed());
+        EXPECT_TRUE(ahead.next().empty()) << "nothing after the end";
+        const std::span<const Pixel> all = picture.pixels();
+        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), all.begin(), all.end()))
+            << bands << " bands of " << bandRows << " rows";
+        EXPECT_EQ(rows.heightAskedEarly(), 0);
       }
-      EXPECT_EQ(overwritten.load(), 0);
-      EXPECT_FALSE(ahead.failed());
-      EXPECT_TRUE(ahead.next().empty()) << "nothing after the end";
-      const std::span<const Pixel> all = picture.pixels();
-      EXPECT_TRUE(std::equal(seen.begin(), seen.end(), all.begin(), all.end()))
-          << bands << " bands of " << bandRows << " rows";
     }
   }
 }

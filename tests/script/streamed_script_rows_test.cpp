@@ -2,9 +2,10 @@
 // of the whole picture's script for scripts with and without alpha, in one
 // block and in concats, planned by the size or by the script's own
 // forecast, an alpha line over no alpha among them; a forecast the rows
-// prove wrong left to the two steps; and a
-// value only the parts' parsing refuses, in the first, a middle or the last
-// part, leaving the old script with the whole load's words.
+// prove wrong left to the two steps; every row told to the progress
+// listener, the first before the rows were counted; and a value the parts'
+// parsing or their count refuses, in the first, a middle or the last part,
+// leaving the old script with the whole load's words.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -73,6 +74,17 @@ std::string wholeScript(const fs::path& file, const BlockLimits& limits) {
       std::size_t{1} << 20);
 }
 
+// Each row the listener is told of, with the height told with it.
+class RowLog final : public PassProgress {
+ public:
+  void startRow(int row, int height, std::size_t) override {
+    rows.push_back(row);
+    heights.push_back(height);
+  }
+  std::vector<int> rows;
+  std::vector<int> heights;
+};
+
 struct Case {
   const char* name;
   int side;
@@ -109,12 +121,19 @@ TEST(StreamedScriptRows, WriteTheWholePicturesScript) {
     for (const int bandRows : {7, 1000}) {
       OpenedRows opened = openPictureRows(dir / "art.in");
       ASSERT_TRUE(opened.rows) << "the script is read in parts";
+      RowLog log;
       const std::optional<ScriptFileResult> result =
-          writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, c.limits, bandRows);
+          writeScriptFileFromRows(*opened.rows, dir / "art.cfg", log, c.limits, bandRows);
       ASSERT_TRUE(result.has_value()) << bandRows;
       ASSERT_TRUE(result->written()) << bandRows;
       EXPECT_EQ(result->drawAlpha, c.alpha);
       EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected) << bandRows;
+      // Every row is told once, in order, with the height, though the
+      // first were written before the rows were counted.
+      std::vector<int> everyRow(static_cast<std::size_t>(c.side));
+      for (std::size_t row = 0; row < everyRow.size(); ++row) everyRow[row] = static_cast<int>(row);
+      EXPECT_EQ(log.rows, everyRow);
+      EXPECT_EQ(log.heights, std::vector<int>(everyRow.size(), c.side));
       fs::remove(dir / "art.cfg");
     }
   }
@@ -174,35 +193,38 @@ TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
             expected);
 }
 
-// A value over 255 in the first part, a middle one or the last, which the
-// first pass lets by: no script, the old one as it was, no temporary file,
-// and the rows' failure in the whole load's code and words.
-TEST(StreamedScriptRows, AValueOver255LeavesTheOldScriptWithTheWholeLoadsWords) {
+// A value over 255, which the count lets by, or a stray byte, which it
+// refuses, in the first part, a middle one or the last, found once rows
+// before it may have been written: no script, the old one as it was, no
+// temporary file, and the rows' failure in the whole load's code and words.
+TEST(StreamedScriptRows, ABadValueLeavesTheOldScriptWithTheWholeLoadsWords) {
   const Picture picture = noisePicture(kSide, kSide, 11, false);
   const std::size_t all = 4 * static_cast<std::size_t>(kSide) * kSide;
-  for (const std::size_t at : {std::size_t{5}, all / 2, all - 3}) {
-    SCOPED_TRACE(at);
-    std::vector<std::string> values = valuesOf(picture);
-    values[at] = "256";
-    TempDir dir;
-    writeText(dir / "art.in", handScript(kSide, values, false));
-    writeText(dir / "art.cfg", "old script");
-    const LoadResult whole = loadPictureFile(dir / "art.in");
-    ASSERT_EQ(whole.code, LoadCode::Broken);
-    OpenedRows opened = openPictureRows(dir / "art.in");
-    ASSERT_TRUE(opened.rows);
-    NoProgress quiet;
-    for (const BlockLimits& limits : {kGameBlockLimits, kSmallLimits}) {
-      const std::optional<ScriptFileResult> result =
-          writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, limits, 3);
-      ASSERT_TRUE(result.has_value());
-      EXPECT_TRUE(result->rowsFailed);
-      EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
-      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
-      EXPECT_EQ(opened.rows->failure().code, whole.code);
-      EXPECT_EQ(opened.rows->failure().reason, whole.reason);
-      opened = openPictureRows(dir / "art.in");
+  for (const char* bad : {"256", "1x"}) {
+    for (const std::size_t at : {std::size_t{5}, all / 2, all - 3}) {
+      SCOPED_TRACE(std::string(bad) + " at " + std::to_string(at));
+      std::vector<std::string> values = valuesOf(picture);
+      values[at] = bad;
+      TempDir dir;
+      writeText(dir / "art.in", handScript(kSide, values, false));
+      writeText(dir / "art.cfg", "old script");
+      const LoadResult whole = loadPictureFile(dir / "art.in");
+      ASSERT_EQ(whole.code, LoadCode::Broken);
+      OpenedRows opened = openPictureRows(dir / "art.in");
       ASSERT_TRUE(opened.rows);
+      NoProgress quiet;
+      for (const BlockLimits& limits : {kGameBlockLimits, kSmallLimits}) {
+        const std::optional<ScriptFileResult> result =
+            writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, limits, 3);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->rowsFailed);
+        EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
+        EXPECT_EQ(opened.rows->failure().code, whole.code);
+        EXPECT_EQ(opened.rows->failure().reason, whole.reason);
+        opened = openPictureRows(dir / "art.in");
+        ASSERT_TRUE(opened.rows);
+      }
     }
   }
 }

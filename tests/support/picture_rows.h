@@ -39,8 +39,29 @@ class PictureRows final : public RowSource {
   // decodes.
   void onDecode(std::function<void(std::span<const Pixel>)> watch) { watch_ = std::move(watch); }
 
+  // The height is not known at first, as with rows still being counted:
+  // the source knows of the rows decoded and `ahead` more, and of its
+  // height only once those reach the last row, or a caller waits for rows
+  // past them.
+  void countRowsAhead(int ahead) { countAhead_ = ahead; }
+  // How often height() was asked before the height was known.
+  int heightAskedEarly() const { return heightAskedEarly_.load(); }
+
   int width() const override { return picture_.width(); }
-  int height() const override { return picture_.height(); }
+  int height() const override {
+    if (!heightKnown()) ++heightAskedEarly_;
+    return picture_.height();
+  }
+  bool heightKnown() const override {
+    return !countAhead_ || learnt_ || rowsDecoded_.load() + *countAhead_ >= picture_.height();
+  }
+  int awaitRows(int rows) const override {
+    if (heightKnown() || rows > rowsDecoded_.load() + *countAhead_) {
+      learnt_ = true;
+      return picture_.height();
+    }
+    return rowsDecoded_.load() + *countAhead_;
+  }
   bool mayHaveAlpha() const override { return mayHaveAlpha_; }
   bool decodesFast() const override { return decodesFast_; }
   std::unique_ptr<RowSource> reopen() const override { return reopen_ ? reopen_() : nullptr; }
@@ -98,6 +119,9 @@ class PictureRows final : public RowSource {
   std::function<std::unique_ptr<RowSource>()> reopen_;
   std::function<void(std::span<const Pixel>)> watch_;
   bool failed_ = false;
+  std::optional<int> countAhead_;
+  mutable std::atomic<bool> learnt_{false};
+  mutable std::atomic<int> heightAskedEarly_{0};
   // Read by the test's thread once the decoding thread has stopped.
   std::atomic<int> rowsDecoded_{0};
 };

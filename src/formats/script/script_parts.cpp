@@ -185,52 +185,6 @@ class Counter {
   bool tail_ = false;
 };
 
-// The brackets of all parts in order, under the rules of the reader in
-// order: values only in a block, a block or a concat where an item may
-// stand, at most kMaxConcatItems items in a concat, concats nested at most
-// kMaxNesting deep, and after the line's closing bracket nothing but line
-// breaks and blanks. False for any other line, and for one not closed.
-class Shape {
- public:
-  bool take(const Part& part) {
-    for (const Mark& mark : part.marks) {
-      if (!values(mark.valuesBefore) || !bracket(mark.kind)) return false;
-    }
-    return values(part.valuesAfter);
-  }
-
-  bool closed() const { return done_; }
-
- private:
-  bool values(std::uint64_t count) const { return count == 0 || inBlock_; }
-
-  bool bracket(char kind) {
-    if (kind == '\n') return done_;
-    if (done_) return false;
-    switch (kind) {
-      case '[':
-        if (inBlock_ || !nesting_.openBlock()) return false;
-        inBlock_ = true;
-        return true;
-      case ']':
-        if (!inBlock_) return false;
-        inBlock_ = false;
-        done_ = nesting_.outermost();
-        return true;
-      case '(':
-        return !inBlock_ && nesting_.openConcat();
-      default:  // ')'
-        if (inBlock_ || !nesting_.closeConcat()) return false;
-        done_ = nesting_.outermost();
-        return true;
-    }
-  }
-
-  bool inBlock_ = false;
-  bool done_ = false;
-  Nesting nesting_;
-};
-
 // The second pass over a piece: its values into [out, end), its brackets
 // passed over (the first pass has checked them), up to the part's first
 // line break, after which only blanks follow. False where a value is no
@@ -388,24 +342,6 @@ bool countPart(const FileRanges& file, std::size_t chunkBytes, Part& part) {
   return plain;
 }
 
-// The brackets of all parts checked in order, and each part's first value
-// placed after those of the parts before it; `values` is the line's count.
-// False unless the line is closed and its values are whole rows, within the
-// limit of `maxPixels`.
-bool placeParts(std::vector<Part>& cut, const ScriptHead& head, std::uint64_t maxPixels,
-                std::uint64_t& values) {
-  Shape shape;
-  values = 0;
-  for (Part& part : cut) {
-    if (!shape.take(part)) return false;
-    part.firstValue = values;
-    values += part.values;
-  }
-  const auto width = static_cast<std::uint64_t>(head.width);
-  const std::uint64_t mostValues = std::uint64_t{4} * (maxPixels / width * width);
-  return shape.closed() && values != 0 && values % (4 * width) == 0 && values <= mostValues;
-}
-
 // The second pass over one part: its values into its range of the picture's
 // `bytes`, which it must fill exactly; `alpha` set where the script has the
 // alpha line and a pixel of the part has an Alpha other than 0.
@@ -437,11 +373,40 @@ bool parsePart(const FileRanges& file, std::size_t chunkBytes, const Part& part,
 
 }  // namespace
 
-std::optional<CountedLine> CountedLine::count(const FileRanges& file, std::uint64_t from,
-                                              const ScriptHead& head, std::uint64_t maxPixels,
-                                              const PartReading& how) {
+bool LineShape::take(const Part& part) {
+  for (const Mark& mark : part.marks) {
+    if (!values(mark.valuesBefore) || !bracket(mark.kind)) return false;
+  }
+  return values(part.valuesAfter);
+}
+
+bool LineShape::bracket(char kind) {
+  if (kind == '\n') return done_;
+  if (done_) return false;
+  switch (kind) {
+    case '[':
+      if (inBlock_ || !nesting_.openBlock()) return false;
+      inBlock_ = true;
+      return true;
+    case ']':
+      if (!inBlock_) return false;
+      inBlock_ = false;
+      done_ = nesting_.outermost();
+      return true;
+    case '(':
+      return !inBlock_ && nesting_.openConcat();
+    default:  // ')'
+      if (inBlock_ || !nesting_.closeConcat()) return false;
+      done_ = nesting_.outermost();
+      return true;
+  }
+}
+
+std::optional<CountedLine> CountedLine::cut(const FileRanges& file, std::uint64_t from,
+                                            const ScriptHead& head, std::uint64_t maxPixels,
+                                            const PartReading& how) {
   const std::uint64_t size = file.size();
-  if (from >= size || how.chunkBytes < kStretch) return std::nullopt;
+  if (from >= size || how.chunkBytes < kStretch || head.width < 1) return std::nullopt;
   unsigned threads =
       how.threads != 0 ? how.threads : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts = partCount(size - from, how, threads);
@@ -450,13 +415,47 @@ std::optional<CountedLine> CountedLine::count(const FileRanges& file, std::uint6
 
   CountedLine line(file, how.chunkBytes, threads, head.drawAlpha);
   line.cut_.resize(parts);
-  std::vector<Part>& cut = line.cut_;
-  if (!cutAtBlanks(file, from, how.chunkBytes, cut)) return std::nullopt;
-  const bool counted = onThreads(
-      parts, threads, [&](std::size_t n) { return countPart(file, how.chunkBytes, cut[n]); });
-  if (!counted || !placeParts(cut, head, maxPixels, line.values_)) return std::nullopt;
-  for (const Part& part : cut) line.digits_ += part.digits;
+  if (!cutAtBlanks(file, from, how.chunkBytes, line.cut_)) return std::nullopt;
+  line.width_ = static_cast<std::uint64_t>(head.width);
+  // Each value takes a digit and a blank or bracket after it at least.
+  const std::uint64_t mostPixels = std::min(maxPixels, (size - from) / 8);
+  line.mostValues_ = std::uint64_t{4} * (mostPixels / line.width_ * line.width_);
+  // Not a whole row fits: the reader in order tells what is wrong.
+  if (line.mostValues_ == 0) return std::nullopt;
   line.size_ = size;
+  return line;
+}
+
+bool CountedLine::countPart(std::size_t part) {
+  return script_detail::countPart(*file_, chunkBytes_, cut_[part]);
+}
+
+bool CountedLine::placeNext() {
+  Part& part = cut_[placed_];
+  if (!shape_.take(part)) return false;
+  part.firstValue = values_;
+  values_ += part.values;
+  digits_ += part.digits;
+  ++placed_;
+  return values_ <= mostValues_;
+}
+
+bool CountedLine::finishPlacing() {
+  return placed_ == cut_.size() && shape_.closed() && values_ != 0 && values_ % (4 * width_) == 0;
+}
+
+std::optional<CountedLine> CountedLine::count(const FileRanges& file, std::uint64_t from,
+                                              const ScriptHead& head, std::uint64_t maxPixels,
+                                              const PartReading& how) {
+  std::optional<CountedLine> line = cut(file, from, head, maxPixels, how);
+  if (!line) return std::nullopt;
+  const bool counted =
+      onThreads(line->parts(), line->threads(), [&](std::size_t n) { return line->countPart(n); });
+  if (!counted) return std::nullopt;
+  while (line->placed() < line->parts()) {
+    if (!line->placeNext()) return std::nullopt;
+  }
+  if (!line->finishPlacing()) return std::nullopt;
   return line;
 }
 

@@ -20,6 +20,7 @@
 #include "picture.h"
 #include "row_source.h"
 #include "script_detail.h"
+#include "script_values.h"
 
 namespace pixelvane::script_detail {
 
@@ -58,9 +59,31 @@ struct Part {
   std::uint64_t firstValue = 0;
 };
 
-// A data line cut into parts and counted: the first pass, which finds each
-// part's values and place, done; the second, which parses a part's values
-// into the picture, asked for part by part, on any thread.
+// The brackets of all parts in order, under the rules of the reader in
+// order: values only in a block, a block or a concat where an item may
+// stand, at most kMaxConcatItems items in a concat, concats nested at most
+// kMaxNesting deep, and after the line's closing bracket nothing but line
+// breaks and blanks. take() is false for any other line; closed() is
+// false for one not closed.
+class LineShape {
+ public:
+  bool take(const Part& part);
+  bool closed() const { return done_; }
+
+ private:
+  bool values(std::uint64_t count) const { return count == 0 || inBlock_; }
+  bool bracket(char kind);
+
+  bool inBlock_ = false;
+  bool done_ = false;
+  Nesting nesting_;
+};
+
+// A data line cut into parts and counted: the first pass finds each part's
+// values and place, the second parses a part's values into the picture,
+// part by part, on any thread. A line may be counted whole at once
+// (count()), or cut first (cut()) and counted part by part while the parts
+// before are parsed already (countPart(), placeNext(), finishPlacing()).
 class CountedLine {
  public:
   // Cuts the data line that starts at file offset `from` into parts and
@@ -69,6 +92,32 @@ class CountedLine {
   static std::optional<CountedLine> count(const FileRanges& file, std::uint64_t from,
                                           const ScriptHead& head, std::uint64_t maxPixels,
                                           const PartReading& how);
+  // Only cuts the line into parts, none of them counted yet; nothing where
+  // the line is too short for two parts, or a share has no blank near it.
+  static std::optional<CountedLine> cut(const FileRanges& file, std::uint64_t from,
+                                        const ScriptHead& head, std::uint64_t maxPixels,
+                                        const PartReading& how);
+
+  // The first pass over part `part`, once for each part, on any thread;
+  // false where the part holds anything the parts do not read.
+  bool countPart(std::size_t part);
+  // Places the first part counted but not yet placed after the parts before
+  // it, its brackets checked in order: the parts are placed one at a time,
+  // from the first, each after countPart() has counted it. False where the
+  // brackets break the reader's rules, or the values pass the limit.
+  bool placeNext();
+  // The parts placed so far, and the values in them.
+  std::size_t placed() const { return placed_; }
+  std::uint64_t placedValues() const { return values_; }
+  // After the last part is placed: whether the line is closed and its
+  // values are whole rows, at least one. Then values(), digits() and
+  // height() hold.
+  bool finishPlacing();
+  // The line's bytes, from its start to the end of the file.
+  std::uint64_t lineBytes() const { return size_ - cut_.front().begin; }
+  // The values there can be at most: within the limit, and no more than
+  // one in every two bytes of the file after the line's start.
+  std::uint64_t mostValues() const { return mostValues_; }
 
   std::size_t parts() const { return cut_.size(); }
   // The threads the parts are read on at most.
@@ -109,9 +158,13 @@ class CountedLine {
   unsigned threads_;
   bool drawAlpha_;
   std::vector<Part> cut_;
+  LineShape shape_;
+  std::size_t placed_ = 0;
+  std::uint64_t width_ = 1;
+  std::uint64_t mostValues_ = 0;
   std::uint64_t values_ = 0;
   std::uint64_t digits_ = 0;
-  std::uint64_t size_ = 0;  // the file's size when counted
+  std::uint64_t size_ = 0;  // the file's size when cut
 };
 
 // Reads the data line that starts at file offset `from`, and what follows

@@ -120,11 +120,11 @@ OpenedRows script_detail::readScriptRows(ForwardReader& source, const LoadOption
     if (const ScriptCode code = readScriptHead(*text, head, facts); code != LoadCode::Complete) {
       return code;
     }
-    // Rows are handed over where the parts read the line, as a whole load
-    // reads it; a stream, or a line read in order, loads whole.
+    // Rows are handed over where the line is long enough for parts, which
+    // read it as a whole load does; a stream, or a short line, loads whole.
     if (file != nullptr) {
-      if (std::optional<CountedLine> line = CountedLine::count(*file, text->offsetOf(text->begin()),
-                                                               head, facts.maxPixels, how)) {
+      if (std::optional<CountedLine> line =
+              CountedLine::cut(*file, text->offsetOf(text->begin()), head, facts.maxPixels, how)) {
         opened.rows =
             std::make_unique<ScriptRows>(std::move(text), head, facts, options, std::move(*line));
         return LoadCode::Complete;

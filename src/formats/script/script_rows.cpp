@@ -1,6 +1,7 @@
 #include "script_rows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -10,8 +11,8 @@ namespace pixelvane::script_detail {
 
 namespace {
 
-// The parts are parsed on at most this many threads: more leave the writer
-// no quicker, as eight stay well ahead of it.
+// The parts are counted and parsed on at most this many threads: more
+// leave the writer no quicker, as eight stay well ahead of it.
 constexpr unsigned kMostThreads = 8;
 
 }  // namespace
@@ -22,33 +23,223 @@ ScriptRows::ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head,
       head_(head),
       facts_(facts),
       options_(options),
-      line_(std::move(line)),
-      height_(line_.height(head.width)),
       pixels_(head.width),
+      line_(std::move(line)),
+      counted_(line_.parts(), 0),
       done_(line_.parts(), 0) {
-  pixels_.growTo(static_cast<std::size_t>(line_.values() / 4));
+  pixels_.growTo(static_cast<std::size_t>(line_.mostValues() / 4));
   // Two cores are left to the rows' reader and the writer, which would
   // otherwise wait for cores while the parts are parsed.
   const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
   const unsigned workers =
       std::clamp(cores > 2 ? cores - 2 : 1u, 1u, std::min(kMostThreads, line_.threads()));
-  try {
-    threads_.reserve(workers);
-    for (unsigned n = 0; n < workers; ++n) threads_.emplace_back([this] { parseParts(); });
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: those there are, or the rows' reader
-    // itself, take all the parts.
+  threads_.resize(workers);
+  // The first part, the shortest, is counted here before any thread is
+  // made: a thread newly made takes several times as long for its first.
+  counted_.front() = 1;
+  nextCount_ = 1;
+  if (!line_.countPart(0) || !line_.placeNext()) {
+    failed_ = true;
+    readInOrder();
+    return;
   }
+  try {
+    threads_.front() = std::jthread([this] { work(0, false); });
+    threaded_ = true;
+    return;
+  } catch (const std::system_error&) {
+    // No thread to be had: the line is counted here, and each part parsed
+    // when its rows are asked for.
+  }
+  threads_.clear();
+  bool whole = true;
+  for (std::size_t part = 1; part < line_.parts() && whole; ++part) {
+    whole = line_.countPart(part) && line_.placeNext();
+  }
+  if (whole && line_.finishPlacing()) {
+    lineCounted_ = true;
+    nextCount_ = line_.parts();
+    height_ = line_.height(head_.width);
+    heightKnown_ = true;
+    return;
+  }
+  failed_ = true;
+  readInOrder();
 }
 
 ScriptRows::~ScriptRows() {
-  stopping_ = true;
-  threads_.clear();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  joinThreads();
+}
+
+void ScriptRows::joinThreads() {
+  // A thread makes those of higher numbers: once it has ended, their slots
+  // no longer change.
+  for (std::jthread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+void ScriptRows::work(std::size_t thread, bool counting) {
+  // Each thread makes two more before its first task, so that making the
+  // threads, tens of microseconds each, takes few turns, none of them the
+  // caller's. The threads of odd number count first, so that the count runs
+  // ahead of the parsing; the others, a thread alone among them, parse
+  // first, so that the first rows come as soon as their part is counted.
+  for (std::size_t n = 2 * thread + 1; n <= 2 * thread + 2 && n < threads_.size(); ++n) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopping_ || failed_) break;
+    }
+    try {
+      threads_[n] = std::jthread([this, n] { work(n, n % 2 == 1); });
+    } catch (const std::system_error&) {
+      break;  // fewer threads: those there are take every task
+    }
+  }
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Task task = Task::Count;
+    std::size_t part = 0;
+    bool taken = false;
+    changed_.wait(lock, [&] {
+      if (stopping_ || failed_) return true;
+      taken = takeTask(counting, task, part);
+      return taken || nextParse_ == line_.parts();
+    });
+    if (!taken) return;
+    lock.unlock();
+    runTask(task, part);
+    lock.lock();
+  }
+}
+
+bool ScriptRows::takeTask(bool counting, Task& task, std::size_t& part) {
+  const bool canCount = nextCount_ < line_.parts();
+  const bool canParse = nextParse_ < line_.placed();
+  if (canParse && (!counting || !canCount)) {
+    task = Task::Parse;
+    part = nextParse_++;
+    return true;
+  }
+  if (canCount) {
+    task = Task::Count;
+    part = nextCount_++;
+    return true;
+  }
+  return false;
+}
+
+void ScriptRows::runTask(Task task, std::size_t part) {
+  bool ran = false;
+  bool alpha = false;
+  try {
+    ran = task == Task::Count ? line_.countPart(part) : line_.parse(part, pixels_.bytes(), alpha);
+  } catch (const std::exception&) {
+    // Read in order, the line tells what is wrong with it.
+  }
+  bool first = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (ran && task == Task::Count) {
+      counted_[part] = 1;
+      while (ran && line_.placed() < line_.parts() && counted_[line_.placed()] != 0) {
+        ran = line_.placeNext();
+      }
+      if (ran && line_.placed() == line_.parts()) {
+        ran = line_.finishPlacing();
+        if (ran) {
+          lineCounted_ = true;
+          height_ = line_.height(head_.width);
+          heightKnown_ = true;
+        }
+      }
+    } else if (ran) {
+      done_[part] = 1;
+      alphaSeen_ = alphaSeen_ || alpha;
+      while (parsedFirst_ < done_.size() && done_[parsedFirst_] != 0) ++parsedFirst_;
+    }
+    if (!ran && !failed_) {
+      failed_ = true;
+      first = true;
+    }
+  }
+  changed_.notify_all();
+  if (first) readInOrder();
+}
+
+template <typename Enough>
+void ScriptRows::runHere(std::unique_lock<std::mutex>& lock, Enough enough) {
+  // Without threads the line was counted when the rows were made: only
+  // parts are left to parse.
+  while (!enough() && !failed_ && nextParse_ < line_.placed()) {
+    const std::size_t part = nextParse_++;
+    lock.unlock();
+    runTask(Task::Parse, part);
+    lock.lock();
+  }
+}
+
+void ScriptRows::readInOrder() {
+  LoadResult whole = scriptLoad(options_, facts_, [&](Picture& picture) {
+    return readDataLineInOrder(*text_, head_, facts_, picture);
+  });
+  {
+    const std::lock_guard lock(mutex_);
+    whole_ = std::move(whole);
+    inOrder_ = true;
+    if (!lineCounted_) {
+      // A line that fails in order ends its rows after those handed over
+      // so far: the next asked for fails, with the whole load's words.
+      const auto known = line_.placedValues() / (4 * static_cast<std::uint64_t>(head_.width));
+      height_ = whole_.loaded() ? whole_.picture.height()
+                                : static_cast<int>(std::min<std::uint64_t>(known + 1, INT_MAX));
+      heightKnown_ = true;
+    }
+  }
+  changed_.notify_all();
+}
+
+int ScriptRows::height() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return heightKnown_.load(); });
+  return height_;
+}
+
+int ScriptRows::awaitRows(int rows) const {
+  const auto rowValues = 4 * static_cast<std::uint64_t>(head_.width);
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] {
+    return heightKnown_ || line_.placedValues() / rowValues >= static_cast<std::uint64_t>(rows);
+  });
+  // Rows never pass the limit, which fits an int.
+  return heightKnown_ ? height_ : static_cast<int>(line_.placedValues() / rowValues);
+}
+
+std::optional<EarlyForecast> ScriptRows::earlyForecast() const {
+  if (!threaded_) return std::nullopt;
+  if (head_.drawAlpha) {
+    // An alpha line is forecast only over alpha seen: the first parts
+    // mostly tell. Where the count is done first, forecast() tells.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return alphaSeen_ || lineCounted_ || inOrder_; });
+    if (!alphaSeen_ || inOrder_) return std::nullopt;
+  }
+  // The line's bytes from its "=" on: the values' text is just short of
+  // them in a script this program wrote, the brackets of its blocks all
+  // there is besides.
+  return EarlyForecast{{head_.drawAlpha, line_.lineBytes()}, line_.mostValues() / 4};
 }
 
 std::optional<RowsForecast> ScriptRows::forecast() const {
   if (!asForecast_) return std::nullopt;
   std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return lineCounted_ || inOrder_; });
+  if (!lineCounted_) return std::nullopt;
   if (!alphaForecast_) {
     // An alpha line over no alpha would be written for nothing: the parts
     // are waited for until one has alpha, or all are parsed. A part that
@@ -56,9 +247,9 @@ std::optional<RowsForecast> ScriptRows::forecast() const {
     // answer stays, so that a writer that asks again learns only whether
     // the rows are still those forecast.
     bool alpha = head_.drawAlpha;
-    if (alpha && !threads_.empty()) {
-      parsed_.wait(lock, [&] { return alphaSeen_ || failed_ || parsedFirst_ == done_.size(); });
-      alpha = alphaSeen_ || failed_;
+    if (alpha && threaded_) {
+      changed_.wait(lock, [&] { return alphaSeen_ || inOrder_ || parsedFirst_ == done_.size(); });
+      alpha = alphaSeen_ || inOrder_;
     }
     alphaForecast_ = alpha;
   }
@@ -66,62 +257,34 @@ std::optional<RowsForecast> ScriptRows::forecast() const {
   return RowsForecast{*alphaForecast_, line_.values() + line_.digits()};
 }
 
-void ScriptRows::parseParts() {
-  std::uint8_t* const bytes = pixels_.bytes();
-  for (std::size_t part = next_++; part < line_.parts() && !stopping_; part = next_++) {
-    bool parsed = false;
-    bool alpha = false;
-    try {
-      parsed = line_.parse(part, bytes, alpha);
-    } catch (const std::exception&) {
-      // Read in order, the line tells what is wrong with it.
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      done_[part] = parsed ? 1 : 2;
-      alphaSeen_ = alphaSeen_ || (parsed && alpha);
-      while (parsedFirst_ < done_.size() && done_[parsedFirst_] == 1) ++parsedFirst_;
-      if (!parsed) {
-        failed_ = true;
-        stopping_ = true;
-      }
-    }
-    parsed_.notify_all();
-  }
-}
-
-bool ScriptRows::waitForValues(std::uint64_t endValue) {
-  // The parts needed: every one whose values start before `endValue`.
-  std::size_t needed = 0;
-  while (needed < line_.parts() && line_.firstValue(needed) < endValue) ++needed;
-  if (threads_.empty()) {
-    while (!failed_ && parsedFirst_ < needed && next_ < line_.parts()) parseParts();
-    return !failed_ && parsedFirst_ >= needed;
-  }
+void ScriptRows::waitForValues(std::uint64_t endValue, bool all) {
   std::unique_lock lock(mutex_);
-  parsed_.wait(lock, [&] { return failed_ || parsedFirst_ >= needed; });
-  return !failed_;
-}
-
-void ScriptRows::readInOrder() {
-  stopping_ = true;
-  threads_.clear();
-  whole_ = scriptLoad(options_, facts_, [&](Picture& picture) {
-    return readDataLineInOrder(*text_, head_, facts_, picture);
-  });
-  inOrder_ = true;
+  const auto enough = [&] {
+    if (inOrder_) return true;
+    if (all) return lineCounted_ && parsedFirst_ == done_.size();
+    return parsedFirst_ != 0 && line_.endValue(parsedFirst_ - 1) >= endValue;
+  };
+  if (!threaded_) {
+    runHere(lock, enough);
+    return;
+  }
+  changed_.wait(lock, enough);
 }
 
 bool ScriptRows::decodeRows(std::span<Pixel> rows) {
   const auto width = static_cast<std::size_t>(head_.width);
   const std::uint64_t first = nextRow_ * width;  // in pixels
   nextRow_ += rows.size() / width;
-  const bool last = nextRow_ == static_cast<std::uint64_t>(height_);
-  // With the last rows every part, the line's end among them, has been parsed.
-  if (!inOrder_ && !waitForValues(last ? line_.values() + 1 : 4 * (first + rows.size()))) {
-    readInOrder();
+  // With the last rows every part, the line's end among them, has been
+  // parsed. The last rows are asked for once the height is known.
+  const bool last = heightKnown_ && nextRow_ == static_cast<std::uint64_t>(height_);
+  waitForValues(4 * (first + rows.size()), last);
+  bool inOrder = false;
+  {
+    const std::lock_guard lock(mutex_);
+    inOrder = inOrder_;
   }
-  if (!inOrder_) {
+  if (!inOrder) {
     std::memcpy(rows.data(), pixels_.bytes() + 4 * first, 4 * rows.size());
     // Rows handed over are not read again: their memory goes back to the
     // system as the writer goes, not all of it at the end.
@@ -132,7 +295,8 @@ bool ScriptRows::decodeRows(std::span<Pixel> rows) {
   }
   if (!whole_.loaded()) return false;
   const Picture& read = whole_.picture;
-  if (read.width() != head_.width || read.height() != height_) {
+  if (read.width() != head_.width || read.height() != height_ ||
+      first + rows.size() > read.pixels().size()) {
     // Not the rows a whole load gives: the writer is told by the forecast.
     asForecast_ = false;
     std::fill(rows.begin(), rows.end(), Pixel{});
@@ -143,31 +307,40 @@ bool ScriptRows::decodeRows(std::span<Pixel> rows) {
   return true;
 }
 
+LoadResult ScriptRows::failure() const {
+  const std::lock_guard lock(mutex_);
+  return whole_;
+}
+
 LoadResult ScriptRows::readWhole() {
-  if (!inOrder_) {
-    if (nextRow_ == 0 && waitForValues(line_.values() + 1) && !line_.grown()) {
-      threads_.clear();
-      return scriptLoad(options_, facts_, [&](Picture& picture) {
-        picture = pixels_.finish(height_);
-        return ScriptCode(LoadCode::Complete);
-      });
-    }
-    if (nextRow_ != 0) {
-      // The memory of the rows handed over is gone: the parts are parsed
-      // again, all at once, into a picture of their own.
-      stopping_ = true;
-      threads_.clear();
-      LoadResult again = scriptLoad(options_, facts_, [&](Picture& picture) -> ScriptCode {
-        GrowingPicture pixels(head_.width);
-        pixels.growTo(static_cast<std::size_t>(line_.values() / 4));
-        if (!line_.parseAll(pixels.bytes()) || line_.grown()) return LoadCode::Broken;
-        picture = pixels.finish(height_);
-        return LoadCode::Complete;
-      });
-      if (again.code == LoadCode::Complete) return again;
-    }
-    readInOrder();
+  waitForValues(0, true);
+  {
+    std::unique_lock lock(mutex_);
+    if (inOrder_) return std::move(whole_);
+    stopping_ = true;
   }
+  changed_.notify_all();
+  joinThreads();
+  // Every part is parsed, and no thread runs any longer.
+  if (nextRow_ == 0 && !line_.grown()) {
+    return scriptLoad(options_, facts_, [&](Picture& picture) {
+      picture = pixels_.finish(height_);
+      return ScriptCode(LoadCode::Complete);
+    });
+  }
+  if (nextRow_ != 0) {
+    // The memory of the rows handed over is gone: the parts are parsed
+    // again, all at once, into a picture of their own.
+    LoadResult again = scriptLoad(options_, facts_, [&](Picture& picture) -> ScriptCode {
+      GrowingPicture pixels(head_.width);
+      pixels.growTo(static_cast<std::size_t>(line_.values() / 4));
+      if (!line_.parseAll(pixels.bytes()) || line_.grown()) return LoadCode::Broken;
+      picture = pixels.finish(height_);
+      return LoadCode::Complete;
+    });
+    if (again.code == LoadCode::Complete) return again;
+  }
+  readInOrder();
   return std::move(whole_);
 }
 

@@ -1,8 +1,9 @@
-// A script's rows handed over while its data line is parsed in parts: the
-// parts, counted already, are parsed on threads of their own into the whole
-// picture, and the rows go out in order as soon as the parts that hold them
-// are parsed, so that a writer formats the first rows while later parts are
-// still being parsed.
+// A script's rows handed over while its data line is counted and parsed in
+// parts: threads count the parts, each placed after those before it as
+// soon as they are counted, and parse each part placed into its range of
+// the picture; the rows go out in order as soon as the parts that hold them
+// are parsed. So a writer formats the first rows while later parts are
+// still being counted, and before the picture's height is known.
 #pragma once
 
 #include <atomic>
@@ -27,64 +28,93 @@ namespace pixelvane::script_detail {
 
 class ScriptRows final : public RowSource {
  public:
-  // The rows of the line `line` counted, whose head `head` has been read
-  // from `text`, which is left at the data line for a reading in order. The
-  // picture's memory is had here (std::bad_alloc when it is not to be had)
-  // and the parts' parsing starts at once.
+  // The rows of the line `line`, cut but not yet counted, whose head `head`
+  // has been read from `text`, which is left at the data line for a reading
+  // in order. The picture's memory, for the most values the line can hold,
+  // is had here (std::bad_alloc when it is not to be had), and the counting
+  // starts at once.
   ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head, const ScriptFacts& facts,
              const LoadOptions& options, CountedLine line);
   ScriptRows(const ScriptRows&) = delete;
   ScriptRows& operator=(const ScriptRows&) = delete;
   ScriptRows(ScriptRows&&) = delete;
   ScriptRows& operator=(ScriptRows&&) = delete;
-  // Stops the parsing after the parts it is at, and waits for its threads.
+  // Stops the counting and parsing after the parts they are at, and waits
+  // for the threads.
   ~ScriptRows() override;
 
   int width() const override { return head_.width; }
-  int height() const override { return height_; }
+  // Waits until the line is counted, or read in order.
+  int height() const override;
+  bool heightKnown() const override { return heightKnown_; }
+  int awaitRows(int rows) const override;
   bool mayHaveAlpha() const override { return head_.drawAlpha; }
+  std::optional<EarlyForecast> earlyForecast() const override;
   std::optional<RowsForecast> forecast() const override;
   bool decodeRows(std::span<Pixel> rows) override;
-  LoadResult failure() const override { return whole_; }
+  LoadResult failure() const override;
   LoadResult readWhole() override;
 
  private:
-  // Parses parts, taken in order, until none is left or one has failed.
-  void parseParts();
-  // Waits until the parts that hold the values before `endValue` are
-  // parsed, parsing them here where no thread could be started; false when
-  // a part failed.
-  bool waitForValues(std::uint64_t endValue);
-  // Stops the parts and reads the whole line in order into whole_, which
-  // then tells what a whole load gives.
+  // What a thread does next.
+  enum class Task : unsigned char { Count, Parse };
+  // Runs tasks until none is left, or the line has failed. A counting
+  // thread counts while parts are left to count, a parsing one parses
+  // while counted parts wait for it; each takes the other task otherwise.
+  // The first of them starts the others, so that the caller does not wait
+  // for a thread to be made for each.
+  void work(std::size_t thread, bool counting);
+  // Takes the next task into `task` and `part`; false when nothing is to
+  // be done now. With mutex_ held.
+  bool takeTask(bool counting, Task& task, std::size_t& part);
+  // Runs a task taken, and notes what came of it.
+  void runTask(Task task, std::size_t part);
+  // Counts and parses on the calling thread, where no thread could be
+  // started, until `enough` holds or nothing is left. With mutex_ held.
+  template <typename Enough>
+  void runHere(std::unique_lock<std::mutex>& lock, Enough enough);
+  void joinThreads();
+  // After a task has failed: the other threads stop, and the line is read
+  // in order into whole_, which then tells what a whole load gives. Called
+  // once, by the thread whose task failed first.
   void readInOrder();
+  // Waits until the parts that hold the values before `endValue` are
+  // parsed, or the line is read in order (`inOrder_`); false when the
+  // line has failed and is not yet read in order, which cannot be while
+  // threads run.
+  void waitForValues(std::uint64_t endValue, bool all);
 
   std::unique_ptr<ScriptText> text_;
   ScriptHead head_;
   ScriptFacts facts_;
   LoadOptions options_;
-  CountedLine line_;
-  int height_;
   GrowingPicture pixels_;
   std::uint64_t nextRow_ = 0;  // the row decodeRows() hands over next
-  bool inOrder_ = false;       // the line has been read in order into whole_
-  LoadResult whole_;
   // Cleared where the rows handed over are found not to be the whole
   // load's after all (the file changed while it was read).
   std::atomic<bool> asForecast_{true};
+  std::atomic<bool> heightKnown_{false};
 
-  // Mutable for forecast(), which waits for the parts to tell the alpha.
+  // Mutable for the const queries, which wait for the threads.
   mutable std::mutex mutex_;
-  mutable std::condition_variable parsed_;
-  std::vector<char> done_;       // by part: 0 not yet, 1 parsed, 2 failed
+  mutable std::condition_variable changed_;
+  CountedLine line_;
+  int height_ = 0;               // once counted, or read in order
+  std::vector<char> counted_;    // by part: 0 not yet, 1 counted
+  std::vector<char> done_;       // by part: 0 not yet, 1 parsed
+  std::size_t nextCount_ = 0;    // the next part to count
+  std::size_t nextParse_ = 0;    // the next part to parse, among those placed
   std::size_t parsedFirst_ = 0;  // the parts parsed, from the first, without a gap
-  bool failed_ = false;
-  bool alphaSeen_ = false;  // a part parsed has a pixel with an Alpha other than 0
+  bool lineCounted_ = false;     // every part counted and placed, the line whole
+  bool failed_ = false;          // a task failed: the line is read in order
+  bool inOrder_ = false;         // and has been read, into whole_
+  bool alphaSeen_ = false;       // a part parsed has a pixel with an Alpha other than 0
   mutable std::optional<bool> alphaForecast_;  // the alpha forecast() first gave
-  std::atomic<std::size_t> next_{0};           // the next part to be taken
-  std::atomic<bool> stopping_{false};
+  LoadResult whole_;
+  bool stopping_ = false;
+  bool threaded_ = false;
   // Declared last, so that the threads have stopped before anything they
-  // use goes.
+  // use goes. Each is made by the first thread, in its own slot.
   std::vector<std::jthread> threads_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <span>
@@ -23,6 +24,8 @@ class ReadAhead {
   // the ring. The ring's memory is had here, and a failure to get it is
   // thrown before any row is decoded. For a picture of one band, and where
   // no thread can be started, each band is decoded when it is asked for.
+  // A source whose height is not known yet is asked for it only once its
+  // bands pass the rows it knows of.
   ReadAhead(RowSource& source, int bandRows, int bands);
   // Stops the decoding after the band it is at, and waits for its thread.
   ~ReadAhead();
@@ -48,16 +51,24 @@ class ReadAhead {
 
  private:
   void decodeAll();
-  // Decodes band `band` (0 = the top) into its buffer; the rows it holds,
-  // or 0 when the decoding failed.
-  int decodeBand(std::size_t band);
+  void learnHeight(int height);
+  // The rows of band `band` (0 = the top); 0 past the last.
+  std::size_t rowsOfBand(std::size_t band);
+  // Decodes the `rows` rows of band `band` into its buffer; false when the
+  // decoding failed.
+  bool decodeBand(std::size_t band, std::size_t rows);
   // Writes a byte of every page of the ring's buffers but the first, unless
   // the decoding thread has come to it already.
   void touchRing();
 
+  static constexpr std::size_t kNotKnown = SIZE_MAX;
+
   RowSource& source_;
   int bandRows_;
-  std::size_t bandCount_;  // the bands the picture's rows make
+  // The picture's height, and the bands its rows make; not known yet for a
+  // source that still counts its rows. Only the decoding learns them then.
+  std::size_t height_ = 0;
+  std::size_t bandCount_ = kNotKnown;
   // The ring's buffers, of bandRows_ rows each, left unwritten where they
   // are had.
   std::vector<Picture> ring_;
@@ -65,6 +76,7 @@ class ReadAhead {
   // or by the decoding thread writing its first band there.
   enum class Touch : unsigned char { Untouched, Touching, Touched };
   std::vector<Touch> touched_;
+  std::vector<std::size_t> ringRows_;  // the rows decoded into each buffer
 
   std::mutex mutex_;
   std::condition_variable changed_;

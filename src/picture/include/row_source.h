@@ -29,6 +29,16 @@ struct RowsForecast {
   friend bool operator==(const RowsForecast&, const RowsForecast&) = default;
 };
 
+// What a source that hands its rows over before it knows their number
+// tells at once of its forecast: the forecast it is likely to give once its
+// rows are counted, and the most pixels they can make. A guess, for a
+// writer that starts before the count is done and checks the rows against
+// the forecast() after them.
+struct EarlyForecast {
+  RowsForecast likely;
+  std::uint64_t mostPixels = 0;
+};
+
 class RowSource {
  public:
   RowSource() = default;
@@ -42,6 +52,20 @@ class RowSource {
   // Whether any pixel may have an Alpha other than 0; false when the format
   // holds none.
   virtual bool mayHaveAlpha() const = 0;
+
+  // Whether height() is known without waiting. A source that hands its
+  // first rows over while it still counts them (a script read back) says
+  // false until the count is done; height() then waits for it.
+  virtual bool heightKnown() const { return true; }
+  // Waits until the source knows it has at least `rows` rows, or knows its
+  // height; the rows it knows of then: at least `rows`, or the height.
+  virtual int awaitRows(int rows) const {
+    static_cast<void>(rows);
+    return height();
+  }
+  // For such a source, the guess of its forecast before its rows are
+  // counted; nothing for every other source.
+  virtual std::optional<EarlyForecast> earlyForecast() const { return std::nullopt; }
 
   // The source's forecast of its rows, where it has one. A writer that
   // plans by it checks the rows it writes against it, and asks again after

@@ -1,8 +1,9 @@
-// A script's rows handed over while its parts are parsed: the whole load's
-// picture in bands of every size, from scripts of every form the writer
-// makes and of hand-made texts; the forecast of the groups' length; a value
-// only the second pass refuses, in the first, a middle and the last part,
-// with the whole load's words; and a file that grew as it was read.
+// A script's rows handed over while its parts are counted and parsed: the
+// whole load's picture in bands of every size, from scripts of every form
+// the writer makes and of hand-made texts; the forecast of the groups'
+// length; a value only the second pass refuses, in the first, a middle and
+// the last part, and a line the count refuses, with the whole load's words;
+// and a file that grew as it was read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,20 +183,48 @@ TEST(ScriptRows, AFileThatHasGrownIsReadWholeAfterTheRows) {
   }
 }
 
-// A line too short for two parts, and a line the first pass refuses, give
-// the whole load's result and no rows.
-TEST(ScriptRows, ALineThePartsDoNotReadGivesTheWholeLoad) {
+// A line too short for two parts gives the whole load's result and no rows.
+TEST(ScriptRows, ALineTooShortForPartsGivesTheWholeLoad) {
   const std::string shortLine = kHead + "imgdata = [" + values(4, " ") + " ]\n";
-  const std::string refused =
-      kHead + "imgdata = [" + values(20, " ") + " 1x" + values(19, " ") + " ]\n";
-  for (const std::string& script : {shortLine, refused}) {
-    OpenedScript file(script, partsOf(script.size(), 64, 3));
-    EXPECT_FALSE(file.opened.rows);
-    load_test::expectSameLoad(file.opened.whole, readScriptText(script), script.substr(0, 30));
-  }
-  OpenedScript file(refused, partsOf(13, 64, 3));
+  OpenedScript file(shortLine, partsOf(shortLine.size(), 64, 3));
   EXPECT_FALSE(file.opened.rows);
-  load_test::expectSameLoad(file.opened.whole, readScriptText(refused), "refused in parts");
+  load_test::expectSameLoad(file.opened.whole, readScriptText(shortLine), "short");
+}
+
+// Lines the count refuses, found while the rows before are handed over: a
+// stray byte in the first part, one in the middle or the last, values
+// outside a block, a line never closed, and a count of no whole rows. The
+// rows fail with the whole load's code, cause and words, as does
+// readWhole() of rows opened anew; a line the count refuses in its first
+// part, where the rows are had, gives no rows at all.
+TEST(ScriptRows, ALineTheCountRefusesFailsTheRowsWithTheWholeLoadsWords) {
+  const std::string refused[] = {
+      kHead + "imgdata = [ 1x" + values(39, " ") + " ]\n",
+      kHead + "imgdata = [" + values(20, " ") + " 1x" + values(19, " ") + " ]\n",
+      kHead + "imgdata = [" + values(40, " ") + " ] x\n",
+      kHead + "imgdata = [" + values(20, " ") + " ]" + values(20, " ") + " ]\n",
+      kHead + "imgdata = [" + values(40, " ") + "\n",
+      kHead + "imgdata = [" + values(40, " ") + " 7 ]\n",
+  };
+  for (const std::string& script : refused) {
+    SCOPED_TRACE(script.substr(script.size() - 20));
+    const LoadResult whole = readScriptText(script);
+    ASSERT_NE(whole.code, LoadCode::Complete);
+    for (const PartReading& how : kCuts) {
+      OpenedScript file(script, how);
+      if (!file.opened.rows) {
+        load_test::expectSameLoad(file.opened.whole, whole, "refused in the first part");
+        continue;
+      }
+      load_test::expectSameLoad(
+          load_test::decodedInBands(*file.opened.rows, 2, PictureFormat::Script), whole,
+          "in bands");
+      EXPECT_FALSE(file.opened.rows->forecast().has_value());
+      OpenedScript again(script, how);
+      ASSERT_TRUE(again.opened.rows);
+      load_test::expectSameLoad(again.opened.rows->readWhole(), whole, "whole");
+    }
+  }
 }
 
 }  // namespace
