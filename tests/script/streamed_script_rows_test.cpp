@@ -196,7 +196,8 @@ TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
 // A value over 255, which the count lets by, or a stray byte, which it
 // refuses, in the first part, a middle one or the last, found once rows
 // before it may have been written: no script, the old one as it was, no
-// temporary file, and the rows' failure in the whole load's code and words.
+// temporary file, and the rows' failure in the whole load's code and words;
+// no progress for a line the count refuses, as none for a whole load that fails.
 TEST(StreamedScriptRows, ABadValueLeavesTheOldScriptWithTheWholeLoadsWords) {
   const Picture picture = noisePicture(kSide, kSide, 11, false);
   const std::size_t all = 4 * static_cast<std::size_t>(kSide) * kSide;
@@ -211,13 +212,24 @@ TEST(StreamedScriptRows, ABadValueLeavesTheOldScriptWithTheWholeLoadsWords) {
       const LoadResult whole = loadPictureFile(dir / "art.in");
       ASSERT_EQ(whole.code, LoadCode::Broken);
       OpenedRows opened = openPictureRows(dir / "art.in");
+      if (std::string(bad) == "1x" && at == 5) {
+        // The first part is counted as the rows are opened: its fault is
+        // the whole load's at once.
+        EXPECT_FALSE(opened.rows);
+        EXPECT_EQ(opened.whole.reason, whole.reason);
+        continue;
+      }
       ASSERT_TRUE(opened.rows);
-      NoProgress quiet;
       for (const BlockLimits& limits : {kGameBlockLimits, kSmallLimits}) {
+        RowLog log;
         const std::optional<ScriptFileResult> result =
-            writeScriptFileFromRows(*opened.rows, dir / "art.cfg", quiet, limits, 3);
+            writeScriptFileFromRows(*opened.rows, dir / "art.cfg", log, limits, 3);
         ASSERT_TRUE(result.has_value());
         EXPECT_TRUE(result->rowsFailed);
+        // A line the count refuses never has a height: no progress shows.
+        if (std::string(bad) == "1x") {
+          EXPECT_TRUE(log.rows.empty());
+        }
         EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
         EXPECT_EQ(opened.rows->failure().code, whole.code);

@@ -116,6 +116,7 @@ OpenedRows script_detail::readScriptRows(ForwardReader& source, const LoadOption
   const FileRanges* file = source.file();
   auto text = std::make_unique<ScriptText>(source);
   ScriptHead head;
+  std::optional<LoadResult> atOnce;
   LoadResult whole = scriptLoad(options, facts, [&](Picture& picture) -> ScriptCode {
     if (const ScriptCode code = readScriptHead(*text, head, facts); code != LoadCode::Complete) {
       return code;
@@ -125,14 +126,20 @@ OpenedRows script_detail::readScriptRows(ForwardReader& source, const LoadOption
     if (file != nullptr) {
       if (std::optional<CountedLine> line =
               CountedLine::cut(*file, text->offsetOf(text->begin()), head, facts.maxPixels, how)) {
-        opened.rows =
+        auto rows =
             std::make_unique<ScriptRows>(std::move(text), head, facts, options, std::move(*line));
+        if (!rows->readInOrderAtOnce()) {
+          opened.rows = std::move(rows);
+          return LoadCode::Complete;
+        }
+        // A line refused at once gives no rows, but the whole load.
+        atOnce = rows->readWhole();
         return LoadCode::Complete;
       }
     }
     return readDataLineInOrder(*text, head, facts, picture);
   });
-  if (!opened.rows) opened.whole = std::move(whole);
+  if (!opened.rows) opened.whole = atOnce ? std::move(*atOnce) : std::move(whole);
   return opened;
 }
 

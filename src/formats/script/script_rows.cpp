@@ -192,13 +192,15 @@ void ScriptRows::readInOrder() {
     const std::lock_guard lock(mutex_);
     whole_ = std::move(whole);
     inOrder_ = true;
-    if (!lineCounted_) {
-      // A line that fails in order ends its rows after those handed over
-      // so far: the next asked for fails, with the whole load's words.
-      const auto known = line_.placedValues() / (4 * static_cast<std::uint64_t>(head_.width));
-      height_ = whole_.loaded() ? whole_.picture.height()
-                                : static_cast<int>(std::min<std::uint64_t>(known + 1, INT_MAX));
+    if (!lineCounted_ && whole_.loaded()) {
+      height_ = whole_.picture.height();
       heightKnown_ = true;
+    } else if (!lineCounted_) {
+      // A line that fails in order has no height to tell a writer, which
+      // would show it: the rows end after those handed over so far, and the
+      // next asked for fails with the whole load's words.
+      const auto known = line_.placedValues() / (4 * static_cast<std::uint64_t>(head_.width));
+      height_ = static_cast<int>(std::min<std::uint64_t>(known + 1, INT_MAX));
     }
   }
   changed_.notify_all();
@@ -206,7 +208,7 @@ void ScriptRows::readInOrder() {
 
 int ScriptRows::height() const {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return heightKnown_.load(); });
+  changed_.wait(lock, [&] { return heightKnown_ || inOrder_; });
   return height_;
 }
 
@@ -214,10 +216,14 @@ int ScriptRows::awaitRows(int rows) const {
   const auto rowValues = 4 * static_cast<std::uint64_t>(head_.width);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
-    return heightKnown_ || line_.placedValues() / rowValues >= static_cast<std::uint64_t>(rows);
+    return heightKnown_ || inOrder_ ||
+           line_.placedValues() / rowValues >= static_cast<std::uint64_t>(rows);
   });
+  if (heightKnown_) return height_;
+  // Rows of a line failed in order are asked for, to fail.
+  if (inOrder_) return rows;
   // Rows never pass the limit, which fits an int.
-  return heightKnown_ ? height_ : static_cast<int>(line_.placedValues() / rowValues);
+  return static_cast<int>(line_.placedValues() / rowValues);
 }
 
 std::optional<EarlyForecast> ScriptRows::earlyForecast() const {

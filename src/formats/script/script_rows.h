@@ -43,6 +43,11 @@ class ScriptRows final : public RowSource {
   // for the threads.
   ~ScriptRows() override;
 
+  // Whether the line was read in order as the rows were made: the count
+  // refused its first part, or no thread could be had and it refused
+  // another. readWhole() then gives the whole load at once.
+  bool readInOrderAtOnce() const { return !threaded_ && inOrder_; }
+
   int width() const override { return head_.width; }
   // Waits until the line is counted, or read in order.
   int height() const override;
