@@ -280,6 +280,56 @@ bool rowsFitTheirForecast(const RowSource& rows, const ConversionPass& pass, con
          rowsFitPlan(pass, *counted, rows.mayHaveAlpha(), alphaFound);
 }
 
+// The plan of rows that are still being counted, by their early forecast,
+// where it settles the opening; none otherwise.
+RowsPlan earlyPlan(const RowSource& rows, const BlockLimits& limits) {
+  RowsPlan chosen;
+  if (const std::optional<EarlyForecast> early = rows.earlyForecast()) {
+    chosen.plan = forecastPlan(early->likely, rows.width(), early->mostPixels, limits);
+    chosen.early = chosen.plan.has_value();
+  }
+  return chosen;
+}
+
+// What rows written by `chosen` come to: they fit its plan; they are left
+// to the two steps, as they do not fit the forecast they were planned by,
+// or their source no longer forecasts the same; or they changed between
+// two passes over them.
+enum class RowsFit { Fit, TwoSteps, Changed };
+
+RowsFit rowsFit(const RowSource& rows, const ConversionPass& pass, const RowsPlan& chosen,
+                const std::optional<RowsForecast>& forecast, const BlockLimits& limits,
+                bool matched, bool alphaFound) {
+  if (forecast) return matched && rows.forecast() == forecast ? RowsFit::Fit : RowsFit::TwoSteps;
+  if (chosen.early) {
+    return matched && rowsFitTheirForecast(rows, pass, *chosen.plan, limits, alphaFound)
+               ? RowsFit::Fit
+               : RowsFit::TwoSteps;
+  }
+  return matched ? RowsFit::Fit : RowsFit::Changed;
+}
+
+// Where the script could not be started: a whole load would have told a
+// broken picture before the script was ever started, so the rows are
+// decoded to their end, to tell the same, unless a first pass has done so
+// already. Nothing where the rows were not the whole load's after all, for
+// the two steps.
+std::optional<ScriptFileResult> unstartedScript(ReadAhead& ahead, const RowSource& rows,
+                                                const RowsPlan& chosen,
+                                                const std::optional<RowsForecast>& forecast,
+                                                Failure unmade) {
+  ScriptFileResult result;
+  if (!chosen.measured) {
+    while (!ahead.next().empty()) {
+    }
+    result.rowsFailed = ahead.failed();
+  }
+  if (result.rowsFailed) return result;
+  if (chosen.early ? !rows.forecast() : rows.forecast() != forecast) return std::nullopt;
+  result.failure = std::move(unmade);
+  return result;
+}
+
 }  // namespace
 
 std::optional<ScriptFileResult> writeScriptFileFromRows(
@@ -290,11 +340,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(
   ScriptFileResult result;
   // Rows that are still being counted are planned by their early forecast
   // where it settles the opening, and written before their height is known.
-  RowsPlan chosen;
-  if (const std::optional<EarlyForecast> early = rows.earlyForecast()) {
-    chosen.plan = forecastPlan(early->likely, width, early->mostPixels, limits);
-    chosen.early = chosen.plan.has_value();
-  }
+  RowsPlan chosen = earlyPlan(rows, limits);
   const int height = chosen.early ? 0 : rows.height();
   const std::optional<RowsForecast> forecast = chosen.early ? std::nullopt : rows.forecast();
   // Opaque rows whose size leaves only the nesting open are read once, the
@@ -316,27 +362,13 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(
   }
   const std::optional<ScriptPlan>& plan = chosen.plan;
   if (!plan) return std::nullopt;
-  const bool measured = chosen.measured;
   AtomicFile file(target);
   BufferedWriter script = scriptFileBuffer(file, draining, bufferBytes);
   // Declared after the file and its buffer, so that its thread has stopped
   // before either goes, on every way out.
   ReadAhead ahead(rows, bandRows, kStreamBands);
   if (std::optional<Failure> unmade = file.create()) {
-    // A whole load would have told a broken picture before the script was
-    // ever started: so the rows are decoded to their end, to tell the same,
-    // unless a first pass has done so already.
-    if (!measured) {
-      while (!ahead.next().empty()) {
-      }
-      result.rowsFailed = ahead.failed();
-    }
-    // Rows that were not the whole load's leave it to the two steps.
-    if (!result.rowsFailed && (chosen.early ? !rows.forecast() : rows.forecast() != forecast)) {
-      return std::nullopt;
-    }
-    if (!result.rowsFailed) result.failure = std::move(unmade);
-    return result;
+    return unstartedScript(ahead, rows, chosen, forecast, std::move(*unmade));
   }
   const bool drawAlpha = plan->scan.drawAlpha;
   if (chosen.early) {
@@ -346,7 +378,7 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(
   }
   script.write(scriptOpening(width, drawAlpha, hostLineBreak(), plan->form));
   ConversionPass pass(script, progress, plan->form, width, height);
-  const bool checked = measured || chosen.forecastPlanned || chosen.early;
+  const bool checked = chosen.measured || chosen.forecastPlanned || chosen.early;
   const bool lookForAlpha = checked && rows.mayHaveAlpha();
   bool alphaFound = false;
   const bool matched = writeBands(ahead, pass, script, *plan, lookForAlpha,
@@ -358,14 +390,15 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(
   }
   // Rows that do not fit a forecast, or that the source no longer
   // forecasts, are written again in the two steps.
-  if (forecast && (!matched || rows.forecast() != forecast)) return std::nullopt;
-  if (chosen.early && (!matched || !rowsFitTheirForecast(rows, pass, *plan, limits, alphaFound))) {
-    return std::nullopt;
-  }
-  if (!matched) {
-    rows.noteChanged();
-    result.rowsFailed = true;
-    return result;
+  switch (rowsFit(rows, pass, chosen, forecast, limits, matched, alphaFound)) {
+    case RowsFit::Fit:
+      break;
+    case RowsFit::TwoSteps:
+      return std::nullopt;
+    case RowsFit::Changed:
+      rows.noteChanged();
+      result.rowsFailed = true;
+      return result;
   }
   result.drawAlpha = drawAlpha;
   script.write(plan->form.closing());
