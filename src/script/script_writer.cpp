@@ -236,16 +236,40 @@ bool rowsFitPlan(const ConversionPass& pass, const ScriptPlan& plan, bool lookFo
          concatNesting(pass.blocks()) == plan.form.nesting();
 }
 
+// Whether two forms write the same texts around and between their blocks.
+bool sameForm(const DataLineForm& one, const DataLineForm& other) {
+  return one.opening() == other.opening() && one.closing() == other.closing() &&
+         one.blockLimit() == other.blockLimit() && one.nesting() == other.nesting();
+}
+
+// The plan that the forecast of rows planned by their early forecast, as
+// `plan`, gives now that they are counted, where it has the same opening;
+// nothing where it has another, or the rows no longer forecast.
+std::optional<ScriptPlan> countedPlanHolds(const RowSource& rows, const ScriptPlan& plan,
+                                           const BlockLimits& limits) {
+  const std::optional<RowsForecast> forecast = rows.forecast();
+  if (!forecast) return std::nullopt;
+  std::optional<ScriptPlan> counted =
+      forecastPlan(*forecast, rows.width(), pixelsOf(rows.width(), rows.height()), limits);
+  if (!counted || counted->scan.drawAlpha != plan.scan.drawAlpha ||
+      !sameForm(counted->form, plan.form)) {
+    return std::nullopt;
+  }
+  return counted;
+}
+
 // Writes every band `ahead` gives of `rows` through `pass`, the second
 // pass after a first that made `plan` when `measured`, and then checks the
 // rows against it (rowsFitPlan), looking for alpha where `lookForAlpha`.
 // False as soon as a pixel has alpha the plan has no switch for, and, when
 // `measured`, where the rows do not fit the plan at the end. `alphaFound`
 // tells whether any pixel had alpha. A pass started before the rows' height
-// was known learns it as soon as the rows know it.
+// was known learns it as soon as the rows know it; rows planned by their
+// early forecast (`early`, with its limits) are then given up at once,
+// false, where the forecast of their count plans another opening.
 bool writeBands(ReadAhead& ahead, ConversionPass& pass, BufferedWriter& script,
                 const ScriptPlan& plan, bool lookForAlpha, bool measured, const RowSource& rows,
-                bool& alphaFound) {
+                const BlockLimits* early, bool& alphaFound) {
   alphaFound = !lookForAlpha;
   for (std::span<const Pixel> band = ahead.next(); !band.empty(); band = ahead.next()) {
     if (!alphaFound && anyAlpha(band)) {
@@ -253,17 +277,14 @@ bool writeBands(ReadAhead& ahead, ConversionPass& pass, BufferedWriter& script,
       if (!plan.scan.drawAlpha) return false;
     }
     pass.writeRows(band);
-    if (!pass.heightKnown() && rows.heightKnown()) pass.learnHeight(rows.height());
+    if (!pass.heightKnown() && rows.heightKnown()) {
+      pass.learnHeight(rows.height());
+      if (early != nullptr && !countedPlanHolds(rows, plan, *early)) return false;
+    }
     script.offer();
   }
   if (!pass.heightKnown() && !ahead.failed()) pass.learnHeight(rows.height());
   return !measured || rowsFitPlan(pass, plan, lookForAlpha, alphaFound);
-}
-
-// Whether two forms write the same texts around and between their blocks.
-bool sameForm(const DataLineForm& one, const DataLineForm& other) {
-  return one.opening() == other.opening() && one.closing() == other.closing() &&
-         one.blockLimit() == other.blockLimit() && one.nesting() == other.nesting();
 }
 
 // Whether rows written by the plan of their early forecast, `plan`, fit
@@ -271,13 +292,8 @@ bool sameForm(const DataLineForm& one, const DataLineForm& other) {
 // the same opening, and the rows fit that plan.
 bool rowsFitTheirForecast(const RowSource& rows, const ConversionPass& pass, const ScriptPlan& plan,
                           const BlockLimits& limits, bool alphaFound) {
-  const std::optional<RowsForecast> forecast = rows.forecast();
-  if (!forecast) return false;
-  const std::optional<ScriptPlan> counted =
-      forecastPlan(*forecast, rows.width(), pixelsOf(rows.width(), rows.height()), limits);
-  return counted && counted->scan.drawAlpha == plan.scan.drawAlpha &&
-         sameForm(counted->form, plan.form) &&
-         rowsFitPlan(pass, *counted, rows.mayHaveAlpha(), alphaFound);
+  const std::optional<ScriptPlan> counted = countedPlanHolds(rows, plan, limits);
+  return counted && rowsFitPlan(pass, *counted, rows.mayHaveAlpha(), alphaFound);
 }
 
 // The plan of rows that are still being counted, by their early forecast,
@@ -381,8 +397,9 @@ std::optional<ScriptFileResult> writeScriptFileFromRows(
   const bool checked = chosen.measured || chosen.forecastPlanned || chosen.early;
   const bool lookForAlpha = checked && rows.mayHaveAlpha();
   bool alphaFound = false;
-  const bool matched = writeBands(ahead, pass, script, *plan, lookForAlpha,
-                                  checked && !chosen.early, rows, alphaFound);
+  const bool matched =
+      writeBands(ahead, pass, script, *plan, lookForAlpha, checked && !chosen.early, rows,
+                 chosen.early ? &limits : nullptr, alphaFound);
   // The temporary file goes with `file`, and any old script stays.
   if (ahead.failed()) {
     result.rowsFailed = true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "conversion_pass.h"
+#include "image_script.h"
 #include "line_break.h"
 #include "load_picture.h"
 #include "noise_picture.h"
@@ -162,35 +163,56 @@ TEST(StreamedScriptRows, AnAlphaLineOverNoAlphaIsForecastWithout) {
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected);
 }
 
-// Rows that do not fit the forecast, found only once written: values with
-// leading zeros, whose groups are shorter than their text. The streamed
-// script is given up, its temporary file gone and the old script as it
-// was, and the rows' whole load writes the script of the two steps.
+// Rows that do not fit the forecast they were planned by: values with
+// leading zeros, whose groups are shorter than their text, found only once
+// written; and values two blanks apart, whose line's length planned a
+// concat where their count makes one block, found once counted. The
+// streamed script is given up, its temporary file gone and the old script
+// as it was, and the rows' whole load writes the script of the two steps.
 TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
-  std::vector<std::string> zeros = valuesOf(noisePicture(kSide, kSide, 9, true));
+  const Picture picture = noisePicture(kSide, kSide, 9, true);
+  std::vector<std::string> zeros = valuesOf(picture);
   for (std::string& value : zeros) {
     if (value.size() < 3) value.insert(0, 1, '0');
   }
-  TempDir dir;
-  writeText(dir / "art.in", handScript(kSide, zeros, true));
-  writeText(dir / "art.cfg", "old script");
-  const std::string expected = wholeScript(dir / "art.in", kSmallLimits);
-  OpenedRows opened = openPictureRows(dir / "art.in");
-  ASSERT_TRUE(opened.rows);
-  NoProgress quiet;
-  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
-      *opened.rows, dir / "art.cfg", quiet, kSmallLimits, ReadAhead::bandRowsFor(kSide, kSide));
-  EXPECT_FALSE(result.has_value());
-  EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
-  const LoadResult whole = opened.rows->readWhole();
-  ASSERT_EQ(whole.code, LoadCode::Complete) << whole.reason;
-  EXPECT_EQ(collected(
-                [&](BufferedWriter& script) {
-                  writeImageScript(whole.picture, script, quiet, hostLineBreak(), kSmallLimits);
-                },
-                std::size_t{1} << 20),
-            expected);
+  // Opaque, so that the rows are planned by their early forecast at once,
+  // before the count could tell.
+  const Picture opaque = noisePicture(kSide, kSide, 9, false);
+  std::vector<std::string> spaced = valuesOf(opaque);
+  for (std::string& value : spaced) value.insert(0, 1, ' ');
+  const std::uint64_t groups = scanPicture(opaque).groupBytes;
+  // One block holds the groups, but not the line as long as its text.
+  const BlockLimits between{static_cast<std::size_t>(groups + groups / 8), std::size_t{1} << 18};
+  struct Wrong {
+    const char* name;
+    std::vector<std::string> values;
+    bool alpha;
+    BlockLimits limits;
+  };
+  for (const Wrong& c : {Wrong{"leading zeros", zeros, true, kSmallLimits},
+                         Wrong{"two blanks apart", spaced, false, between}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeText(dir / "art.in", handScript(kSide, c.values, c.alpha));
+    writeText(dir / "art.cfg", "old script");
+    const std::string expected = wholeScript(dir / "art.in", c.limits);
+    OpenedRows opened = openPictureRows(dir / "art.in");
+    ASSERT_TRUE(opened.rows);
+    NoProgress quiet;
+    const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+        *opened.rows, dir / "art.cfg", quiet, c.limits, ReadAhead::bandRowsFor(kSide, kSide));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(readWholeFile(dir / "art.cfg"), "old script");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"art.cfg", "art.in"}));
+    const LoadResult whole = opened.rows->readWhole();
+    ASSERT_EQ(whole.code, LoadCode::Complete) << whole.reason;
+    EXPECT_EQ(collected(
+                  [&](BufferedWriter& script) {
+                    writeImageScript(whole.picture, script, quiet, hostLineBreak(), c.limits);
+                  },
+                  std::size_t{1} << 20),
+              expected);
+  }
 }
 
 // A value over 255, which the count lets by, or a stray byte, which it
