@@ -19,8 +19,9 @@ namespace pixelvane::script_detail {
 
 namespace {
 
-// Parts for each thread, so that a slow part leaves the others work to take.
-constexpr std::size_t kPartsPerThread = 4;
+// Parts for each thread at most, so that a slow part leaves the others work
+// to take.
+constexpr std::size_t kPartsPerThread = 16;
 
 // Brackets noted in one part at most; a line of more is read in order.
 constexpr std::size_t kMostMarks = 4096;
@@ -273,8 +274,8 @@ bool onThreads(std::size_t parts, unsigned threads, Work work) {
   return !failed;
 }
 
-// The first blank or line break at or after `at`, within a window's size;
-// false when there is none.
+// The first blank or line break at or after `at`, within a window's size,
+// or the file's end where that comes first; false when there is none.
 bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Window& window,
                std::size_t size, std::uint64_t& blank) {
   char* const bytes = window.bytes();
@@ -289,13 +290,21 @@ bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Wind
       return true;
     }
   }
+  // None before the file's end, as within the closing brackets of a short
+  // line cut small: the parts from here on are empty.
+  if (end - at <= size) {
+    blank = end;
+    return true;
+  }
   return false;
 }
 
-// The parts for a line of `length` bytes: as many as `threads` take, but
-// none shorter than the reading's part bytes.
+// The parts for a line of `length` bytes: none where it is shorter than two
+// of the reading's part bytes; otherwise as many as `threads` take, none
+// shorter than an eighth of the part bytes.
 std::size_t partCount(std::uint64_t length, const PartReading& how, unsigned threads) {
-  const std::size_t partBytes = std::max<std::size_t>(how.partBytes, 1);
+  if (length / std::max<std::size_t>(how.partBytes, 1) < 2) return 0;
+  const std::size_t partBytes = std::max<std::size_t>(how.partBytes / 8, 1);
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(length / partBytes, std::uint64_t{threads} * kPartsPerThread));
 }

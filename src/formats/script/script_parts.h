@@ -26,8 +26,12 @@ namespace pixelvane::script_detail {
 
 // How a data line is read in parts.
 struct PartReading {
-  // The fewest bytes of the line in a part: a line shorter than two parts
-  // is read in order, as threads would not pay for it.
+  // A line shorter than twice this is read in order, as threads would not
+  // pay for it. A longer one is cut into parts of at least an eighth of it
+  // (128 KiB), up to 16 a thread, so that the threads stay busy to the end
+  // and the rows handed over as the parts are parsed start early: parts of
+  // at least 1 MiB, 4 a thread, took 1.3 times as long at 1024², 1.06 at
+  // 4096².
   std::size_t partBytes = std::size_t{1} << 20;
   // The bytes read at once into each thread's window (at least 64). 64 KiB
   // reads as fast as larger windows, and keeps the windows of all threads
@@ -48,7 +52,9 @@ struct Mark {
 };
 
 struct Part {
-  std::uint64_t begin = 0;  // file offsets; every part but the first starts at a blank
+  // File offsets; every part but the first starts at a blank, or at the
+  // file's end (an empty part).
+  std::uint64_t begin = 0;
   std::uint64_t end = 0;
   // The first pass: the marks, and the values after the last of them.
   std::vector<Mark> marks;
