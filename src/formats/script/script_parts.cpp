@@ -439,6 +439,23 @@ bool CountedLine::countPart(std::size_t part) {
   return script_detail::countPart(*file_, chunkBytes_, cut_[part]);
 }
 
+bool CountedLine::countPart(std::size_t part, Part& into) const {
+  into = Part{};
+  into.begin = cut_[part].begin;
+  into.end = cut_[part].end;
+  return script_detail::countPart(*file_, chunkBytes_, into);
+}
+
+void CountedLine::takeCount(std::size_t part, Part&& counted) {
+  // Only what the count found: the part's place is read meanwhile by the
+  // other thread counting it.
+  Part& kept = cut_[part];
+  kept.marks = std::move(counted.marks);
+  kept.valuesAfter = counted.valuesAfter;
+  kept.values = counted.values;
+  kept.digits = counted.digits;
+}
+
 bool CountedLine::placeNext() {
   Part& part = cut_[placed_];
   if (!shape_.take(part)) return false;

@@ -107,6 +107,10 @@ class CountedLine {
   // The first pass over part `part`, once for each part, on any thread;
   // false where the part holds anything the parts do not read.
   bool countPart(std::size_t part);
+  // The same pass into `into`, apart from the line, so that two threads may
+  // count one part; takeCount() then keeps one of their counts, once.
+  bool countPart(std::size_t part, Part& into) const;
+  void takeCount(std::size_t part, Part&& counted);
   // Places the first part counted but not yet placed after the parts before
   // it, its brackets checked in order: the parts are placed one at a time,
   // from the first, each after countPart() has counted it. False where the

@@ -15,6 +15,11 @@ namespace {
 // leave the writer no quicker, as eight stay well ahead of it.
 constexpr unsigned kMostThreads = 8;
 
+// A count still running this long after it started is late: a part of
+// 128 KiB is counted in about 40 microseconds, but a thread that loses its
+// processor on the way took 0.7 ms, and every part after it waited.
+constexpr std::chrono::microseconds kLateCount{150};
+
 }  // namespace
 
 ScriptRows::ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head,
@@ -26,6 +31,8 @@ ScriptRows::ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head,
       pixels_(head.width),
       line_(std::move(line)),
       counted_(line_.parts(), 0),
+      recounted_(line_.parts(), 0),
+      countStarted_(line_.parts()),
       done_(line_.parts(), 0) {
   pixels_.growTo(static_cast<std::size_t>(line_.mostValues() / 4));
   // Two cores are left to the rows' reader and the writer, which would
@@ -105,17 +112,24 @@ void ScriptRows::work(std::size_t thread, bool counting) {
   for (;;) {
     Task task = Task::Count;
     std::size_t part = 0;
-    bool taken = false;
-    changed_.wait(lock, [&] {
-      if (stopping_ || failed_) return true;
-      taken = takeTask(counting, task, part);
-      return taken || nextParse_ == line_.parts();
-    });
-    if (!taken) return;
+    if (stopping_ || failed_) return;
+    if (!takeTask(counting, task, part)) {
+      if (nextParse_ == line_.parts()) return;
+      // Woken by any task done, or in time to count a late part again.
+      changed_.wait_for(lock, kLateCount);
+      continue;
+    }
     lock.unlock();
     runTask(task, part);
     lock.lock();
   }
+}
+
+std::optional<std::size_t> ScriptRows::lateCount() const {
+  const std::size_t front = line_.placed();
+  if (front >= nextCount_ || recounted_[front] != 0) return std::nullopt;
+  if (Clock::now() - countStarted_[front] < kLateCount) return std::nullopt;
+  return front;
 }
 
 bool ScriptRows::takeTask(bool counting, Task& task, std::size_t& part) {
@@ -126,38 +140,52 @@ bool ScriptRows::takeTask(bool counting, Task& task, std::size_t& part) {
     part = nextParse_++;
     return true;
   }
+  if (const std::optional<std::size_t> late = lateCount()) {
+    task = Task::Recount;
+    part = *late;
+    recounted_[part] = 1;
+    return true;
+  }
   if (canCount) {
     task = Task::Count;
     part = nextCount_++;
+    countStarted_[part] = Clock::now();
     return true;
   }
   return false;
 }
 
+bool ScriptRows::noteCount(std::size_t part, Part&& counted) {
+  if (counted_[part] != 0) return true;  // the other count came first
+  line_.takeCount(part, std::move(counted));
+  counted_[part] = 1;
+  while (line_.placed() < line_.parts() && counted_[line_.placed()] != 0) {
+    if (!line_.placeNext()) return false;
+  }
+  if (line_.placed() == line_.parts()) {
+    if (!line_.finishPlacing()) return false;
+    lineCounted_ = true;
+    height_ = line_.height(head_.width);
+    heightKnown_ = true;
+  }
+  return true;
+}
+
 void ScriptRows::runTask(Task task, std::size_t part) {
   bool ran = false;
   bool alpha = false;
+  Part counted;
   try {
-    ran = task == Task::Count ? line_.countPart(part) : line_.parse(part, pixels_.bytes(), alpha);
+    ran = task == Task::Parse ? line_.parse(part, pixels_.bytes(), alpha)
+                              : line_.countPart(part, counted);
   } catch (const std::exception&) {
     // Read in order, the line tells what is wrong with it.
   }
   bool first = false;
   {
     const std::lock_guard lock(mutex_);
-    if (ran && task == Task::Count) {
-      counted_[part] = 1;
-      while (ran && line_.placed() < line_.parts() && counted_[line_.placed()] != 0) {
-        ran = line_.placeNext();
-      }
-      if (ran && line_.placed() == line_.parts()) {
-        ran = line_.finishPlacing();
-        if (ran) {
-          lineCounted_ = true;
-          height_ = line_.height(head_.width);
-          heightKnown_ = true;
-        }
-      }
+    if (ran && task != Task::Parse) {
+      ran = noteCount(part, std::move(counted));
     } else if (ran) {
       done_[part] = 1;
       alphaSeen_ = alphaSeen_ || alpha;

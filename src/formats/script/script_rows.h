@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +62,11 @@ class ScriptRows final : public RowSource {
   LoadResult readWhole() override;
 
  private:
-  // What a thread does next.
-  enum class Task : unsigned char { Count, Parse };
+  // What a thread does next: count a part, count again a part whose count
+  // is late and holds back the placing of every part after it (its thread
+  // may have lost its processor), or parse a part.
+  enum class Task : unsigned char { Count, Recount, Parse };
+  using Clock = std::chrono::steady_clock;
   // Runs tasks until none is left, or the line has failed. A counting
   // thread counts while parts are left to count, a parsing one parses
   // while counted parts wait for it; each takes the other task otherwise.
@@ -72,6 +76,13 @@ class ScriptRows final : public RowSource {
   // Takes the next task into `task` and `part`; false when nothing is to
   // be done now. With mutex_ held.
   bool takeTask(bool counting, Task& task, std::size_t& part);
+  // The part at the front of the placing, where its count is late and not
+  // yet counted again. With mutex_ held.
+  std::optional<std::size_t> lateCount() const;
+  // Notes part `part` counted as `counted`, unless another thread has
+  // counted it first, and places the parts it holds back. With mutex_ held;
+  // false where a part placed breaks the line.
+  bool noteCount(std::size_t part, Part&& counted);
   // Runs a task taken, and notes what came of it.
   void runTask(Task task, std::size_t part);
   // Counts and parses on the calling thread, where no thread could be
@@ -104,16 +115,18 @@ class ScriptRows final : public RowSource {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   CountedLine line_;
-  int height_ = 0;               // once counted, or read in order
-  std::vector<char> counted_;    // by part: 0 not yet, 1 counted
-  std::vector<char> done_;       // by part: 0 not yet, 1 parsed
-  std::size_t nextCount_ = 0;    // the next part to count
-  std::size_t nextParse_ = 0;    // the next part to parse, among those placed
-  std::size_t parsedFirst_ = 0;  // the parts parsed, from the first, without a gap
-  bool lineCounted_ = false;     // every part counted and placed, the line whole
-  bool failed_ = false;          // a task failed: the line is read in order
-  bool inOrder_ = false;         // and has been read, into whole_
-  bool alphaSeen_ = false;       // a part parsed has a pixel with an Alpha other than 0
+  int height_ = 0;                               // once counted, or read in order
+  std::vector<char> counted_;                    // by part: 0 not yet, 1 counted
+  std::vector<char> recounted_;                  // by part: counted again, as late
+  std::vector<Clock::time_point> countStarted_;  // by part
+  std::vector<char> done_;                       // by part: 0 not yet, 1 parsed
+  std::size_t nextCount_ = 0;                    // the next part to count
+  std::size_t nextParse_ = 0;                    // the next part to parse, among those placed
+  std::size_t parsedFirst_ = 0;                  // the parts parsed, from the first, without a gap
+  bool lineCounted_ = false;                     // every part counted and placed, the line whole
+  bool failed_ = false;                          // a task failed: the line is read in order
+  bool inOrder_ = false;                         // and has been read, into whole_
+  bool alphaSeen_ = false;  // a part parsed has a pixel with an Alpha other than 0
   mutable std::optional<bool> alphaForecast_;  // the alpha forecast() first gave
   LoadResult whole_;
   bool stopping_ = false;

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "forward_reader.h"
 #include "image_script.h"
@@ -38,13 +42,30 @@ class TextRanges final : public FileRanges {
   std::size_t readAt(std::uint64_t offset, std::uint8_t* dst, std::size_t count) const override {
     if (offset >= text_.size()) return 0;
     const std::size_t got = std::min<std::size_t>(count, text_.size() - offset);
+    if (stallAt_ && count > kLook && offset <= *stallAt_ && *stallAt_ < offset + got) {
+      // The first window over the byte stalls, as on a thread that has
+      // lost its processor.
+      if (windowsOver_++ == 0) std::this_thread::sleep_for(stall_);
+    }
     std::memcpy(dst, text_.data() + offset, got);
     return got;
   }
 
+  // The first read of more than a look for a blank (64 bytes) over byte
+  // `at` takes `stall`; windowsOver() counts such reads.
+  void stallFirstWindowOver(std::uint64_t at, std::chrono::milliseconds stall) {
+    stallAt_ = at;
+    stall_ = stall;
+  }
+  int windowsOver() const { return windowsOver_.load(); }
+
  private:
+  static constexpr std::size_t kLook = 64;
   const std::string& text_;
   std::uint64_t size_;
+  std::optional<std::uint64_t> stallAt_;
+  std::chrono::milliseconds stall_{0};
+  mutable std::atomic<int> windowsOver_{0};
 };
 
 // A script of `width` x `height` pixels, with alpha or without, as the

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,10 @@ using script_detail::PartReading;
 // A script file open for its rows, its parts cut as `how` says; the file
 // may say it is `size` bytes long.
 struct OpenedScript {
-  OpenedScript(const std::string& text, const PartReading& how, std::uint64_t size = UINT64_MAX)
+  OpenedScript(const std::string& text, const PartReading& how, std::uint64_t size = UINT64_MAX,
+               std::optional<std::uint64_t> stallAt = std::nullopt)
       : in(text), ranges(text, size == UINT64_MAX ? text.size() : size), source(in, ranges) {
+    if (stallAt) ranges.stallFirstWindowOver(*stallAt, std::chrono::milliseconds(100));
     opened = script_detail::readScriptRows(source, {}, how);
   }
   std::istringstream in;
@@ -181,6 +184,25 @@ TEST(ScriptRows, AFileThatHasGrownIsReadWholeAfterTheRows) {
     EXPECT_FALSE(file.opened.rows->forecast().has_value());
     load_test::expectSameLoad(file.opened.rows->readWhole(), whole, "whole");
   }
+}
+
+// A count that stalls, as on a thread that has lost its processor, holds
+// back the placing of every part after it: another thread counts its part
+// again, and the rows are the whole load's. The part's bytes are read three
+// times, by both counts and the parsing.
+TEST(ScriptRows, ACountThatStallsIsCountedAgain) {
+  if (std::thread::hardware_concurrency() < 4) {
+    GTEST_SKIP() << "the parts have one thread on a machine of fewer than four processors";
+  }
+  const Picture picture = noisePicture(60, 60, 3, false);
+  const std::string script = writtenScript(picture, "\n", kGameBlockLimits);
+  const LoadResult whole = readScriptText(script);
+  ASSERT_EQ(whole.code, LoadCode::Complete) << whole.reason;
+  OpenedScript file(script, partsOf(2048, 4096, 4), UINT64_MAX, script.size() / 2);
+  ASSERT_TRUE(file.opened.rows);
+  load_test::expectSameLoad(load_test::decodedInBands(*file.opened.rows, 7, PictureFormat::Script),
+                            whole, "in bands");
+  EXPECT_EQ(file.ranges.windowsOver(), 3);
 }
 
 // A line too short for two parts gives the whole load's result and no rows.
