@@ -135,7 +135,7 @@ std::optional<std::size_t> ScriptRows::lateCount() const {
 bool ScriptRows::takeTask(bool counting, Task& task, std::size_t& part) {
   const bool canCount = nextCount_ < line_.parts();
   const bool canParse = nextParse_ < line_.placed();
-  if (canParse && (!counting || !canCount)) {
+  if (canParse && (!counting || !canCount || rowsWanted_)) {
     task = Task::Parse;
     part = nextParse_++;
     return true;
@@ -302,7 +302,11 @@ void ScriptRows::waitForValues(std::uint64_t endValue, bool all) {
     runHere(lock, enough);
     return;
   }
+  if (enough()) return;
+  // The counting threads parse too while rows are waited for.
+  rowsWanted_ = true;
   changed_.wait(lock, enough);
+  rowsWanted_ = false;
 }
 
 bool ScriptRows::decodeRows(std::span<Pixel> rows) {

@@ -68,8 +68,9 @@ class ScriptRows final : public RowSource {
   enum class Task : unsigned char { Count, Recount, Parse };
   using Clock = std::chrono::steady_clock;
   // Runs tasks until none is left, or the line has failed. A counting
-  // thread counts while parts are left to count, a parsing one parses
-  // while counted parts wait for it; each takes the other task otherwise.
+  // thread counts while parts are left to count, unless rows are waited
+  // for, a parsing one parses while counted parts wait for it; each takes
+  // the other task otherwise.
   // The first of them starts the others, so that the caller does not wait
   // for a thread to be made for each.
   void work(std::size_t thread, bool counting);
@@ -126,6 +127,7 @@ class ScriptRows final : public RowSource {
   bool lineCounted_ = false;                     // every part counted and placed, the line whole
   bool failed_ = false;                          // a task failed: the line is read in order
   bool inOrder_ = false;                         // and has been read, into whole_
+  bool rowsWanted_ = false;                      // decodeRows() waits for parts to be parsed
   bool alphaSeen_ = false;  // a part parsed has a pixel with an Alpha other than 0
   mutable std::optional<bool> alphaForecast_;  // the alpha forecast() first gave
   LoadResult whole_;
