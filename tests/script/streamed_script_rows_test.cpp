@@ -1,11 +1,12 @@
 // A script read back and written again as its parts are parsed: the bytes
 // of the whole picture's script for scripts with and without alpha, in one
 // block and in concats, planned by the size or by the script's own
-// forecast, an alpha line over no alpha among them; a forecast the rows
-// prove wrong left to the two steps; every row told to the progress
-// listener, the first before the rows were counted; and a value the parts'
-// parsing or their count refuses, in the first, a middle or the last part,
-// leaving the old script with the whole load's words.
+// forecast, an alpha line over no alpha among them; a line spaced wider
+// planned by its first part; a forecast the rows prove wrong left to the
+// two steps; every row told to the progress listener, the first before the
+// rows were counted; and a value the parts' parsing or their count
+// refuses, in the first, a middle or the last part, leaving the old script
+// with the whole load's words.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -163,12 +164,46 @@ TEST(StreamedScriptRows, AnAlphaLineOverNoAlphaIsForecastWithout) {
   EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected);
 }
 
+// Values two blanks apart, from `from` on.
+std::vector<std::string> spacedFrom(const Picture& picture, std::size_t from) {
+  std::vector<std::string> values = valuesOf(picture);
+  for (std::size_t n = from; n < values.size(); ++n) values[n].insert(0, 1, ' ');
+  return values;
+}
+
+// Limits whose one block holds the groups of `picture`, but not a line a
+// tenth longer.
+BlockLimits oneBlockFor(const Picture& picture) {
+  const std::uint64_t groups = scanPicture(picture).groupBytes;
+  return {static_cast<std::size_t>(groups + groups / 16), std::size_t{1} << 18};
+}
+
+// A line two blanks between its values throughout, a quarter longer than
+// its groups: its early forecast takes the spacing of its first part, and
+// plans the one block the count then makes.
+TEST(StreamedScriptRows, ALineSpacedWiderThroughoutIsPlannedByItsFirstPart) {
+  const Picture opaque = noisePicture(kSide, kSide, 9, false);
+  const BlockLimits limits = oneBlockFor(opaque);
+  TempDir dir;
+  writeText(dir / "art.in", handScript(kSide, spacedFrom(opaque, 0), false));
+  const std::string expected = wholeScript(dir / "art.in", limits);
+  OpenedRows opened = openPictureRows(dir / "art.in");
+  ASSERT_TRUE(opened.rows);
+  NoProgress quiet;
+  const std::optional<ScriptFileResult> result = writeScriptFileFromRows(
+      *opened.rows, dir / "art.cfg", quiet, limits, ReadAhead::bandRowsFor(kSide, kSide));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->written());
+  EXPECT_EQ(readWholeFile(dir / "art.cfg"), expected);
+}
+
 // Rows that do not fit the forecast they were planned by: values with
 // leading zeros, whose groups are shorter than their text, found only once
-// written; and values two blanks apart, whose line's length planned a
-// concat where their count makes one block, found once counted. The
-// streamed script is given up, its temporary file gone and the old script
-// as it was, and the rows' whole load writes the script of the two steps.
+// written; and values two blanks apart after the first half only, whose
+// line's length planned a concat where their count makes one block, found
+// once counted. The streamed script is given up, its temporary file gone
+// and the old script as it was, and the rows' whole load writes the script
+// of the two steps.
 TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
   const Picture picture = noisePicture(kSide, kSide, 9, true);
   std::vector<std::string> zeros = valuesOf(picture);
@@ -178,11 +213,8 @@ TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
   // Opaque, so that the rows are planned by their early forecast at once,
   // before the count could tell.
   const Picture opaque = noisePicture(kSide, kSide, 9, false);
-  std::vector<std::string> spaced = valuesOf(opaque);
-  for (std::string& value : spaced) value.insert(0, 1, ' ');
-  const std::uint64_t groups = scanPicture(opaque).groupBytes;
-  // One block holds the groups, but not the line as long as its text.
-  const BlockLimits between{static_cast<std::size_t>(groups + groups / 8), std::size_t{1} << 18};
+  const std::vector<std::string> spaced = spacedFrom(opaque, 2 * kSide * kSide);
+  const BlockLimits between = oneBlockFor(opaque);
   struct Wrong {
     const char* name;
     std::vector<std::string> values;
@@ -190,7 +222,7 @@ TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
     BlockLimits limits;
   };
   for (const Wrong& c : {Wrong{"leading zeros", zeros, true, kSmallLimits},
-                         Wrong{"two blanks apart", spaced, false, between}}) {
+                         Wrong{"two blanks apart in the second half", spaced, false, between}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     writeText(dir / "art.in", handScript(kSide, c.values, c.alpha));

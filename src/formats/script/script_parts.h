@@ -125,6 +125,10 @@ class CountedLine {
   bool finishPlacing();
   // The line's bytes, from its start to the end of the file.
   std::uint64_t lineBytes() const { return size_ - cut_.front().begin; }
+  // A part's bytes, and those of its values' text, one blank before each
+  // value's digits, once counted.
+  std::uint64_t partBytes(std::size_t part) const { return cut_[part].end - cut_[part].begin; }
+  std::uint64_t partText(std::size_t part) const { return cut_[part].values + cut_[part].digits; }
   // The values there can be at most: within the limit, and no more than
   // one in every two bytes of the file after the line's start.
   std::uint64_t mostValues() const { return mostValues_; }

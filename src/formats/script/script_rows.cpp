@@ -263,10 +263,19 @@ std::optional<EarlyForecast> ScriptRows::earlyForecast() const {
     changed_.wait(lock, [&] { return alphaSeen_ || lineCounted_ || inOrder_; });
     if (!alphaSeen_ || inOrder_) return std::nullopt;
   }
+  return EarlyForecast{{head_.drawAlpha, likelyTextBytes()}, line_.mostValues() / 4};
+}
+
+std::uint64_t ScriptRows::likelyTextBytes() const {
   // The line's bytes from its "=" on: the values' text is just short of
   // them in a script this program wrote, the brackets of its blocks all
-  // there is besides.
-  return EarlyForecast{{head_.drawAlpha, line_.lineBytes()}, line_.mostValues() / 4};
+  // there is besides. A line spaced otherwise (more blanks between the
+  // values, say) is taken to be spaced throughout as its first part is.
+  const std::uint64_t line = line_.lineBytes();
+  const std::uint64_t bytes = line_.partBytes(0);
+  const std::uint64_t text = line_.partText(0);
+  if (bytes == 0 || text >= bytes - bytes / 1000) return line;
+  return line / bytes * text + line % bytes * text / bytes;
 }
 
 std::optional<RowsForecast> ScriptRows::forecast() const {

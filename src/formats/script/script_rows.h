@@ -91,6 +91,9 @@ class ScriptRows final : public RowSource {
   template <typename Enough>
   void runHere(std::unique_lock<std::mutex>& lock, Enough enough);
   void joinThreads();
+  // The early forecast's guess of the values' text, from the line's length
+  // and the spacing of its first part.
+  std::uint64_t likelyTextBytes() const;
   // After a task has failed: the other threads stop, and the line is read
   // in order into whole_, which then tells what a whole load gives. Called
   // once, by the thread whose task failed first.
