@@ -213,7 +213,7 @@ TEST(StreamedScriptRows, AForecastTheRowsProveWrongIsLeftToTheTwoSteps) {
   // Opaque, so that the rows are planned by their early forecast at once,
   // before the count could tell.
   const Picture opaque = noisePicture(kSide, kSide, 9, false);
-  const std::vector<std::string> spaced = spacedFrom(opaque, 2 * kSide * kSide);
+  const std::vector<std::string> spaced = spacedFrom(opaque, std::size_t{2} * kSide * kSide);
   const BlockLimits between = oneBlockFor(opaque);
   struct Wrong {
     const char* name;

@@ -301,10 +301,10 @@ bool blankFrom(const FileRanges& file, std::uint64_t at, std::uint64_t end, Wind
 
 // The parts for a line of `length` bytes: none where it is shorter than two
 // of the reading's part bytes; otherwise as many as `threads` take, none
-// shorter than an eighth of the part bytes.
+// shorter than a quarter of the part bytes.
 std::size_t partCount(std::uint64_t length, const PartReading& how, unsigned threads) {
   if (length / std::max<std::size_t>(how.partBytes, 1) < 2) return 0;
-  const std::size_t partBytes = std::max<std::size_t>(how.partBytes / 8, 1);
+  const std::size_t partBytes = std::max<std::size_t>(how.partBytes / 4, 1);
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(length / partBytes, std::uint64_t{threads} * kPartsPerThread));
 }

@@ -26,13 +26,13 @@ namespace pixelvane::script_detail {
 
 // How a data line is read in parts.
 struct PartReading {
-  // A line shorter than twice this is read in order, as threads would not
-  // pay for it. A longer one is cut into parts of at least an eighth of it
-  // (128 KiB), up to 16 a thread, so that the threads stay busy to the end
-  // and the rows handed over as the parts are parsed start early: parts of
-  // at least 1 MiB, 4 a thread, took 1.3 times as long at 1024², 1.06 at
-  // 4096².
-  std::size_t partBytes = std::size_t{1} << 20;
+  // A line shorter than twice this (1 MiB) is read in order, as threads
+  // would not pay for it. A longer one is cut into parts of at least a
+  // quarter of it (128 KiB), up to 16 a thread, so that the threads stay
+  // busy to the end and the rows handed over as the parts are parsed start
+  // early: parts of at least 1 MiB, 4 a thread, took 1.3 times as long at
+  // 1024², 1.06 at 4096².
+  std::size_t partBytes = std::size_t{1} << 19;
   // The bytes read at once into each thread's window (at least 64). 64 KiB
   // reads as fast as larger windows, and keeps the windows of all threads
   // together near the size of the reader's one buffer in order, so that
