@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 constexpr BlockLimits kSmallLimits{66, 66};
 
 // Pictures of 500 x 500 pixels make scripts of more than 3 MiB, which are
-// read in parts of 1 MiB.
+// read in parts.
 constexpr int kSide = 500;
 
 void writeText(const fs::path& file, const std::string& text) {
