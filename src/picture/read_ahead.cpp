@@ -36,11 +36,11 @@ ReadAhead::ReadAhead(RowSource& source, int bandRows, int bands)
   // band is decoded when it is asked for, without a thread to start.
   if (bandCount_ <= 1) return;
   try {
-    thread_ = std::thread([this] { decodeAll(); });
+    // On the writer's processor the decoding and the writing would take
+    // turns for the first milliseconds: kept off it, a 1024² JPEG converts
+    // in 0.84 of the time.
+    thread_ = startHelper<std::thread>({-1, helper_slot::kRowsAhead}, [this] { decodeAll(); });
     threaded_ = true;
-    // The decoding and the writing take turns on one processor otherwise,
-    // for the first milliseconds: a 1024² JPEG converts in 0.84 of the time.
-    keepOffCallersProcessor(thread_);
   } catch (const std::system_error&) {
     // No thread to be had: next() decodes each band itself.
     return;

@@ -100,11 +100,11 @@ bool AtomicFile::insertAside(std::uint64_t offset, std::string_view text) {
   assert(offset <= end && "bytes are put within what has been written");
   if (failure_ || !setLength(end + text.size())) return false;
   try {
-    mover_ = std::thread([this, offset, end, put = std::string(text)] {
-      moveFailure_ = moveAndPut(offset, end, put.size(), offset, put);
-    });
     // Beside the writer, not taking turns with it on its processor.
-    keepOffCallersProcessor(mover_);
+    mover_ = startHelper<std::thread>(
+        {-1, helper_slot::kBesideWriter}, [this, offset, end, put = std::string(text)] {
+          moveFailure_ = moveAndPut(offset, end, put.size(), offset, put);
+        });
     return true;
   } catch (const std::system_error&) {
     // No thread: the bytes are moved here.

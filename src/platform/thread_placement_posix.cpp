@@ -1,25 +1,45 @@
 #include <pthread.h>
 #include <sched.h>
-
-#include <cstddef>
+#include <unistd.h>
 
 #include "thread_placement.h"
 
 namespace pixelvane {
 
-void keepOffCallersProcessor(std::thread& helper) {
+int currentProcessor() { return ::sched_getcpu(); }
+
+namespace placement_detail {
+
+void startAt(std::thread::native_handle_type helper, HelperPlace place) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  const int processor = ::sched_getcpu();
-  if (processor < 0 || processor >= CPU_SETSIZE) return;
-  const auto here = static_cast<std::size_t>(processor);
-  if (!CPU_ISSET(here, &allowed)) return;
-  CPU_CLR(here, &allowed);
-  if (CPU_COUNT(&allowed) == 0) return;
+  const int processors = CPU_COUNT(&allowed);
+  const int home = place.home >= 0 ? place.home : ::sched_getcpu();
+  if (processors < 2 || home < 0 || home >= CPU_SETSIZE || place.slot < 0) return;
+  int target = home;
+  for (int passed = 0; passed < place.slot % processors;) {
+    target = (target + 1) % CPU_SETSIZE;
+    if (CPU_ISSET(static_cast<std::size_t>(target), &allowed)) ++passed;
+  }
+  if (!CPU_ISSET(static_cast<std::size_t>(target), &allowed)) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(static_cast<std::size_t>(target), &one);
   // A failure leaves the thread where the system put it, which is correct,
   // only slower.
-  static_cast<void>(::pthread_setaffinity_np(helper.native_handle(), sizeof allowed, &allowed));
+  static_cast<void>(::pthread_setaffinity_np(helper, sizeof one, &one));
 }
+
+void freeToMove() {
+  // The processors of the process's first thread, which no helper placing
+  // ever narrows: those the process may use.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(::getpid(), sizeof allowed, &allowed) != 0) return;
+  static_cast<void>(::sched_setaffinity(0, sizeof allowed, &allowed));
+}
+
+}  // namespace placement_detail
 
 }  // namespace pixelvane

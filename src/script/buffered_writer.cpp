@@ -40,15 +40,13 @@ class BufferedWriter::AsideDrain {
   // The ring starts with `first`, the buffer being filled, which stays the
   // writer's own; the others are had here. Throws std::bad_alloc or
   // std::system_error where either the buffers or the thread cannot be had.
-  AsideDrain(Drain& drain, std::size_t capacity, char* first)
-      : drain_(drain), capacity_(capacity) {
+  AsideDrain(Drain& drain, std::size_t capacity, char* first) : drain_(drain), capacity_(capacity) {
     ring_[0] = first;
     for (std::size_t n = 1; n < kAsideBuffers; ++n) {
       spares_[n - 1] = std::make_unique_for_overwrite<char[]>(capacity);
       ring_[n] = spares_[n - 1].get();
     }
-    thread_ = std::thread([this] { drainAll(); });
-    keepOffCallersProcessor(thread_);
+    thread_ = startHelper<std::thread>({-1, helper_slot::kDrain}, [this] { drainAll(); });
   }
 
   ~AsideDrain() {
@@ -137,7 +135,7 @@ class BufferedWriter::AsideDrain {
   std::condition_variable changed_;
   std::size_t handed_ = 0;   // buffers handed over so far
   std::size_t drained_ = 0;  // of them, those drained
-  bool touched_ = false;  // the spare buffers' pages
+  bool touched_ = false;     // the spare buffers' pages
   bool failed_ = false;
   std::exception_ptr thrown_;
   bool stopping_ = false;

@@ -13,13 +13,13 @@ namespace pixelvane {
 FormLookAhead::FormLookAhead(const RowSource& rows, const FormStep& step, int bandRows) {
   if (!rows.decodesFast()) return;
   try {
-    thread_ =
-        std::thread([this, &rows, picture = Count{rows.width(), rows.height(), bandRows, step}] {
-          count(rows, picture);
-        });
     // Started on the writer's processor, it would take turns with the
     // writer there until the system moved one of them.
-    keepOffCallersProcessor(thread_);
+    thread_ = startHelper<std::thread>(
+        {-1, helper_slot::kBesideWriter},
+        [this, &rows, picture = Count{rows.width(), rows.height(), bandRows, step}] {
+          count(rows, picture);
+        });
   } catch (const std::system_error&) {
     // No thread: the writer learns the form from its own rows.
   }

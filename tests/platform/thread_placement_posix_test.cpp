@@ -1,12 +1,13 @@
-// A helper thread kept off its creator's processor: it may run on every
-// processor the process may use but that one, and on all of them where the
-// process has only one.
+// A helper thread started on a processor of its own: placed on the slot-th
+// processor after its home among those the process may use, and free to
+// run on all of them once it runs its work.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "thread_placement.h"
 
@@ -14,33 +15,62 @@ namespace pixelvane {
 
 namespace {
 
-cpu_set_t affinityOf(std::thread& thread) {
+cpu_set_t processSet() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  EXPECT_EQ(::pthread_getaffinity_np(thread.native_handle(), sizeof set, &set), 0);
+  EXPECT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
   return set;
 }
 
-TEST(ThreadPlacement, TheHelperMayRunEverywhereButOnItsCreatorsProcessor) {
-  cpu_set_t process;
-  CPU_ZERO(&process);
-  ASSERT_EQ(::sched_getaffinity(0, sizeof process, &process), 0);
-  std::promise<void> done;
-  std::thread helper([ended = done.get_future()]() mutable { ended.wait(); });
-  keepOffCallersProcessor(helper);
-  const cpu_set_t placed = affinityOf(helper);
-  done.set_value();
-  helper.join();
+std::vector<int> processorsOf(const cpu_set_t& set) {
+  std::vector<int> processors;
+  for (int n = 0; n < CPU_SETSIZE; ++n) {
+    if (CPU_ISSET(static_cast<std::size_t>(n), &set)) processors.push_back(n);
+  }
+  return processors;
+}
 
-  cpu_set_t outside;
-  CPU_ZERO(&outside);
-  CPU_XOR(&outside, &placed, &process);
-  CPU_AND(&outside, &outside, &placed);
-  EXPECT_EQ(CPU_COUNT(&outside), 0) << "a processor the process may not use";
-  if (CPU_COUNT(&process) == 1) {
-    EXPECT_TRUE(CPU_EQUAL(&placed, &process)) << "the only processor taken away";
-  } else {
-    EXPECT_EQ(CPU_COUNT(&placed), CPU_COUNT(&process) - 1);
+TEST(ThreadPlacement, AHelperStartsOnTheSlotsProcessorAfterItsHome) {
+  const std::vector<int> processors = processorsOf(processSet());
+  const auto count = static_cast<int>(processors.size());
+  if (count < 2) GTEST_SKIP() << "one processor: nothing to place";
+  const int home = processors[1];
+  struct Case {
+    int slot;
+    int expected;  // index into processors
+  };
+  // Counted on from the home, round from the last processor to the first,
+  // and back to the home itself after all of them.
+  const std::vector<Case> cases = {
+      {1, 2 % count}, {count - 1, 0}, {count, 1}, {count + 2, 3 % count}};
+  for (const Case& c : cases) {
+    std::promise<void> done;
+    std::thread helper([ended = done.get_future()]() mutable { ended.wait(); });
+    placement_detail::startAt(helper.native_handle(), {home, c.slot});
+    cpu_set_t placed;
+    CPU_ZERO(&placed);
+    EXPECT_EQ(::pthread_getaffinity_np(helper.native_handle(), sizeof placed, &placed), 0);
+    done.set_value();
+    helper.join();
+    EXPECT_EQ(processorsOf(placed),
+              std::vector<int>{processors[static_cast<std::size_t>(c.expected)]})
+        << "slot " << c.slot;
+  }
+}
+
+TEST(ThreadPlacement, AHelperRunsItsWorkFreeToMoveAnywhereTheProcessMay) {
+  const cpu_set_t process = processSet();
+  for (const int slot : {1, 2, 5}) {
+    cpu_set_t during;
+    CPU_ZERO(&during);
+    int ran = 0;
+    std::thread helper = startHelper<std::thread>({-1, slot}, [&] {
+      ran = 1;
+      EXPECT_EQ(::sched_getaffinity(0, sizeof during, &during), 0);
+    });
+    helper.join();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(CPU_EQUAL(&during, &process)) << "slot " << slot;
   }
 }
 

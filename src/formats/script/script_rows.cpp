@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "thread_placement.h"
+
 namespace pixelvane::script_detail {
 
 namespace {
@@ -33,7 +35,8 @@ ScriptRows::ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head,
       counted_(line_.parts(), 0),
       recounted_(line_.parts(), 0),
       countStarted_(line_.parts()),
-      done_(line_.parts(), 0) {
+      done_(line_.parts(), 0),
+      home_(currentProcessor()) {
   pixels_.growTo(static_cast<std::size_t>(line_.mostValues() / 4));
   // Two cores are left to the rows' reader and the writer, which would
   // otherwise wait for cores while the parts are parsed.
@@ -51,7 +54,7 @@ ScriptRows::ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head,
     return;
   }
   try {
-    threads_.front() = std::jthread([this] { work(0, false); });
+    threads_.front() = startHelper<std::jthread>(threadPlace(0), [this] { work(0, false); });
     threaded_ = true;
     return;
   } catch (const std::system_error&) {
@@ -103,7 +106,7 @@ void ScriptRows::work(std::size_t thread, bool counting) {
       if (stopping_ || failed_) break;
     }
     try {
-      threads_[n] = std::jthread([this, n] { work(n, n % 2 == 1); });
+      threads_[n] = startHelper<std::jthread>(threadPlace(n), [this, n] { work(n, n % 2 == 1); });
     } catch (const std::system_error&) {
       break;  // fewer threads: those there are take every task
     }
@@ -123,6 +126,13 @@ void ScriptRows::work(std::size_t thread, bool counting) {
     runTask(task, part);
     lock.lock();
   }
+}
+
+HelperPlace ScriptRows::threadPlace(std::size_t thread) const {
+  // Each on a processor of its own, past those of the writer and its
+  // helpers: a thread made by another starts beside it, and the two took
+  // turns there, or with the rows' reader, for up to 3 ms at 1024².
+  return {home_, helper_slot::kSourceThreads + static_cast<int>(thread)};
 }
 
 std::optional<std::size_t> ScriptRows::lateCount() const {

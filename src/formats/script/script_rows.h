@@ -24,6 +24,7 @@
 #include "script_detail.h"
 #include "script_parts.h"
 #include "script_text.h"
+#include "thread_placement.h"
 
 namespace pixelvane::script_detail {
 
@@ -91,6 +92,8 @@ class ScriptRows final : public RowSource {
   template <typename Enough>
   void runHere(std::unique_lock<std::mutex>& lock, Enough enough);
   void joinThreads();
+  // Where thread `thread` is started.
+  HelperPlace threadPlace(std::size_t thread) const;
   // The early forecast's guess of the values' text, from the line's length
   // and the spacing of its first part.
   std::uint64_t likelyTextBytes() const;
@@ -136,6 +139,8 @@ class ScriptRows final : public RowSource {
   LoadResult whole_;
   bool stopping_ = false;
   bool threaded_ = false;
+  int home_;  // the processor the rows were made on, the writer's
+
   // Declared last, so that the threads have stopped before anything they
   // use goes. Each is made by the first thread, in its own slot.
   std::vector<std::jthread> threads_;
