@@ -82,6 +82,23 @@ echo "== Pictures" >&2
 for bits in 24 32; do "$python" "$root/bench/make_noise_bmp.py" "n$bits.bmp" "$size" "$size" "$bits"; done
 
 declare -A mean sd
+# The flushed conversion, the one without a flush and cp + sync of the same
+# script, in turn for `runs` rounds; prints, per round, the three times and
+# flushed / max(no flush, cp + sync).
+flush_rounds() {  # bits
+  local bits=$1
+  answers "n$bits" "round$bits" "r$bits"
+  for ((round = 0; round < runs; ++round)); do
+    hyperfine --style none -r 1 --export-json "round$bits.json" \
+      -p "rm -f round$bits.cfg; sync" "'$driver' <r$bits >/dev/null" \
+      -p "rm -f round$bits.cfg; sync" "'$noflush' <r$bits >/dev/null" \
+      -p "rm -f copy$bits.cfg; sync" "cp pv$bits.cfg copy$bits.cfg && sync copy$bits.cfg" >&2
+    "$python" -c 'import json,sys
+f, n, c = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
+print("%.4f %.4f %.4f %.4f" % (f, n, c, f / max(n, c)))' "round$bits.json"
+  done >"rounds$bits.txt"
+}
+
 measure() {  # name command [runs]
   # sync first: every run starts without the last run's dirty pages still being written.
   hyperfine --style none --prepare sync -w 1 -r "${3:-$runs}" --export-json "$1.json" "$2" >&2
@@ -116,23 +133,6 @@ for bits in 24 32; do
   measure "cpsync$bits" "cp pv$bits.cfg copy$bits.cfg && sync copy$bits.cfg"
   flush_rounds "$bits"
 done
-
-# The flushed conversion, the one without a flush and cp + sync of the same
-# script, in turn for `runs` rounds; prints, per round, the three times and
-# flushed / max(no flush, cp + sync).
-flush_rounds() {  # bits
-  local bits=$1
-  answers "n$bits" "round$bits" "r$bits"
-  for ((round = 0; round < runs; ++round)); do
-    hyperfine --style none -r 1 --export-json "round$bits.json" \
-      -p "rm -f round$bits.cfg; sync" "'$driver' <r$bits >/dev/null" \
-      -p "rm -f round$bits.cfg; sync" "'$noflush' <r$bits >/dev/null" \
-      -p "rm -f copy$bits.cfg; sync" "cp pv$bits.cfg copy$bits.cfg && sync copy$bits.cfg" >&2
-    "$python" -c 'import json,sys
-f, n, c = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
-print("%.4f %.4f %.4f %.4f" % (f, n, c, f / max(n, c)))' "round$bits.json"
-  done >"rounds$bits.txt"
-}
 
 ratio() { "$python" -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
 minus() { "$python" -c 'import sys; print("%.3f" % (float(sys.argv[1]) - float(sys.argv[2])))' "$1" "$2"; }
