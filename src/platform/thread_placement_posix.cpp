@@ -2,11 +2,22 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "thread_placement.h"
 
 namespace pixelvane {
 
 int currentProcessor() { return ::sched_getcpu(); }
+
+unsigned usableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 namespace placement_detail {
 

@@ -74,6 +74,24 @@ TEST(ThreadPlacement, AHelperRunsItsWorkFreeToMoveAnywhereTheProcessMay) {
   }
 }
 
+// A thread that may run on two processors only sees two to use.
+TEST(ThreadPlacement, TheUsableProcessorsAreThoseTheThreadMayRunOn) {
+  const std::vector<int> processors = processorsOf(processSet());
+  EXPECT_EQ(usableProcessors(), processors.size());
+  if (processors.size() < 3) GTEST_SKIP() << "too few processors to narrow";
+  unsigned seen = 0;
+  std::thread narrowed([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(static_cast<std::size_t>(processors[0]), &two);
+    CPU_SET(static_cast<std::size_t>(processors[2]), &two);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+    seen = usableProcessors();
+  });
+  narrowed.join();
+  EXPECT_EQ(seen, 2u);
+}
+
 }  // namespace
 
 }  // namespace pixelvane

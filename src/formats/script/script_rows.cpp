@@ -24,6 +24,18 @@ constexpr std::chrono::microseconds kLateCount{150};
 
 }  // namespace
 
+unsigned partThreads(unsigned processors) {
+  // A processor each for the writer, the rows' reader and the drain, which
+  // would otherwise start beside a counting thread and take turns with it:
+  // with 8 processors, 5 threads took 0.83 of the time of 8. But at least
+  // three where there are more processors than that, as the parsing is
+  // most of the work: with 4, 1 and 2 threads took 1.8 and 1.1 times as
+  // long as 3.
+  const unsigned spare = processors > 3 ? processors - 3 : 0;
+  const unsigned least = std::min(3u, processors > 1 ? processors - 1 : 1u);
+  return std::max(spare, least);
+}
+
 ScriptRows::ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head,
                        const ScriptFacts& facts, const LoadOptions& options, CountedLine line)
     : text_(std::move(text)),
@@ -38,11 +50,8 @@ ScriptRows::ScriptRows(std::unique_ptr<ScriptText> text, const ScriptHead& head,
       done_(line_.parts(), 0),
       home_(currentProcessor()) {
   pixels_.growTo(static_cast<std::size_t>(line_.mostValues() / 4));
-  // Two cores are left to the rows' reader and the writer, which would
-  // otherwise wait for cores while the parts are parsed.
-  const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
   const unsigned workers =
-      std::clamp(cores > 2 ? cores - 2 : 1u, 1u, std::min(kMostThreads, line_.threads()));
+      std::clamp(partThreads(usableProcessors()), 1u, std::min(kMostThreads, line_.threads()));
   threads_.resize(workers);
   // The first part, the shortest, is counted here before any thread is
   // made: a thread newly made takes several times as long for its first.

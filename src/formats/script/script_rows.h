@@ -28,6 +28,10 @@
 
 namespace pixelvane::script_detail {
 
+// The threads to count and parse a line on, with `processors` for the
+// process to use, before the line's own limit.
+unsigned partThreads(unsigned processors);
+
 class ScriptRows final : public RowSource {
  public:
   // The rows of the line `line`, cut but not yet counted, whose head `head`

@@ -12,6 +12,10 @@ namespace pixelvane {
 // tell.
 int currentProcessor();
 
+// The processors the process may run on (fewer than the machine has where
+// it was started on some of them only); at least 1.
+unsigned usableProcessors();
+
 // Where a helper starts: on the `slot`-th processor after `home` among those
 // the process may use, counting on from the last to the first. A home of -1
 // is the processor the caller runs on as the helper is made.

@@ -3,7 +3,7 @@
 // the writer makes and of hand-made texts; the forecast of the groups'
 // length; a value only the second pass refuses, in the first, a middle and
 // the last part, and a line the count refuses, with the whole load's words;
-// and a file that grew as it was read.
+// a file that grew as it was read; and the threads the parts are read on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "row_loading.h"
 #include "script_parts.h"
 #include "script_reading.h"
+#include "script_rows.h"
 
 namespace pixelvane {
 
@@ -246,6 +247,22 @@ TEST(ScriptRows, ALineTheCountRefusesFailsTheRowsWithTheWholeLoadsWords) {
       ASSERT_TRUE(again.opened.rows);
       load_test::expectSameLoad(again.opened.rows->readWhole(), whole, "whole");
     }
+  }
+}
+
+// The threads for the parts leave a processor each to the writer, the
+// rows' reader and the drain where there are more than six, never take
+// every processor where there are more than one, and are three at least
+// where there are four or more.
+TEST(ScriptRows, TheirThreadsLeaveProcessorsToTheWriter) {
+  struct Case {
+    unsigned processors;
+    unsigned threads;
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2},   {4, 3},
+                        {6, 3}, {7, 4}, {8, 5}, {15, 12}, {64, 61}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(script_detail::partThreads(c.processors), c.threads) << c.processors << " processors";
   }
 }
 
