@@ -8,12 +8,22 @@
 
 namespace pixelvane {
 
+namespace {
+
+// The processors thread `thread` (0: the caller) may run on; false where the
+// system cannot tell.
+bool allowedProcessors(pid_t thread, cpu_set_t& allowed) {
+  CPU_ZERO(&allowed);
+  return ::sched_getaffinity(thread, sizeof allowed, &allowed) == 0;
+}
+
+}  // namespace
+
 int currentProcessor() { return ::sched_getcpu(); }
 
 unsigned usableProcessors() {
   cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+  if (allowedProcessors(0, allowed) && CPU_COUNT(&allowed) > 0) {
     return static_cast<unsigned>(CPU_COUNT(&allowed));
   }
   return std::max(std::thread::hardware_concurrency(), 1u);
@@ -23,8 +33,7 @@ namespace placement_detail {
 
 void startAt(std::thread::native_handle_type helper, HelperPlace place) {
   cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (!allowedProcessors(0, allowed)) return;
   const int processors = CPU_COUNT(&allowed);
   const int home = place.home >= 0 ? place.home : ::sched_getcpu();
   if (processors < 2 || home < 0 || home >= CPU_SETSIZE || place.slot < 0) return;
@@ -46,8 +55,7 @@ void freeToMove() {
   // The processors of the process's first thread, which no helper placing
   // ever narrows: those the process may use.
   cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(::getpid(), sizeof allowed, &allowed) != 0) return;
+  if (!allowedProcessors(::getpid(), allowed)) return;
   static_cast<void>(::sched_setaffinity(0, sizeof allowed, &allowed));
 }
 
